@@ -1,0 +1,133 @@
+#include "driver/game.h"
+
+#include "care/care_rules.h"
+#include "driver/screens.h"
+#include "pet/absence_reckoning.h"
+#include "pet/new_pet.h"
+#include "pet/save_file.h"
+#include "platform/graphics.h"
+#include "platform/program_end.h"
+#include "scene/animations.h"
+#include "scene/figures.h"
+
+namespace kudlen {
+namespace {
+
+// Key codes the menu reads.
+constexpr uint8_t kEnter = 13, kEsc = 27, kN = 78, kn = 110;
+// Second codes of extended keys.
+constexpr uint8_t kRight = 77, kLeft = 75, kF1 = 59;
+
+[[noreturn]] void EndLife(Game& g, DeathCause cause) {
+  g.record_whole = false;
+  g.death_cause = cause;
+  ShowEndingScreen(g.p, cause);
+}
+
+// Leaving with Esc: the record is saved, the graphics closed.
+[[noreturn]] void Leave(Game& g) {
+  SavePetRecord(g.record);
+  CloseGraph(g.p.io);
+  throw ProgramEnd{0};
+}
+
+// One menu pass; false when N starts a new life.
+bool MenuPass(Game& g) {
+  Screen& s = g.p.screen;
+  Services& io = g.p.io;
+  DrawMainPanel(s, g.selection, g.record);
+  g.exit_requested = false;
+  g.last_key = io.WaitKey();
+  if (g.last_key == 0) {
+    g.last_key = io.WaitKey();
+    if (g.last_key == kRight) {
+      Tone(io, 50, 250);
+      if (g.selection < 6) ++g.selection;
+    }
+    if (g.last_key == kLeft) {
+      Tone(io, 50, 250);
+      if (g.selection > 1) --g.selection;
+    }
+    if (g.last_key == kF1) ShowHelpScreen(g.p);
+  }
+  // These also see the second code of an extended key: Alt+F7 (0, 110) abandons the pet like n.
+  if (g.last_key == kEsc) {
+    Tone(io, 300, 1000);
+    Tone(io, 400, 1250);
+    Tone(io, 800, 1250);
+    g.exit_requested = true;
+  }
+  if (g.last_key == kN || g.last_key == kn) {
+    Tone(io, 200, 250);
+    g.record_whole = false;
+    EraseSaveFile();
+    return false;
+  }
+  if (g.last_key == kEnter) {
+    const auto action = CareAction(g.selection);
+    scene::PlayCareAnimation(g.p, action);
+    // The rule is judged by the date and hour after the animation.
+    const Date today = io.ReadDate();
+    const int hour = io.ReadClock().hour;
+    if (LifeOutcome death = ApplyCareRule(g.record, action, today, hour)) EndLife(g, *death);
+  }
+  if (g.exit_requested) Leave(g);
+  return true;
+}
+
+}  // namespace
+
+void RunLife(Game& g) {
+  Screen& s = g.p.screen;
+  Services& io = g.p.io;
+  g.record_whole = false;
+  g.death_cause = CauseHunger;
+  g.selection = 1;
+  // Over the whole screen in the fill colour in force: 12 from the opening picture, 7 from the
+  // panel after N. Everything of it is drawn over before the game next waits.
+  s.Bar(0, 0, Screen::MaxX(), Screen::MaxY());
+  scene::Grass(s);
+  scene::Kennel(s);
+  scene::Flowers(s);
+  s.SetTextStyle(kBitmapFont, 0, 2);
+  if (FindSaveFile(io)) {
+    const Date today = io.ReadDate();  // read once, just before the file is opened
+    LoadPetRecord(g.record);
+    if (LifeOutcome death = ReckonAbsence(g.record, today)) EndLife(g, *death);
+    g.record_whole = true;
+  } else {
+    ShowGreeting(g.p);
+  }
+  scene::DogAtHome(s);
+  if (!FindSaveFile(io)) {
+    StartNewPet(g.p, g.record);
+    g.record_whole = true;
+  }
+  s.SetColor(0);
+  s.SetTextStyle(kBitmapFont, 0, 1);
+  while (MenuPass(g)) {
+  }
+}
+
+int RunGame(Screen& screen, Services& io, std::string* graphics_error) {
+  Game g{.p = {screen, io}, .record = {}};
+  try {
+    if (InitGraph(screen, io, graphics_error) != 0) return 1;
+    ShowOpeningPicture(screen);
+    io.WaitKey();  // the key is thrown away; an extended key's second code stays queued
+    for (;;) RunLife(g);
+  } catch (const CloseRequested&) {
+    // The window was closed: leave as Esc would, without the tones, keeping a whole pet.
+    try {
+      if (g.record_whole) SavePetRecord(g.record);
+      CloseGraph(io);
+      return 0;
+    } catch (const ProgramEnd& end) {
+      return end.exit_code;
+    }
+  } catch (const ProgramEnd& end) {
+    return end.exit_code;
+  }
+}
+
+}  // namespace kudlen

@@ -1,0 +1,35 @@
+#include "pet/save_file.h"
+
+#include "platform/word_files.h"
+
+namespace kudlen {
+
+// The search and the write at creation name the file "Kudlen.dat", the load, the save, the
+// erase and the removal "kudlen.dat"; names ignore letter case, so both reach one file.
+constexpr const char* kSearchName = "Kudlen.dat";
+constexpr const char* kFileName = "kudlen.dat";
+
+bool FindSaveFile(Services& io) { return !SearchFile(kSearchName, io.EnvValue("PATH")).empty(); }
+
+void LoadPetRecord(PetRecord& record) {
+  WordFile f = WordFile::Open(kFileName);
+  for (int k = 1; k <= PetRecord::kSlots; ++k) record.Slot(k) = f.ReadWord();
+  f.Close();
+}
+
+void WritePetRecord(const PetRecord& record, std::string_view name) {
+  WordFile f = WordFile::Create(name);
+  for (int k = 1; k <= PetRecord::kSlots; ++k) f.WriteWord(record.Slot(k));
+  f.Close();
+}
+
+void SavePetRecord(const PetRecord& record) { WritePetRecord(record, kFileName); }
+
+void EraseSaveFile() { WordFile::Delete(kFileName); }
+
+void RemoveSaveFile() {
+  WordFile::Create(kFileName).Close();
+  WordFile::Delete(kFileName);
+}
+
+}  // namespace kudlen

@@ -1,0 +1,148 @@
+#include "platform/headless/headless_services.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+#include "platform/environment.h"
+#include "platform/headless/png_file.h"
+#include "platform/program_end.h"
+
+namespace kudlen {
+
+std::optional<int64_t> ParseClock(const std::string& text) {
+  int y, mo, d, h, mi, s;
+  char tail;
+  if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d%c", &y, &mo, &d, &h, &mi, &s, &tail) != 6)
+    return std::nullopt;
+  if (mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 ||
+      s > 59)
+    return std::nullopt;
+  std::tm tm{};
+  tm.tm_year = y - 1900;
+  tm.tm_mon = mo - 1;
+  tm.tm_mday = d;
+  tm.tm_hour = h;
+  tm.tm_min = mi;
+  tm.tm_sec = s;
+  int64_t t = timegm(&tm);
+  std::tm back{};
+  time_t tt = time_t(t);
+  gmtime_r(&tt, &back);
+  if (back.tm_mday != d) return std::nullopt;  // no 31 April
+  return t;
+}
+
+int64_t LocalNowSeconds() {
+  time_t now = time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  return int64_t(timegm(&tm));
+}
+
+HeadlessServices::HeadlessServices(const Screen& screen, std::vector<ScriptedKey> keys,
+                                   int64_t start_seconds)
+    : screen_(screen), script_(std::move(keys)), start_seconds_(start_seconds) {}
+
+void HeadlessServices::SetShotMoments(std::vector<int64_t> moments) {
+  std::sort(moments.begin(), moments.end());
+  shot_moments_ = std::move(moments);
+}
+
+bool HeadlessServices::OpenDisplay(const Screen&, const DisplayDriver& driver) {
+  palette_ = driver.palette;
+  return true;
+}
+
+void HeadlessServices::TakeShot(const std::string& name) {
+  if (shots_dir_.empty()) return;
+  WritePng(shots_dir_ + "/" + name, screen_.pixels(), palette_);
+}
+
+void HeadlessServices::FinishShots() {
+  for (; next_moment_ < shot_moments_.size(); ++next_moment_)
+    TakeShot("at-" + std::to_string(shot_moments_[next_moment_]) + ".png");
+}
+
+void HeadlessServices::Press(const ScriptedKey& key) {
+  if (key.is_break) {
+    break_pending_ = true;
+  } else if (queue_.size() < kQueueSize) {
+    queue_.push_back(key);
+  }
+}
+
+// Time runs from now_ms_ to t: each shot moment in [now, t) sees the picture this wait holds, and
+// each timed key due by t is pressed.
+void HeadlessServices::AdvanceTo(int64_t t) {
+  while (next_moment_ < shot_moments_.size() && shot_moments_[next_moment_] < t) {
+    TakeShot("at-" + std::to_string(shot_moments_[next_moment_]) + ".png");
+    ++next_moment_;
+  }
+  now_ms_ = std::max(now_ms_, t);
+  while (next_key_ < script_.size() && script_[next_key_].at_ms &&
+         *script_[next_key_].at_ms <= now_ms_)
+    Press(script_[next_key_++]);
+}
+
+uint8_t HeadlessServices::WaitKey() {
+  ++wait_count_;
+  char name[32];
+  std::snprintf(name, sizeof name, "wait-%04d.png", wait_count_);
+  TakeShot(name);
+  AdvanceTo(now_ms_);
+  if (pending_second_ && !break_pending_) {
+    uint8_t second = *pending_second_;
+    pending_second_.reset();
+    return second;
+  }
+  if (queue_.empty() && !break_pending_) {
+    if (next_key_ >= script_.size()) throw ProgramEnd{kKeysUsedUp};
+    const ScriptedKey& next = script_[next_key_];
+    if (next.at_ms) {
+      AdvanceTo(*next.at_ms);
+    } else {
+      Press(script_[next_key_++]);
+    }
+  }
+  if (break_pending_) {
+    // Ctrl+Break: the waiting keys are dropped, the mark written, nothing saved.
+    queue_.clear();
+    pending_second_.reset();
+    std::fputs("^C\n", stdout);
+    std::fflush(stdout);
+    throw ProgramEnd{255};
+  }
+  ScriptedKey key = queue_.front();
+  queue_.pop_front();
+  if (key.code == 0) pending_second_ = key.second;
+  return key.code;
+}
+
+void HeadlessServices::ToneOn(int hertz) {
+  tone_log_.push_back(std::to_string(now_ms_) + " on " + std::to_string(hertz));
+}
+
+void HeadlessServices::ToneOff() { tone_log_.push_back(std::to_string(now_ms_) + " off"); }
+
+void HeadlessServices::PauseMs(int ms) { AdvanceTo(now_ms_ + std::max(ms, 0)); }
+
+Date HeadlessServices::ReadDate() {
+  time_t t = time_t(start_seconds_ + now_ms_ / 1000);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday};
+}
+
+ClockTime HeadlessServices::ReadClock() {
+  time_t t = time_t(start_seconds_ + now_ms_ / 1000);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  return {tm.tm_hour, tm.tm_min, tm.tm_sec, int(now_ms_ % 1000 / 10)};
+}
+
+std::optional<std::string> HeadlessServices::EnvValue(std::string_view name) {
+  return LookupEnv(name);
+}
+
+}  // namespace kudlen

@@ -1,0 +1,71 @@
+// The headless platform of kudlen-replay: no window and no sound device. Pauses advance a virtual
+// clock at once, drawing takes no time, keys come from a script, and every speaker call is logged.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/headless/key_script.h"
+#include "platform/screen.h"
+#include "platform/services.h"
+
+namespace kudlen {
+
+// Seconds since 1970 of a local time read as if it were UTC, so that adding seconds never meets
+// a clock change. Parses "YYYY-MM-DD HH:MM:SS".
+std::optional<int64_t> ParseClock(const std::string& text);
+int64_t LocalNowSeconds();
+
+class HeadlessServices : public Services {
+ public:
+  // The keyboard buffer held 15 keys; a key pressed while it is full is dropped.
+  static constexpr size_t kQueueSize = 15;
+  // The exit code when the program waits for a key and the script has none left.
+  static constexpr int kKeysUsedUp = 3;
+
+  HeadlessServices(const Screen& screen, std::vector<ScriptedKey> keys, int64_t start_seconds);
+
+  void SetShotsDirectory(std::string dir) { shots_dir_ = std::move(dir); }
+  void SetShotMoments(std::vector<int64_t> moments);
+  // Writes the pictures of the shot moments not reached by the end of the run.
+  void FinishShots();
+
+  bool OpenDisplay(const Screen& screen, const DisplayDriver& driver) override;
+  void CloseDisplay() override {}
+  uint8_t WaitKey() override;
+  void ToneOn(int hertz) override;
+  void ToneOff() override;
+  void PauseMs(int ms) override;
+  Date ReadDate() override;
+  ClockTime ReadClock() override;
+  std::optional<std::string> EnvValue(std::string_view name) override;
+
+  int64_t now_ms() const { return now_ms_; }
+  const std::vector<std::string>& tone_log() const { return tone_log_; }
+  const std::array<Rgb, 16>& palette() const { return palette_; }
+
+ private:
+  void AdvanceTo(int64_t t);  // moves the clock, pressing timed keys and taking shots on the way
+  void Press(const ScriptedKey& key);
+  void TakeShot(const std::string& name);
+
+  const Screen& screen_;
+  std::vector<ScriptedKey> script_;
+  size_t next_key_ = 0;
+  std::deque<ScriptedKey> queue_;
+  std::optional<uint8_t> pending_second_;
+  bool break_pending_ = false;
+  int64_t start_seconds_;
+  int64_t now_ms_ = 0;
+  std::vector<std::string> tone_log_;
+  std::string shots_dir_;
+  std::vector<int64_t> shot_moments_;  // sorted
+  size_t next_moment_ = 0;
+  int wait_count_ = 0;
+  std::array<Rgb, 16> palette_ = kEgaPalette;
+};
+
+}  // namespace kudlen

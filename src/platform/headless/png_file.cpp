@@ -1,0 +1,64 @@
+#include "platform/headless/png_file.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace kudlen {
+
+bool WritePng(const std::string& path, const Screen::Pixels& pixels,
+              const std::array<Rgb, 16>& palette) {
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
+  if (!file) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, file.get());
+  png_set_IHDR(png, info, Screen::kWidth, Screen::kHeight, 4, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color colours[16];
+  for (int i = 0; i < 16; ++i) colours[i] = {palette[i].r, palette[i].g, palette[i].b};
+  png_set_PLTE(png, info, colours, 16);
+  png_write_info(png, info);
+  png_set_packing(png);
+  for (int y = 0; y < Screen::kHeight; ++y)
+    png_write_row(png, const_cast<png_bytep>(&pixels[size_t(y) * Screen::kWidth]));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fflush(file.get()) == 0;
+}
+
+std::optional<Screen::Pixels> ReadPng(const std::string& path, const std::array<Rgb, 16>& palette) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
+  if (image.width != Screen::kWidth || image.height != Screen::kHeight) {
+    png_image_free(&image);
+    return std::nullopt;
+  }
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return std::nullopt;
+  auto out = std::make_optional<Screen::Pixels>();
+  for (size_t i = 0; i < out->size(); ++i) {
+    int found = -1;
+    for (int c = 0; c < 16 && found < 0; ++c)
+      if (palette[c].r == rgb[3 * i] && palette[c].g == rgb[3 * i + 1] &&
+          palette[c].b == rgb[3 * i + 2])
+        found = c;
+    if (found < 0) return std::nullopt;
+    (*out)[i] = uint8_t(found);
+  }
+  return out;
+}
+
+}  // namespace kudlen

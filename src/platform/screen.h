@@ -1,0 +1,86 @@
+// The game's screen: a 640 x 480 framebuffer of palette indices with the global graphics state
+// (drawing colour, fill colour, text style) and the drawing primitives the game is made of.
+// Every primitive draws over what is there and is clipped at the screen edges. Filled shapes use
+// the checker fill anchored to the screen: pixel (x, y) takes the fill colour where x + y is even
+// and black where it is odd, so fill colour 0 is solid black and refills match pixel for pixel.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/stroke_font.h"
+
+namespace kudlen {
+
+struct Point {
+  int16_t x;
+  int16_t y;
+};
+
+enum Font : int { kBitmapFont = 0, kStrokeFont = 2 };
+
+class Screen {
+ public:
+  static constexpr int kWidth = 640;
+  static constexpr int kHeight = 480;
+  using Pixels = std::array<uint8_t, kWidth * kHeight>;
+
+  static constexpr int MaxX() { return kWidth - 1; }
+  static constexpr int MaxY() { return kHeight - 1; }
+
+  // Graphics state.
+  void SetColor(int c) { color_ = c & 15; }
+  void SetFillColor(int c) { fill_ = c & 15; }  // the checker fill in colour c
+  int color() const { return color_; }
+  int fill_color() const { return fill_; }
+  // Font 0 is the 8 x 8 bitmap font at 8 * size pixels a glyph; font 2 the stroked font of
+  // LITT.CHR in the current directory, or font 0 at size 1 when that file cannot be loaded.
+  void SetTextStyle(int font, int direction, int size);
+  int font() const { return font_; }
+  int text_size() const { return size_; }
+
+  // Primitives. Angles in degrees, counter-clockwise from 3 o'clock; a0 == a1 is the full circle.
+  void Bar(int x1, int y1, int x2, int y2);
+  void PieSlice(int x, int y, int a0, int a1, int r);
+  void Sector(int x, int y, int a0, int a1, int rx, int ry);
+  void Circle(int x, int y, int r);
+  void Arc(int x, int y, int a0, int a1, int r);
+  void FillEllipse(int x, int y, int rx, int ry);
+  void FillPoly(std::span<const Point> points);
+  void Line(int x1, int y1, int x2, int y2);
+  void PutPixel(int x, int y, int c);
+  void OutTextXY(int x, int y, std::string_view text);
+
+  // For presenting and testing only: the game itself never reads the screen back.
+  uint8_t Pixel(int x, int y) const { return pixels_[y * kWidth + x]; }
+  const Pixels& pixels() const { return pixels_; }
+  // Counts drawing calls, so that a front end can tell whether there is anything new to show.
+  uint64_t generation() const { return generation_; }
+  // Where LITT.CHR is looked for (the current directory unless a test says otherwise).
+  void SetFontDirectory(std::string dir) { font_dir_ = std::move(dir); }
+
+ private:
+  void Plot(int x, int y, int c) {
+    if (x >= 0 && x < kWidth && y >= 0 && y < kHeight) pixels_[y * kWidth + x] = uint8_t(c);
+  }
+  void FillPixel(int x, int y) { Plot(x, y, ((x + y) & 1) ? 0 : fill_); }
+  void FillSpan(int y, int x1, int x2);
+  void EllipseShape(int x, int y, int a0, int a1, int rx, int ry, bool fill, bool radii);
+  const StrokeFont* LoadedStrokeFont();
+
+  Pixels pixels_{};
+  int color_ = 15;
+  int fill_ = 15;
+  int font_ = kBitmapFont;
+  int size_ = 1;
+  uint64_t generation_ = 0;
+  std::string font_dir_ = ".";
+  bool stroke_font_tried_ = false;
+  std::optional<StrokeFont> stroke_font_;
+};
+
+}  // namespace kudlen

@@ -1,0 +1,39 @@
+// The stroked font of LITT.CHR: each glyph a list of line strokes on a small grid, scaled by the
+// text size. The file format is described in docs/file-formats.md.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kudlen {
+
+class StrokeFont {
+ public:
+  // Reads a compiled font; nullopt when the file is missing, unreadable or not a valid font.
+  static std::optional<StrokeFont> Load(const std::string& path);
+  static std::optional<StrokeFont> Parse(std::span<const uint8_t> bytes);
+
+  using LineFn = std::function<void(int x1, int y1, int x2, int y2)>;
+  // Calls `line` for every stroke of `text` drawn with its top-left corner at (x, y).
+  void Draw(int x, int y, int size, std::string_view text, const LineFn& line) const;
+  // How far `text` advances the pen at this size, in pixels.
+  int TextWidth(int size, std::string_view text) const;
+
+  struct Stroke {
+    int8_t x1, y1, x2, y2;
+  };
+  struct Glyph {
+    int8_t advance = 0;
+    std::vector<Stroke> strokes;
+  };
+  std::vector<Glyph> glyphs;  // indexed by character code - first
+  uint8_t first = 32;
+  uint8_t units_per_size = 4;  // grid units per step of text size (pixels = units * size / this)
+};
+
+}  // namespace kudlen

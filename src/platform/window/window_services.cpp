@@ -1,0 +1,1 @@
+// The SDL2 window front end lands with the window build.

@@ -1,0 +1,65 @@
+// The game's file services: files of 16-bit words (two bytes, low byte first), the search along a
+// list of directories, and the stop on a failed file operation. File names ignore letter case: a
+// name is looked up case-blind in its directory, and a new file is created in lower case.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kudlen {
+
+// The code places of the stop report, one per file operation ("Runtime error 002 at 0001:0010.").
+enum class FileOp : uint16_t {
+  kOpen = 0x0010,
+  kCreate = 0x0020,
+  kRead = 0x0030,
+  kWrite = 0x0040,
+  kClose = 0x0050,
+  kDelete = 0x0060,
+};
+
+// Writes the stop report to standard output and ends the program with `number` as exit code.
+[[noreturn]] void IoStop(int number, FileOp place);
+// The stop report's text, without the line break.
+std::string StopReport(int number, FileOp place);
+// The error number of a failed system call's errno.
+int ErrorNumber(int errno_value);
+
+// The name in directory `dir` as it stands on disk when some entry matches it case-blind, else
+// the name as given.
+std::string ResolveName(const std::string& dir, std::string_view name);
+
+// Tries `name` in the current directory, then in each directory of `list` (":"-separated).
+// Only an existing regular file counts. Empty when nothing is found.
+std::string SearchFile(std::string_view name, const std::optional<std::string>& list);
+
+class WordFile {
+ public:
+  WordFile() = default;
+  WordFile(WordFile&& other) noexcept;
+  WordFile& operator=(WordFile&& other) noexcept;
+  WordFile(const WordFile&) = delete;
+  WordFile& operator=(const WordFile&) = delete;
+  ~WordFile();
+
+  // Opens an existing file for reading, with read and write access.
+  static WordFile Open(std::string_view name);
+  // Creates the file, or empties it if it is there. The new content goes to a temporary file in
+  // the same directory and replaces the file only when it is closed, so a write that fails part
+  // way leaves the earlier file whole.
+  static WordFile Create(std::string_view name);
+  int16_t ReadWord();
+  void WriteWord(int16_t value);
+  void Close();
+  static void Delete(std::string_view name);
+
+ private:
+  void Abandon();
+  int fd_ = -1;
+  std::string path_;       // the file as named on disk
+  std::string temp_path_;  // while creating: where the new content is written
+};
+
+}  // namespace kudlen

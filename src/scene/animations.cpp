@@ -1,0 +1,36 @@
+#include "scene/animations.h"
+
+namespace kudlen::scene {
+
+// Placeholders until the animations land.
+void FeedAnimation(Platform&) {}
+void CureAnimation(Platform&) {}
+void PlayAnimation(Platform&) {}
+void SleepAnimation(Platform&) {}
+void CleanAnimation(Platform&) {}
+void WashAnimation(Platform&) {}
+
+void PlayCareAnimation(Platform& p, CareAction a) {
+  switch (a) {
+    case CareAction::kFeed:
+      FeedAnimation(p);
+      break;
+    case CareAction::kCure:
+      CureAnimation(p);
+      break;
+    case CareAction::kPlay:
+      PlayAnimation(p);
+      break;
+    case CareAction::kSleep:
+      SleepAnimation(p);
+      break;
+    case CareAction::kClean:
+      CleanAnimation(p);
+      break;
+    case CareAction::kWash:
+      WashAnimation(p);
+      break;
+  }
+}
+
+}  // namespace kudlen::scene

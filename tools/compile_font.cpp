@@ -1,0 +1,7 @@
+// Placeholder: writes an empty LITT.CHR until the font compiler lands.
+#include <fstream>
+int main(int argc, char** argv) {
+  if (argc != 3) return 2;
+  std::ofstream out(argv[2], std::ios::binary);
+  return out ? 0 : 1;
+}
