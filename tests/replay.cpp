@@ -1,0 +1,166 @@
+#include "replay.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "platform/headless/png_file.h"
+
+extern char** environ;
+
+namespace kudlen::testing {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+GameDir::GameDir(bool with_data_files) {
+  std::string tmpl = (fs::temp_directory_path() / "kudlen-test-XXXXXX").string();
+  path_ = mkdtemp(tmpl.data());
+  fs::create_directory(path_ + "/game");
+  path_ += "/game";
+  if (with_data_files) {
+    fs::copy_file(std::string(KUDLEN_BUILD_DIR) + "/EGAVGA.BGI", File("EGAVGA.BGI"));
+    fs::copy_file(std::string(KUDLEN_BUILD_DIR) + "/LITT.CHR", File("LITT.CHR"));
+  }
+}
+
+GameDir::~GameDir() {
+  std::error_code ec;
+  fs::path root = fs::path(path_).parent_path();
+  // Read-only files and folders made by a test must not stop the clean-up.
+  for (auto& e : fs::recursive_directory_iterator(root, ec))
+    fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+  fs::remove_all(root, ec);
+}
+
+bool GameDir::Exists(const std::string& name) const { return fs::exists(File(name)); }
+
+std::vector<uint8_t> GameDir::Read(const std::string& name) const {
+  std::string s = Slurp(File(name));
+  return {s.begin(), s.end()};
+}
+
+void GameDir::Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+  std::ofstream out(File(name), std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+void GameDir::Remove(const std::string& name) const { fs::remove(File(name)); }
+
+std::vector<std::string> GameDir::List() const {
+  std::vector<std::string> names;
+  for (auto& e : fs::directory_iterator(path_)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+ReplayResult RunReplay(const GameDir& dir, const ReplayOptions& o) {
+  const std::string scratch = fs::path(dir.path()).parent_path().string();
+  const std::string out_path = scratch + "/stdout.txt", err_path = scratch + "/stderr.txt";
+  const std::string tones_path = scratch + "/tones.txt", shot_path = scratch + "/screen.png";
+  fs::remove(tones_path);
+  fs::remove(shot_path);
+  std::vector<std::string> args = {KUDLEN_REPLAY, "--dir",    dir.path(),     "--clock", o.clock,
+                                   "--tones",     tones_path, "--screenshot", shot_path};
+  if (!o.keys.empty()) args.insert(args.end(), {"--keys", o.keys});
+  args.insert(args.end(), o.extra_args.begin(), o.extra_args.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env_strings;
+  for (char** e = environ; *e; ++e) env_strings.push_back(*e);
+  env_strings.insert(env_strings.end(), o.env.begin(), o.env.end());
+  std::vector<char*> envp;
+  for (std::string& e : env_strings) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  pid_t pid = 0;
+  ReplayResult r;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  r.out = Slurp(out_path);
+  r.err = Slurp(err_path);
+  std::istringstream tones(Slurp(tones_path));
+  for (std::string line; std::getline(tones, line);) r.tones.push_back(line);
+  if (auto px = ReadPng(shot_path)) r.screen = *px;
+  return r;
+}
+
+int64_t ToneMs(const std::vector<std::string>& tones) {
+  int64_t total = 0, on_at = -1;
+  for (const std::string& line : tones) {
+    std::istringstream in(line);
+    int64_t ms;
+    std::string what;
+    in >> ms >> what;
+    if (what == "on" && on_at < 0) on_at = ms;
+    if (what == "off" && on_at >= 0) {
+      total += ms - on_at;
+      on_at = -1;
+    }
+  }
+  return total;
+}
+
+std::vector<std::string> ToneList(const std::vector<std::string>& tones) {
+  std::vector<std::string> list;
+  int64_t on_at = -1;
+  int hz = 0;
+  for (const std::string& line : tones) {
+    std::istringstream in(line);
+    int64_t ms;
+    std::string what;
+    in >> ms >> what;
+    if (what == "on") {
+      in >> hz;
+      on_at = ms;
+    } else if (what == "off" && on_at >= 0) {
+      list.push_back(std::to_string(hz) + ":" + std::to_string(ms - on_at));
+      on_at = -1;
+    }
+  }
+  return list;
+}
+
+std::vector<uint8_t> RecordBytes(const std::vector<int16_t>& slots) {
+  std::vector<uint8_t> bytes;
+  for (int16_t v : slots) {
+    bytes.push_back(uint8_t(uint16_t(v)));
+    bytes.push_back(uint8_t(uint16_t(v) >> 8));
+  }
+  return bytes;
+}
+
+std::vector<int16_t> BytesToSlots(const std::vector<uint8_t>& bytes) {
+  std::vector<int16_t> slots;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+    slots.push_back(int16_t(bytes[i] | bytes[i + 1] << 8));
+  return slots;
+}
+
+}  // namespace kudlen::testing

@@ -1,0 +1,59 @@
+// Test helpers: a scratch game directory, and whole runs of kudlen-replay in it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/screen.h"
+
+namespace kudlen::testing {
+
+// A fresh directory holding the game's two data files (EGAVGA.BGI, LITT.CHR); removed afterwards.
+class GameDir {
+ public:
+  explicit GameDir(bool with_data_files = true);
+  ~GameDir();
+  GameDir(const GameDir&) = delete;
+  GameDir& operator=(const GameDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  bool Exists(const std::string& name) const;
+  std::vector<uint8_t> Read(const std::string& name) const;
+  void Write(const std::string& name, const std::vector<uint8_t>& bytes) const;
+  void Remove(const std::string& name) const;
+  std::vector<std::string> List() const;  // the names in the directory, sorted
+
+ private:
+  std::string path_;
+};
+
+struct ReplayResult {
+  int exit_code = -1;
+  std::string out;                 // standard output
+  std::string err;                 // standard error
+  std::vector<std::string> tones;  // the speaker log, one line per call
+  Screen::Pixels screen{};         // the screenshot at the end of the run
+};
+
+struct ReplayOptions {
+  std::string clock = "2026-03-05 10:00:00";
+  std::string keys;
+  std::vector<std::string> extra_args;  // e.g. {"--shots", dir, "--shot-at", "100,200"}
+  std::vector<std::string> env;         // "NAME=value" added to the environment
+};
+
+// Runs kudlen-replay in `dir` with --tones and --screenshot into the directory's parent scratch.
+ReplayResult RunReplay(const GameDir& dir, const ReplayOptions& options);
+
+// The total virtual time of the speaker log's tones: sum of (off - on) spans, in ms.
+int64_t ToneMs(const std::vector<std::string>& tones);
+// The log reduced to "HZ:MS" items, one per tone, for comparing sequences.
+std::vector<std::string> ToneList(const std::vector<std::string>& tones);
+
+// A record as the save file holds it: 62 bytes, low byte first.
+std::vector<uint8_t> RecordBytes(const std::vector<int16_t>& slots);
+std::vector<int16_t> BytesToSlots(const std::vector<uint8_t>& bytes);
+
+}  // namespace kudlen::testing
