@@ -49,4 +49,11 @@ void Draw(Screen& s, std::span<const Step> steps, int dx, int dy) {
   for (const Step& t : steps) Draw(s, t, dx, dy);
 }
 
+void Write(Screen& s, std::span<const Text> texts) {
+  for (const Text& t : texts) {
+    s.SetColor(t.color);
+    s.OutTextXY(t.x, t.y, t.text);
+  }
+}
+
 }  // namespace kudlen::scene

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "platform/screen.h"
 
@@ -60,8 +61,19 @@ constexpr Step PutPixel(int x, int y, int c) {
   return {Op::kPutPixel, int16_t(x), int16_t(y), int16_t(c)};
 }
 
+// A text of a fixed table: its colour, then the text with its top-left corner at (x, y), in the
+// text style in force.
+struct Text {
+  int16_t x, y;
+  int16_t color;
+  std::string_view text;
+};
+
 // Draws the steps in order, every x moved by dx and every y by dy.
 void Draw(Screen& screen, std::span<const Step> steps, int dx = 0, int dy = 0);
 void Draw(Screen& screen, const Step& step, int dx = 0, int dy = 0);
+
+// Writes the texts in order, each in its own colour.
+void Write(Screen& screen, std::span<const Text> texts);
 
 }  // namespace kudlen::scene

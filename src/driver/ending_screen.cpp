@@ -1,0 +1,71 @@
+// The end of a life: the garden without the dog and with a black cross among the flowers, the
+// cause of death below it, the save file gone, a slow falling run of low tones, then a key and
+// the end of the program.
+#include "driver/screens.h"
+#include "pet/save_file.h"
+#include "platform/graphics.h"
+#include "platform/program_end.h"
+#include "scene/figure.h"
+#include "scene/figures.h"
+
+namespace kudlen {
+namespace {
+
+using namespace scene;
+
+constexpr Step kBlackScreen[] = {
+    Fill(0),
+    Bar(0, 0, Screen::MaxX(), Screen::MaxY()),
+};
+
+// The cross, behind the flowers.
+constexpr Step kCross[] = {
+    Fill(0), Bar(545, 140, 555, 250),  // upright
+    Bar(515, 160, 585, 170),           // crossbar
+};
+
+// The messages, in the stroked font at size 9.
+constexpr Text kIllness[] = {
+    {30, 350, 15, "HE WAS ILL, SO . . .  I`M SORRY"},
+};
+constexpr Text kNewYear[] = {
+    {50, 320, 15, "A NEW YEAR. HE DESIDED"},
+    {90, 370, 15, "IT`S A GOOD TIME TO DAY . . ."},
+};
+constexpr Text kHunger[] = {
+    {100, 350, 15, "DIED FROM HUNGER . . ."},
+};
+
+std::span<const Text> Message(DeathCause cause) {
+  if (cause == CauseIllness) return kIllness;
+  if (cause == CauseNewYear) return kNewYear;
+  return kHunger;  // every other cause
+}
+
+struct ToneStep {
+  int hertz, ms;
+};
+constexpr ToneStep kFallingTones[] = {{90, 1250}, {70, 1250}, {60, 1250}, {50, 1250}, {40, 5000}};
+constexpr int kSilenceMs = 2500;
+
+}  // namespace
+
+void ShowEndingScreen(Platform& p, DeathCause cause) {
+  Screen& s = p.screen;
+  Draw(s, kBlackScreen);
+  Grass(s, 1);  // column 0 stays black
+  Kennel(s);
+  Draw(s, kCross);
+  Flowers(s);  // over the foot of the cross
+  s.SetColor(15);
+  s.SetTextStyle(kStrokeFont, 0, 9);
+  Write(s, Message(cause));
+  RemoveSaveFile();  // before the first tone, so the next start brings a new pet
+  for (const ToneStep& t : kFallingTones) Tone(p.io, t.hertz, t.ms);
+  p.io.PauseMs(kSilenceMs);
+  p.io.WaitKey();
+  CloseGraph(p.io);
+  throw ProgramEnd{0};
+}
+
+}  // namespace kudlen
