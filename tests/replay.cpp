@@ -83,7 +83,14 @@ ReplayResult RunReplay(const GameDir& dir, const ReplayOptions& o) {
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   std::vector<std::string> env_strings;
-  for (char** e = environ; *e; ++e) env_strings.push_back(*e);
+  // The options' variables replace those of the same name.
+  for (char** e = environ; *e; ++e) {
+    std::string_view var(*e);
+    bool replaced = std::any_of(o.env.begin(), o.env.end(), [&](const std::string& mine) {
+      return var.substr(0, var.find('=') + 1) == mine.substr(0, mine.find('=') + 1);
+    });
+    if (!replaced) env_strings.push_back(*e);
+  }
   env_strings.insert(env_strings.end(), o.env.begin(), o.env.end());
   std::vector<char*> envp;
   for (std::string& e : env_strings) envp.push_back(e.data());

@@ -1,15 +1,186 @@
-#include <gtest/gtest.h>
+// The save file: its bytes, its two names, its failures and their stop reports.
+#include "pet/save_file.h"
 
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "platform/program_end.h"
+#include "platform/word_files.h"
 #include "replay.h"
 
-using namespace kudlen::testing;
+namespace kudlen::testing {
+namespace {
 
-// A first start writes the placeholder, Esc then saves the record.
-TEST(SaveFile, FirstStartWritesPlaceholderAndEscSaves) {
+// A living pet saved on the replay's date, so that loading it changes only the reckoning date.
+std::vector<int16_t> Pet(int16_t marker = 77) {
+  std::vector<int16_t> slots(31, 0);
+  slots[3] = marker;  // feed count: survives load and save unchanged
+  slots[24] = 50;
+  slots[25] = 60;
+  slots[26] = 20;
+  slots[27] = 4;
+  slots[28] = 2026;
+  slots[29] = 3;
+  slots[30] = 5;
+  return slots;
+}
+const std::string kClock = "2026-03-05 10:00:00";
+
+TEST(SaveFile, FirstStartWritesThePlaceholder) {
   GameDir dir;
   ReplayResult r = RunReplay(dir, {.clock = "1999-03-05 10:00:00", .keys = "x"});
   EXPECT_EQ(r.exit_code, 3);
   std::vector<uint8_t> expected(56, 0);
   expected.insert(expected.end(), {0xCF, 0x07, 0x03, 0x00, 0x05, 0x00});
   EXPECT_EQ(dir.Read("kudlen.dat"), expected);
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"EGAVGA.BGI", "LITT.CHR", "kudlen.dat"}));
 }
+
+TEST(SaveFile, SlotsAreSignedLowByteFirst) {
+  GameDir dir;
+  std::vector<int16_t> pet = Pet(-2);
+  pet[27] = 300;  // age 300: 2C 01
+  dir.Write("kudlen.dat", RecordBytes(pet));
+  ASSERT_EQ(RunReplay(dir, {.clock = kClock, .keys = "x,esc"}).exit_code, 0);
+  std::vector<uint8_t> bytes = dir.Read("kudlen.dat");
+  ASSERT_EQ(bytes.size(), 62u);
+  EXPECT_EQ(bytes[6], 0xFE);
+  EXPECT_EQ(bytes[7], 0xFF);
+  EXPECT_EQ(bytes[54], 0x2C);
+  EXPECT_EQ(bytes[55], 0x01);
+}
+
+TEST(SaveFile, ALongerFileLoadsItsFirst62BytesAndIsSavedAt62) {
+  GameDir dir;
+  std::vector<uint8_t> bytes = RecordBytes(Pet());
+  bytes.insert(bytes.end(), {1, 2, 3, 4, 5});
+  dir.Write("kudlen.dat", bytes);
+  ASSERT_EQ(RunReplay(dir, {.clock = kClock, .keys = "x,esc"}).exit_code, 0);
+  EXPECT_EQ(dir.Read("kudlen.dat"), RecordBytes(Pet()));
+}
+
+// A save named in other letter case (copied from another machine) is the same file: it is
+// loaded, saved under its own name, and no second file appears.
+TEST(SaveFile, NamesIgnoreLetterCase) {
+  for (const char* name : {"KUDLEN.DAT", "Kudlen.dat", "kUdLeN.DaT"}) {
+    GameDir dir;
+    dir.Write(name, RecordBytes(Pet(5)));
+    ASSERT_EQ(RunReplay(dir, {.clock = kClock, .keys = "x,esc"}).exit_code, 0) << name;
+    std::vector<std::string> expected = {"EGAVGA.BGI", "LITT.CHR", name};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(dir.List(), expected);
+    EXPECT_EQ(BytesToSlots(dir.Read(name))[3], 5) << name;
+  }
+}
+
+struct StopCase {
+  const char* what;
+  std::function<void(GameDir&, ReplayOptions&)> arrange;
+  int number;
+  const char* report;
+};
+
+class Stops : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(Stops, EndTheProgramWithTheReportAndTheNumber) {
+  GameDir dir;
+  ReplayOptions o{.clock = kClock, .keys = "x,esc"};
+  GetParam().arrange(dir, o);
+  ReplayResult r = RunReplay(dir, o);
+  EXPECT_EQ(r.exit_code, GetParam().number) << GetParam().what;
+  EXPECT_EQ(r.out, std::string(GetParam().report) + "\n") << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SaveFile, Stops,
+    ::testing::Values(StopCase{"a file of 61 bytes stops at the 31st read",
+                               [](GameDir& d, ReplayOptions&) {
+                                 std::vector<uint8_t> b = RecordBytes(Pet());
+                                 b.pop_back();
+                                 d.Write("kudlen.dat", b);
+                               },
+                               100, "Runtime error 100 at 0001:0030."},
+                      StopCase{"an empty file",
+                               [](GameDir& d, ReplayOptions&) { d.Write("kudlen.dat", {}); }, 100,
+                               "Runtime error 100 at 0001:0030."},
+                      // The load opens with read and write access, so a read-only save cannot be
+                      // loaded; a file without its owner's write bit is read-only for root too.
+                      StopCase{"a read-only file",
+                               [](GameDir& d, ReplayOptions&) {
+                                 d.Write("kudlen.dat", RecordBytes(Pet()));
+                                 chmod(d.File("kudlen.dat").c_str(), 0444);
+                               },
+                               5, "Runtime error 005 at 0001:0010."},
+                      // Found along PATH, but the load opens the file in the current directory.
+                      StopCase{"a file found only on PATH",
+                               [](GameDir& d, ReplayOptions& o) {
+                                 std::string other = d.path() + "/../elsewhere";
+                                 std::filesystem::create_directory(other);
+                                 std::ofstream(other + "/KUDLEN.DAT", std::ios::binary)
+                                     << std::string(62, '\0');
+                                 o.env = {"PATH=/nonexistent:" + other};
+                               },
+                               2, "Runtime error 002 at 0001:0010."}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST(SaveFile, SearchTriesTheCurrentDirectoryThenEachOnTheList) {
+  GameDir dir;
+  const std::string a = dir.path() + "/a", b = dir.path() + "/b";
+  std::filesystem::create_directories(a + "/Kudlen.dat");  // a directory does not count
+  std::filesystem::create_directory(b);
+  std::ofstream(b + "/kudlen.DAT") << "x";
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  EXPECT_EQ(SearchFile("Kudlen.dat", std::nullopt), "");
+  EXPECT_EQ(SearchFile("Kudlen.dat", "a:b"), "b/kudlen.DAT");
+  EXPECT_EQ(SearchFile("Kudlen.dat", a + ":" + b + "/"), b + "/kudlen.DAT");
+  EXPECT_EQ(SearchFile("Kudlen.dat", "a"), "");
+  std::ofstream("KUDLEN.dat") << "x";
+  EXPECT_EQ(SearchFile("Kudlen.dat", "a:b"), "KUDLEN.dat");
+}
+
+// A save that fails half way (the disk fills up) stops with 101 and leaves the earlier save whole,
+// with no half-written file beside it.
+TEST(SaveFile, AFailedSaveKeepsTheEarlierFileWhole) {
+  GameDir dir;
+  const std::vector<uint8_t> before = RecordBytes(Pet(11));
+  dir.Write("kudlen.dat", before);
+  auto save_on_a_full_disk = [&] {
+    if (chdir(dir.path().c_str()) != 0) _exit(90);
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit = {31, 31};  // the new content stops growing after 31 of its 62 bytes
+    setrlimit(RLIMIT_FSIZE, &limit);
+    PetRecord record;
+    record.Slot(4) = 22;
+    try {
+      SavePetRecord(record);
+    } catch (const ProgramEnd& end) {
+      _exit(end.exit_code);
+    }
+    _exit(91);
+  };
+  EXPECT_EXIT(save_on_a_full_disk(), ::testing::ExitedWithCode(101), "");
+  EXPECT_EQ(dir.Read("kudlen.dat"), before);
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"EGAVGA.BGI", "LITT.CHR", "kudlen.dat"}));
+}
+
+TEST(SaveFile, StopReportsNameTheOperation) {
+  EXPECT_EQ(StopReport(2, FileOp::kOpen), "Runtime error 002 at 0001:0010.");
+  EXPECT_EQ(StopReport(101, FileOp::kWrite), "Runtime error 101 at 0001:0040.");
+  EXPECT_EQ(StopReport(150, FileOp::kCreate), "Runtime error 150 at 0001:0020.");
+  EXPECT_EQ(ErrorNumber(ENOENT), 2);
+  EXPECT_EQ(ErrorNumber(EACCES), 5);
+  EXPECT_EQ(ErrorNumber(ENOSPC), 101);
+  EXPECT_EQ(ErrorNumber(EROFS), 150);
+  EXPECT_NE(ErrorNumber(EINVAL), 3);
+}
+
+}  // namespace
+}  // namespace kudlen::testing

@@ -1,0 +1,182 @@
+// The menu's keys and the program's ends, through whole runs of kudlen-replay.
+#include <gtest/gtest.h>
+
+#include "replay.h"
+
+namespace kudlen::testing {
+namespace {
+
+const std::string kClock = "2026-03-05 10:00:00";
+
+// A pet saved today, so that loading it changes nothing but the reckoning date.
+std::vector<int16_t> SavedPet() {
+  std::vector<int16_t> slots(31, 0);
+  for (int k = 0; k < 6; ++k) {
+    slots[4 * k] = 2026;
+    slots[4 * k + 1] = 3;
+    slots[4 * k + 2] = 5;
+  }
+  slots[24] = 50;  // love
+  slots[25] = 60;  // health
+  slots[26] = 20;  // weight
+  slots[27] = 4;   // age
+  slots[28] = 2026;
+  slots[29] = 3;
+  slots[30] = 5;
+  return slots;
+}
+
+ReplayResult RunWithPet(GameDir& dir, const std::string& keys) {
+  dir.Write("kudlen.dat", RecordBytes(SavedPet()));
+  return RunReplay(dir, {.clock = kClock, .keys = keys});
+}
+
+// The action whose log was counted today, from the saved file; 0 when none.
+int UsedAction(const GameDir& dir) {
+  std::vector<int16_t> slots = BytesToSlots(dir.Read("kudlen.dat"));
+  int used = 0;
+  for (int k = 1; k <= 6; ++k)
+    if (slots[4 * k - 1] != 0) used = used ? -1 : k;
+  return used;
+}
+
+const std::vector<std::string> kEscTones = {"300:1000", "400:1250", "800:1250"};
+
+std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+struct KeyCase {
+  const char* keys;                // after the key that ends the opening picture
+  std::vector<std::string> tones;  // before Esc's
+  int action;                      // the action that Enter ran (0: none)
+};
+
+class MenuKeys : public ::testing::TestWithParam<KeyCase> {};
+
+// Each run ends with Enter then Esc, so the saved logs tell where the selection stood.
+TEST_P(MenuKeys, MoveTheSelectionWithTheirTones) {
+  GameDir dir;
+  ReplayResult r = RunWithPet(dir, std::string("x,") + GetParam().keys + ",enter,esc");
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(ToneList(r.tones), Concat(GetParam().tones, kEscTones)) << GetParam().keys;
+  EXPECT_EQ(UsedAction(dir), GetParam().action) << GetParam().keys;
+}
+
+const std::string kArrow = "50:250";
+
+INSTANTIATE_TEST_SUITE_P(
+    Driver, MenuKeys,
+    ::testing::Values(
+        KeyCase{"space", {}, 1},  // unmatched keys: no tone, no change
+        KeyCase{"up,down,home,pgdn,a,Z,1,tab,backspace,f2,f12", {}, 1},
+        KeyCase{"right", {kArrow}, 2},
+        KeyCase{"right,right,right,right,right", {kArrow, kArrow, kArrow, kArrow, kArrow}, 6},
+        // At the ends the tone sounds and the selection stays.
+        KeyCase{"right,right,right,right,right,right,right", std::vector<std::string>(7, kArrow),
+                6},
+        KeyCase{"left", {kArrow}, 1}, KeyCase{"right,right,left", {kArrow, kArrow, kArrow}, 2},
+        // Raw extended codes are the arrows; the same codes as plain keys are nothing.
+        KeyCase{"0:77", {kArrow}, 2}, KeyCase{"77,75", {}, 1},
+        // An arrow that closes the help page reaches the menu as a plain code: no move.
+        KeyCase{"f1,right", {"200:250", "200:250"}, 1},
+        KeyCase{"right,f1,esc", {kArrow, "200:250", "200:250"}, 2}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST(Driver, EscSavesWithThreeTonesAndEndsWithZero) {
+  GameDir dir;
+  ReplayResult r = RunWithPet(dir, "x,esc");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(ToneList(r.tones), kEscTones);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(BytesToSlots(dir.Read("kudlen.dat")), SavedPet());
+}
+
+// N, n and Alt+F7 (whose second code is n's) erase the save file and greet a new pet.
+TEST(Driver, NewPetKeysEraseTheSaveFile) {
+  for (const char* keys : {"x,n", "x,N", "x,alt+f7", "alt+f7"}) {
+    GameDir dir;
+    ReplayResult r = RunWithPet(dir, keys);
+    EXPECT_EQ(r.exit_code, 3) << keys;
+    ASSERT_FALSE(ToneList(r.tones).empty()) << keys;
+    EXPECT_EQ(ToneList(r.tones)[0], "200:250") << keys;
+    // The next life found no file: the new pet's placeholder is all that is there.
+    std::vector<int16_t> slots = BytesToSlots(dir.Read("kudlen.dat"));
+    ASSERT_EQ(slots.size(), 31u) << keys;
+    EXPECT_EQ(slots[25], 0) << keys;
+    EXPECT_EQ(slots[28], 2026) << keys;
+  }
+}
+
+// F1 on the opening picture: its second code 59 reaches the menu as a plain key and does nothing.
+TEST(Driver, ExtendedKeyOnTheOpeningPictureLeavesItsSecondCode) {
+  GameDir dir;
+  ReplayResult r = RunWithPet(dir, "f1,esc");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(ToneList(r.tones), kEscTones);
+}
+
+// Enters pressed while an action plays stay queued and each runs the action again.
+TEST(Driver, QueuedEntersRunTheActionAgain) {
+  GameDir dir;
+  ReplayResult r = RunWithPet(dir, "x,enter,enter@0,enter@0,enter@0,esc");
+  ASSERT_EQ(r.exit_code, 0);
+  EXPECT_EQ(BytesToSlots(dir.Read("kudlen.dat"))[3], 4);  // four feedings today
+}
+
+// The keyboard holds 15 keys; those pressed while it is full are lost.
+TEST(Driver, KeyboardHoldsFifteenKeys) {
+  GameDir dir;
+  std::string keys = "x,left";
+  for (int i = 0; i < 20; ++i) keys += ",left@1";
+  ReplayResult r = RunWithPet(dir, keys);
+  EXPECT_EQ(r.exit_code, 3);
+  EXPECT_EQ(ToneList(r.tones), std::vector<std::string>(16, kArrow));
+}
+
+TEST(Driver, CtrlBreakEndsAtTheKeyWaitWithoutSaving) {
+  struct {
+    const char* keys;
+    std::vector<std::string> tones;
+  } cases[] = {
+      {"x,ctrl+break", {}},
+      // Pressed during a tone, with keys waiting: it ends at the next key wait, the keys dropped.
+      {"x,right,ctrl+break@100,right@120,enter@130", {kArrow}},
+      {"ctrl+break", {}},
+  };
+  for (const auto& c : cases) {
+    GameDir dir;
+    ReplayResult r = RunWithPet(dir, c.keys);
+    EXPECT_EQ(r.exit_code, 255) << c.keys;
+    EXPECT_EQ(r.out, "^C\n") << c.keys;
+    EXPECT_EQ(ToneList(r.tones), c.tones) << c.keys;
+    EXPECT_EQ(BytesToSlots(dir.Read("kudlen.dat")), SavedPet()) << c.keys;
+  }
+}
+
+TEST(Driver, WithoutAUsableDriverFileTheGameEndsWithOne) {
+  struct {
+    const char* what;
+    std::vector<uint8_t> driver;  // empty: no file
+  } cases[] = {{"missing", {}}, {"garbage", {'M', 'Z', 0, 1, 2}}, {"empty", {0}}};
+  for (const auto& c : cases) {
+    GameDir dir;
+    dir.Remove("EGAVGA.BGI");
+    if (!c.driver.empty()) dir.Write("EGAVGA.BGI", c.driver);
+    ReplayResult r = RunWithPet(dir, "x,esc");
+    EXPECT_EQ(r.exit_code, 1) << c.what;
+    EXPECT_EQ(r.out, "") << c.what;
+    EXPECT_TRUE(r.tones.empty()) << c.what;
+    for (uint8_t px : r.screen) ASSERT_EQ(px, 0) << c.what << ": something was drawn";
+  }
+}
+
+TEST(Driver, ADriverFileNamedInAnyCaseIsFound) {
+  GameDir dir;
+  std::rename(dir.File("EGAVGA.BGI").c_str(), dir.File("egavga.bgi").c_str());
+  EXPECT_EQ(RunWithPet(dir, "x,esc").exit_code, 0);
+}
+
+}  // namespace
+}  // namespace kudlen::testing

@@ -1,0 +1,98 @@
+// kudlen-replay's own command line: what it refuses before the game runs, and its shots.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/headless/key_script.h"
+#include "platform/headless/png_file.h"
+#include "replay.h"
+
+namespace kudlen::testing {
+namespace {
+
+TEST(ReplayCli, RefusesBadArgumentsBeforeAnythingRuns) {
+  struct {
+    const char* what;
+    ReplayOptions options;
+  } cases[] = {
+      {"unknown option", {.keys = "x", .extra_args = {"--frobnicate"}}},
+      {"option without value", {.keys = "x", .extra_args = {"--shots"}}},
+      {"malformed key", {.keys = "x,entr,esc"}},
+      {"empty key", {.keys = "x,,esc"}},
+      {"code out of range", {.keys = "256"}},
+      {"bad time", {.keys = "enter@soon"}},
+      {"malformed clock", {.clock = "2026-02-30 10:00:00", .keys = "x"}},
+      {"clock without time", {.clock = "2026-02-03", .keys = "x"}},
+  };
+  for (const auto& c : cases) {
+    GameDir dir;
+    ReplayResult r = RunReplay(dir, c.options);
+    EXPECT_EQ(r.exit_code, 2) << c.what;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what << ": " << r.err;
+    EXPECT_FALSE(dir.Exists("kudlen.dat")) << c.what;
+    EXPECT_TRUE(r.tones.empty()) << c.what;
+  }
+}
+
+TEST(ReplayCli, KeyNamesGiveThePcCodes) {
+  struct {
+    const char* name;
+    int code, second;
+  } cases[] = {
+      {"enter", 13, 0},    {"esc", 27, 0},      {"space", 32, 0}, {"tab", 9, 0},
+      {"backspace", 8, 0}, {"comma", 44, 0},    {"n", 110, 0},    {"N", 78, 0},
+      {"1", 49, 0},        {"13", 13, 0},       {"0:59", 0, 59},  {"f1", 0, 59},
+      {"f10", 0, 68},      {"f11", 0, 133},     {"f12", 0, 134},  {"alt+f1", 0, 104},
+      {"alt+f7", 0, 110},  {"alt+f10", 0, 113}, {"left", 0, 75},  {"right", 0, 77},
+      {"up", 0, 72},       {"down", 0, 80},     {"home", 0, 71},  {"end", 0, 79},
+      {"pgup", 0, 73},     {"pgdn", 0, 81},     {"ins", 0, 82},   {"del", 0, 83},
+      {"`", 96, 0},
+  };
+  for (const auto& c : cases) {
+    std::optional<ScriptedKey> k = ParseKey(c.name);
+    ASSERT_TRUE(k) << c.name;
+    EXPECT_EQ(k->code, c.code) << c.name;
+    EXPECT_EQ(k->second, c.second) << c.name;
+    EXPECT_FALSE(k->at_ms) << c.name;
+  }
+  std::optional<ScriptedKey> timed = ParseKey("right@1500");
+  ASSERT_TRUE(timed && timed->at_ms);
+  EXPECT_EQ(*timed->at_ms, 1500);
+  EXPECT_TRUE(ParseKey("ctrl+break")->is_break);
+}
+
+TEST(ReplayCli, HelpAndVersion) {
+  for (const char* option : {"--help", "--version"}) {
+    GameDir dir;
+    ReplayResult r = RunReplay(dir, {.extra_args = {option}});
+    EXPECT_EQ(r.exit_code, 0) << option;
+    EXPECT_NE(r.out.find("kudlen-replay"), std::string::npos) << option;
+  }
+}
+
+// One shot at every key wait, and one at each asked moment showing what the pause holds.
+TEST(ReplayCli, ShotsAtEveryWaitAndAtMoments) {
+  GameDir dir;
+  std::string shots = dir.path() + "/../shots";
+  std::filesystem::create_directory(shots);
+  std::vector<int16_t> pet(31, 0);
+  pet[24] = 50, pet[25] = 60, pet[26] = 20, pet[27] = 4, pet[28] = 2026, pet[29] = 3, pet[30] = 5;
+  dir.Write("kudlen.dat", RecordBytes(pet));
+  ReplayResult r = RunReplay(dir, {.clock = "2026-03-05 10:00:00",
+                                   .keys = "x,right,esc",
+                                   .extra_args = {"--shots", shots, "--shot-at", "100,999999"}});
+  ASSERT_EQ(r.exit_code, 0);
+  std::vector<std::string> names;
+  for (auto& e : std::filesystem::directory_iterator(shots)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"at-100.png", "at-999999.png", "wait-0001.png",
+                                             "wait-0002.png", "wait-0003.png", "wait-0004.png"}));
+  // 100 ms into Right's tone the menu's picture stands as it was at the second wait.
+  EXPECT_EQ(ReadPng(shots + "/at-100.png"), ReadPng(shots + "/wait-0003.png"));
+  // A moment after the end shows the last picture.
+  EXPECT_EQ(ReadPng(shots + "/at-999999.png"), r.screen);
+}
+
+}  // namespace
+}  // namespace kudlen::testing
