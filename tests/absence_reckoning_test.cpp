@@ -132,8 +132,8 @@ TEST(AbsenceReckoning, EdgeCases) {
        {5, 0, 30, 60},
        kDead,
        CauseIllness},
-      // Sums keep their low 16 bits: a day after Age 32767 is Age -32768, a gain of 1.
-      {"Age wraps round", {2000, 3, 10}, {2000, 3, 11}, {32767, 80, 30, 60}, {-32768, 80, 30, 60}},
+      // Sums keep their low 16 bits: two days after Age 32767 is Age -32767, a gain of 2.
+      {"Age wraps round", {2000, 3, 10}, {2000, 3, 12}, {32767, 80, 30, 60}, {-32767, 65, 25, 50}},
   };
   for (const Case& c : cases) Check(c);
 }

@@ -261,5 +261,32 @@ TEST(CareRulesRun, DeathByCareRemovesTheSaveFile) {
   EXPECT_FALSE(dir.Exists("kudlen.dat"));
 }
 
+// The rule reads the clock when the animation is over: a feeding begun at 8 and finished at 9 is
+// judged by 9 o'clock. The animation's length is measured first, so the feeding can straddle
+// the full hour by half of it either way.
+TEST(CareRulesRun, FeedingAcrossTheFullHourIsJudgedByTheLaterHour) {
+  auto esc_tone_at = [](const ReplayResult& r) -> int64_t {
+    for (const std::string& line : r.tones)
+      if (line.ends_with(" on 300")) return std::stoll(line);
+    return -1;
+  };
+  constexpr int64_t kStart = 100000;
+  GameDir measure;
+  const ReplayResult m = RunReplay(measure, {.clock = "2026-03-05 08:00:00",
+                                             .keys = "x,enter@" + std::to_string(kStart) + ",esc"});
+  ASSERT_EQ(m.exit_code, 0);
+  const int64_t feeding_ms = esc_tone_at(m) - kStart;
+  if (feeding_ms < 2000) GTEST_SKIP() << "the feeding takes only " << feeding_ms << " ms";
+
+  GameDir dir;
+  const int64_t begin = kHourMs - feeding_ms / 2;  // the clock starts at 8:00
+  const ReplayResult r = RunReplay(
+      dir, {.clock = "2026-03-05 08:00:00", .keys = "x,enter@" + std::to_string(begin) + ",esc"});
+  ASSERT_EQ(r.exit_code, 0);
+  const std::vector<int16_t> slots = testing::BytesToSlots(dir.Read("kudlen.dat"));
+  ASSERT_EQ(slots.size(), 31u);
+  EXPECT_EQ(slots[25], 42 + 1);  // Health: +1 at 9 o'clock, where 8 o'clock would give +3
+}
+
 }  // namespace
 }  // namespace kudlen
