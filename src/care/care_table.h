@@ -30,7 +30,7 @@ constexpr OverLimitLoss Flat(int loss) { return {0, loss}; }
 constexpr OverLimitLoss kNeverOver{0, 0};
 constexpr int kNoDailyLimit = 0;
 
-// What a use does to the weight; it is only ever raised to at most 100.
+// What a use does to the weight; a weight above 100 after it becomes 100.
 struct WeightChange {
   enum Kind { kUntouched, kCanStarve, kKeptAtLeast } kind;
   int step;
