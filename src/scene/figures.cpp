@@ -7,6 +7,14 @@
 namespace kudlen::scene {
 namespace {
 
+// Light-green checker over rows 0 to 300, from column `left` to the right edge. Leaves fill 10.
+constexpr std::array<Step, 2> GrassSteps(int left) {
+  return {{
+      Fill(10),
+      Bar(left, 300, Screen::MaxX(), 0),
+  }};
+}
+
 // The roof's four corners as the polygon fill takes them, the last repeating the first.
 constexpr std::array<Point, 4> kRoof = {{{40, 120}, {130, 70}, {220, 120}, {40, 120}}};
 
@@ -14,14 +22,14 @@ constexpr std::array<Point, 4> kRoof = {{{40, 120}, {130, 70}, {220, 120}, {40, 
 // body's right corner. Leaves colour 0, fill 15.
 constexpr Step kKennel[] = {
     Fill(6),
-    Bar(60, 110, 200, 250),              // body
-    Color(0),                            // black outlines from here on
-    Fill(4),                             //
-    FillPoly(kRoof),                     // roof over the top rows of the body
-    Fill(0),                             //
-    PieSlice(130, 200, 360, 360, 40),    // door
-    Fill(15),                            // bowl
-    Sector(200, 260, 180, 360, 50, 20),  //   lower half-ellipse, flat top at y 260
+    Bar(60, 110, 200, 250),  // body
+    Color(0),                // black outlines from here on
+    Fill(4),
+    FillPoly(kRoof),  // roof over the top rows of the body
+    Fill(0),
+    PieSlice(130, 200, 360, 360, 40),  // door
+    Fill(15),
+    Sector(200, 260, 180, 360, 50, 20),  // bowl: lower half-ellipse, flat top at y 260
 };
 
 // Three green stems meeting at (550, 290), each ending in a flower of three strokes.
@@ -86,13 +94,7 @@ constexpr Step kClearDogAtKennel[] = {
 
 }  // namespace
 
-void Grass(Screen& s, int left) {
-  const Step grass[] = {
-      Fill(10),
-      Bar(left, 300, Screen::MaxX(), 0),
-  };
-  Draw(s, grass);
-}
+void Grass(Screen& s, int left) { Draw(s, GrassSteps(left)); }
 
 void Kennel(Screen& s) { Draw(s, kKennel); }
 
