@@ -1,7 +1,7 @@
 // The title picture shown once at start-up: a small white face on black, and below it KUDLEN in
-// six large letters, each in its own colours. Every letter stands in a column 80 pixels wide
-// between y 130 and 325, with 12 pixels between letters, and is drawn with strokes 26 pixels
-// thick. Round parts are discs drawn first, so that the bars drawn over them hide the discs'
+// six large letters, each in its own colours. Every letter stands in a column about 80 pixels
+// wide between y 130 and 325, with 12 pixels between letters, and its upright strokes are 26
+// pixels thick. Round parts are discs drawn first, so that the bars drawn over them hide the discs'
 // outlines inside the letter; openings are drawn last, in black.
 #include <array>
 
@@ -32,7 +32,11 @@ constexpr Step kFace[] = {
 constexpr std::array<Point, 4> kUpperArm = {{{99, 130}, {129, 130}, {56, 275}, {99, 130}}};
 constexpr std::array<Point, 4> kLowerArm = {{{56, 195}, {129, 325}, {99, 325}, {56, 195}}};
 constexpr Step kLetterK[] = {
-    Color(10), Fill(10), FillPoly(kLowerArm), FillPoly(kUpperArm), Bar(50, 130, 75, 325),  // stem
+    Color(10),
+    Fill(10),
+    FillPoly(kLowerArm),
+    FillPoly(kUpperArm),
+    Bar(50, 130, 75, 325),  // stem, over the arms' inner corners
 };
 
 // U, x 142 to 222, brown: a disc for the bowl, two stems down to its centre, and the opening.
@@ -98,8 +102,9 @@ constexpr std::array<Step, kBands> Diagonal(int x_top, int x_bottom, int width) 
 // N, x 510 to 589, light red, bars only: two stems, and the diagonal from the top of the left
 // stem down to the foot of the right one.
 constexpr Step kLetterN[] = {
-    Fill(12), Bar(510, 130, 535, 325),  // left stem
-    Bar(564, 130, 589, 325),            // right stem
+    Fill(12),                 // no outline: bars only
+    Bar(510, 130, 535, 325),  // left stem
+    Bar(564, 130, 589, 325),  // right stem
 };
 constexpr auto kLetterNDiagonal = Diagonal<(kTitleBottom - kTitleTop + 1) / 2>(510, 562, 28);
 
@@ -108,12 +113,12 @@ constexpr auto kLetterNDiagonal = Diagonal<(kTitleBottom - kTitleTop + 1) / 2>(5
 void ShowOpeningPicture(Screen& s) {
   Draw(s, kBlackScreen);
   Draw(s, kFace);
-  for (std::span<const Step> letter :
-       {std::span<const Step>(kLetterK), std::span<const Step>(kLetterU),
-        std::span<const Step>(kLetterD), std::span<const Step>(kLetterL),
-        std::span<const Step>(kLetterE), std::span<const Step>(kLetterN)}) {
-    Draw(s, letter);
-  }
+  Draw(s, kLetterK);
+  Draw(s, kLetterU);
+  Draw(s, kLetterD);
+  Draw(s, kLetterL);
+  Draw(s, kLetterE);
+  Draw(s, kLetterN);
   Draw(s, kLetterNDiagonal);
 }
 
