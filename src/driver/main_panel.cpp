@@ -96,10 +96,16 @@ constexpr Step kRings[] = {
     Circle(390, 375, 30),
 };
 
+// clang-format off
 constexpr Text kLabels[] = {
-    {10, 430, 15, "TO FEED"},   {80, 430, 15, "TO CURE"},   {150, 430, 15, "TO PLAY"},
-    {220, 430, 15, "TO SLEEP"}, {300, 430, 15, "TO CLEAN"}, {380, 430, 15, "TO WASH"},
+    {10, 430, 15, "TO FEED"},
+    {80, 430, 15, "TO CURE"},
+    {150, 430, 15, "TO PLAY"},
+    {220, 430, 15, "TO SLEEP"},
+    {300, 430, 15, "TO CLEAN"},
+    {380, 430, 15, "TO WASH"},
 };
+// clang-format on
 
 // The buttons of the keys N, F1 and Esc: a ring, the key inside, what it does below.
 constexpr Step kButtonRings[] = {
@@ -107,10 +113,13 @@ constexpr Step kButtonRings[] = {
     Circle(540, 375, 15),
     Circle(590, 375, 15),
 };
+// clang-format off
 constexpr Text kButtonTexts[] = {
-    {487, 372, 15, "N"},    {480, 400, 15, "NEW"}, {534, 372, 15, "F1"},
-    {527, 400, 15, "HELP"}, {579, 372, 15, "ESC"}, {577, 400, 15, "EXIT"},
+    {487, 372, 15, "N"},   {480, 400, 15, "NEW"},
+    {534, 372, 15, "F1"},  {527, 400, 15, "HELP"},
+    {579, 372, 15, "ESC"}, {577, 400, 15, "EXIT"},
 };
+// clang-format on
 
 // The status line on row 310: a label, the number as stored, and its unit, each at its own x.
 struct StatusGroup {
