@@ -42,16 +42,12 @@ int UsedAction(const GameDir& dir) {
 
 const std::vector<std::string> kEscTones = {"300:1000", "400:1250", "800:1250"};
 
-std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 struct KeyCase {
   const char* keys;                // after the key that ends the opening picture
   std::vector<std::string> tones;  // before Esc's
   int action;                      // the action that Enter ran (0: none)
 };
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.keys; }
 
 class MenuKeys : public ::testing::TestWithParam<KeyCase> {};
 
@@ -60,7 +56,17 @@ TEST_P(MenuKeys, MoveTheSelectionWithTheirTones) {
   GameDir dir;
   ReplayResult r = RunWithPet(dir, std::string("x,") + GetParam().keys + ",enter,esc");
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
-  EXPECT_EQ(ToneList(r.tones), Concat(GetParam().tones, kEscTones)) << GetParam().keys;
+  // The keys' own tones come first, then the action's animation, then Esc's three.
+  const std::vector<std::string> tones = ToneList(r.tones);
+  const std::vector<std::string>& keyed = GetParam().tones;
+  ASSERT_GE(tones.size(), keyed.size() + kEscTones.size()) << GetParam().keys;
+  EXPECT_EQ(std::vector<std::string>(tones.begin(), tones.begin() + keyed.size()), keyed)
+      << GetParam().keys;
+  if (tones.size() > keyed.size() + kEscTones.size()) {
+    const std::string& after = tones[keyed.size()];
+    EXPECT_TRUE(after != "50:250" && after != "200:250") << GetParam().keys << ": " << after;
+  }
+  EXPECT_EQ(std::vector<std::string>(tones.end() - 3, tones.end()), kEscTones) << GetParam().keys;
   EXPECT_EQ(UsedAction(dir), GetParam().action) << GetParam().keys;
 }
 

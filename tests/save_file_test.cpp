@@ -87,6 +87,7 @@ struct StopCase {
   int number;
   const char* report;
 };
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.what; }
 
 class Stops : public ::testing::TestWithParam<StopCase> {};
 

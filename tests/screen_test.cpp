@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 namespace kudlen {
@@ -36,6 +37,7 @@ struct ExtentCase {
   std::function<void(Screen&)> draw;
   Box expected;
 };
+void PrintTo(const ExtentCase& c, std::ostream* os) { *os << c.what; }
 
 class PrimitiveExtent : public ::testing::TestWithParam<ExtentCase> {};
 
@@ -155,6 +157,18 @@ TEST(Text, StrokeFontFallsBackToTheBitmapFontAtSizeOne) {
   s.SetTextStyle(kStrokeFont, 0, 9);
   EXPECT_EQ(s.font(), kBitmapFont);
   EXPECT_EQ(s.text_size(), 1);
+}
+
+TEST(Text, TheStrokeFontFileIsFoundInAnyLetterCase) {
+  const std::string dir = ::testing::TempDir() + "/font-case";
+  std::filesystem::create_directories(dir);
+  std::filesystem::copy_file(std::string(KUDLEN_BUILD_DIR) + "/LITT.CHR", dir + "/litt.chr",
+                             std::filesystem::copy_options::overwrite_existing);
+  Screen s;
+  s.SetFontDirectory(dir);
+  s.SetTextStyle(kStrokeFont, 0, 6);
+  EXPECT_EQ(s.font(), kStrokeFont);
+  EXPECT_EQ(s.text_size(), 6);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/bitmap_font.h"
+#include "platform/word_files.h"
 
 namespace kudlen {
 namespace {
@@ -59,7 +60,8 @@ void Screen::SetTextStyle(int font, int /*direction*/, int size) {
 const StrokeFont* Screen::LoadedStrokeFont() {
   if (!stroke_font_tried_) {
     stroke_font_tried_ = true;
-    stroke_font_ = StrokeFont::Load(font_dir_ + "/LITT.CHR");
+    // Names ignore letter case, as for every file of the game.
+    stroke_font_ = StrokeFont::Load(font_dir_ + "/" + ResolveName(font_dir_, "LITT.CHR"));
   }
   return stroke_font_ ? &*stroke_font_ : nullptr;
 }
