@@ -138,13 +138,15 @@ TEST(SaveFile, SearchTriesTheCurrentDirectoryThenEachOnTheList) {
   std::filesystem::create_directories(a + "/Kudlen.dat");  // a directory does not count
   std::filesystem::create_directory(b);
   std::ofstream(b + "/kudlen.DAT") << "x";
-  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
   EXPECT_EQ(SearchFile("Kudlen.dat", std::nullopt), "");
   EXPECT_EQ(SearchFile("Kudlen.dat", "a:b"), "b/kudlen.DAT");
   EXPECT_EQ(SearchFile("Kudlen.dat", a + ":" + b + "/"), b + "/kudlen.DAT");
   EXPECT_EQ(SearchFile("Kudlen.dat", "a"), "");
   std::ofstream("KUDLEN.dat") << "x";
   EXPECT_EQ(SearchFile("Kudlen.dat", "a:b"), "KUDLEN.dat");
+  std::filesystem::current_path(before);
 }
 
 // A save that fails half way (the disk fills up) stops with 101 and leaves the earlier save whole,
