@@ -2,14 +2,6 @@
 
 namespace kudlen::scene {
 
-// Placeholders until the animations land.
-void FeedAnimation(Platform&) {}
-void CureAnimation(Platform&) {}
-void PlayAnimation(Platform&) {}
-void SleepAnimation(Platform&) {}
-void CleanAnimation(Platform&) {}
-void WashAnimation(Platform&) {}
-
 void PlayCareAnimation(Platform& p, CareAction a) {
   switch (a) {
     case CareAction::kFeed:
