@@ -7,25 +7,18 @@
 #include <functional>
 #include <string>
 
+#include "pixels.h"
 #include "platform/screen.h"
 
 namespace kudlen::scene {
 namespace {
 
-struct Box {
-  int x1, y1, x2, y2;
-};
+using kudlen::testing::Box;
 
 // The smallest box holding every pixel that differs between the two screens, or x1 > x2 if none.
 Box ChangedBox(const Screen& before, const Screen& after) {
-  Box b{Screen::kWidth, Screen::kHeight, -1, -1};
-  for (int y = 0; y < Screen::kHeight; ++y) {
-    for (int x = 0; x < Screen::kWidth; ++x) {
-      if (before.Pixel(x, y) == after.Pixel(x, y)) continue;
-      b = {std::min(b.x1, x), std::min(b.y1, y), std::max(b.x2, x), std::max(b.y2, y)};
-    }
-  }
-  return b;
+  return kudlen::testing::BoxWhere(
+      [&](int x, int y) { return before.Pixel(x, y) != after.Pixel(x, y); });
 }
 
 // The checker grass colour of pixel (x, y).

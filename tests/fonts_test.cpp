@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "pixels.h"
 #include "platform/bitmap_font.h"
 #include "platform/screen.h"
 #include "platform/stroke_font.h"
@@ -273,15 +274,9 @@ Ink DrawStroked(int size, int x, int y, const std::string& text) {
   EXPECT_EQ(s.font(), kStrokeFont);
   s.SetColor(15);
   s.OutTextXY(x, y, text);
+  const testing::Box b = testing::InkBox(s);
   Ink ink;
-  for (int py = 0; py < Screen::kHeight; ++py)
-    for (int px = 0; px < Screen::kWidth; ++px)
-      if (s.Pixel(px, py) != 0) {
-        ink.left = std::min(ink.left, px);
-        ink.right = std::max(ink.right, px);
-        ink.top = std::min(ink.top, py);
-        ink.bottom = std::max(ink.bottom, py);
-      }
+  if (b.x2 >= 0) ink = {b.x1, b.y1, b.x2, b.y2};
   return ink;
 }
 

@@ -6,31 +6,13 @@
 #include <filesystem>
 #include <functional>
 
+#include "pixels.h"
+
 namespace kudlen {
 namespace {
 
-struct Box {
-  int x1 = 9999, y1 = 9999, x2 = -1, y2 = -1;
-  bool operator==(const Box&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& o, const Box& b) {
-  return o << "x " << b.x1 << ".." << b.x2 << ", y " << b.y1 << ".." << b.y2;
-}
-
-// The smallest box around every pixel that is not black.
-Box Extent(const Screen& s) {
-  Box b;
-  for (int y = 0; y < Screen::kHeight; ++y)
-    for (int x = 0; x < Screen::kWidth; ++x)
-      if (s.Pixel(x, y) != 0) {
-        b.x1 = std::min(b.x1, x);
-        b.y1 = std::min(b.y1, y);
-        b.x2 = std::max(b.x2, x);
-        b.y2 = std::max(b.y2, y);
-      }
-  return b;
-}
+using testing::Box;
+using testing::InkBox;
 
 struct ExtentCase {
   const char* what;
@@ -46,7 +28,7 @@ TEST_P(PrimitiveExtent, CoversExactlyItsBox) {
   s.SetColor(15);
   s.SetFillColor(4);
   GetParam().draw(s);
-  EXPECT_EQ(Extent(s), GetParam().expected) << GetParam().what;
+  EXPECT_EQ(InkBox(s), GetParam().expected) << GetParam().what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -148,7 +130,7 @@ TEST(Outline, PieSliceOfPartAngleStaysInItsAngles) {
   s.SetColor(15);
   s.SetFillColor(15);
   s.PieSlice(100, 100, 0, 90, 20);  // the upper right quarter
-  EXPECT_EQ(Extent(s), (Box{100, 80, 120, 100}));
+  EXPECT_EQ(InkBox(s), (Box{100, 80, 120, 100}));
 }
 
 TEST(Text, StrokeFontFallsBackToTheBitmapFontAtSizeOne) {

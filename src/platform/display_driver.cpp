@@ -1,7 +1,6 @@
 #include "platform/display_driver.h"
 
-#include <fstream>
-#include <iterator>
+#include "platform/data_file.h"
 
 namespace kudlen {
 namespace {
@@ -67,12 +66,9 @@ std::optional<DisplayDriver> DisplayDriver::Parse(std::span<const uint8_t> b) {
 }
 
 std::optional<DisplayDriver> DisplayDriver::Load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return Parse(bytes);
+  std::optional<std::vector<uint8_t>> bytes = ReadDataFile(path);
+  if (!bytes) return std::nullopt;
+  return Parse(*bytes);
 }
 
 }  // namespace kudlen

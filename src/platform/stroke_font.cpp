@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <iterator>
+
+#include "platform/data_file.h"
 
 namespace kudlen {
 namespace {
@@ -150,12 +150,9 @@ std::optional<StrokeFont> StrokeFont::Parse(std::span<const uint8_t> b) {
 }
 
 std::optional<StrokeFont> StrokeFont::Load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return Parse(bytes);
+  std::optional<std::vector<uint8_t>> bytes = ReadDataFile(path);
+  if (!bytes) return std::nullopt;
+  return Parse(*bytes);
 }
 
 }  // namespace kudlen
