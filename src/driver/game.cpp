@@ -100,7 +100,13 @@ void RunLife(Game& g) {
   }
   scene::DogAtHome(s);
   if (!FindSaveFile(io)) {
-    StartNewPet(g.p, g.record);
+    try {
+      StartNewPet(g.p, g.record);
+    } catch (const CloseRequested&) {
+      // Its one wait is the pause after the new pet is set up: the pet is whole by then.
+      g.record_whole = true;
+      throw;
+    }
     g.record_whole = true;
   }
   s.SetColor(0);
