@@ -1,0 +1,123 @@
+// Closing the window: the game leaves as Esc would, without its tones, keeping a whole pet.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "driver/game.h"
+#include "platform/headless/headless_services.h"
+#include "platform/program_end.h"
+#include "replay.h"
+
+namespace kudlen::testing {
+namespace {
+
+// The headless services, with the window closed at the n-th wait (a key wait or a pause).
+class ClosingServices : public HeadlessServices {
+ public:
+  ClosingServices(const Screen& s, std::vector<ScriptedKey> keys, int close_at_wait)
+      : HeadlessServices(s, std::move(keys), *ParseClock("2026-03-05 10:00:00")),
+        close_at_(close_at_wait) {}
+  uint8_t WaitKey() override {
+    Wait();
+    return HeadlessServices::WaitKey();
+  }
+  void PauseMs(int ms) override {
+    Wait();
+    HeadlessServices::PauseMs(ms);
+  }
+
+ private:
+  void Wait() {
+    if (++waits_ == close_at_) throw CloseRequested{};
+  }
+  int close_at_;
+  int waits_ = 0;
+};
+
+// A pet last reckoned the day before: loading it moves its date to today and ages it by one.
+std::vector<int16_t> YesterdaysPet() {
+  std::vector<int16_t> s(31, 0);
+  s[24] = 50, s[25] = 60, s[26] = 20, s[27] = 4, s[28] = 2026, s[29] = 3, s[30] = 4;
+  return s;
+}
+
+struct CloseCase {
+  const char* what;
+  bool with_pet;  // a save file at the start
+  const char* keys;
+  int close_at_wait;
+  std::optional<std::vector<int16_t>> saved;  // the file afterwards; nullopt: none
+};
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.what; }
+
+std::vector<int16_t> Reckoned() {
+  std::vector<int16_t> s = YesterdaysPet();
+  s[27] = 5, s[30] = 5;
+  return s;
+}
+
+std::vector<int16_t> NewPet() {
+  std::vector<int16_t> s(31, 0);
+  for (int k = 0; k < 6; ++k) s[4 * k] = 2026, s[4 * k + 1] = 3, s[4 * k + 2] = 5;
+  s[24] = 7, s[25] = 42, s[26] = 9, s[27] = 1, s[28] = 2026, s[29] = 3, s[30] = 5;
+  return s;
+}
+
+std::vector<int16_t> Placeholder() {
+  std::vector<int16_t> s(31, 0);
+  s[28] = 2026, s[29] = 3, s[30] = 5;
+  return s;
+}
+
+class Close : public ::testing::TestWithParam<CloseCase> {};
+
+TEST_P(Close, KeepsAWholePetAndNothingElse) {
+  const CloseCase& c = GetParam();
+  GameDir dir;
+  if (c.with_pet) dir.Write("kudlen.dat", RecordBytes(YesterdaysPet()));
+  const auto before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  Screen screen;
+  ClosingServices io(screen, *ParseKeyList(c.keys, nullptr), c.close_at_wait);
+  const int code = RunGame(screen, io);
+  std::filesystem::current_path(before);
+  EXPECT_EQ(code, 0);
+  // Leaving by the window has no tones of its own.
+  if (std::string(c.keys).find("esc") == std::string::npos)
+    for (const std::string& line : io.tone_log()) EXPECT_EQ(line.find("on 300"), std::string::npos);
+  if (c.saved) {
+    EXPECT_EQ(BytesToSlots(dir.Read("kudlen.dat")), *c.saved);
+  } else {
+    EXPECT_FALSE(dir.Exists("kudlen.dat"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, Close,
+    ::testing::Values(
+        CloseCase{"on the opening picture: nothing is saved", true, "x", 1, YesterdaysPet()},
+        CloseCase{"in the menu: the reckoned pet is saved", true, "x", 2, Reckoned()},
+        CloseCase{"during the greeting: no pet yet", false, "x", 2, std::nullopt},
+        CloseCase{"during the new pet's pause: the new pet is saved", false, "x", 3, NewPet()},
+        CloseCase{"in the new pet's first menu", false, "x", 4, NewPet()},
+        CloseCase{"after N, during the greeting: no pet", true, "x,n", 4, std::nullopt},
+        CloseCase{"during the Esc tones: saved once, as Esc would", true, "x,esc", 3, Reckoned()}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// A pet dies in the reckoning (more than seven days away): the ending screen saves nothing.
+TEST(Close, OnTheEndingScreenNothingIsSaved) {
+  GameDir dir;
+  std::vector<int16_t> gone = YesterdaysPet();
+  gone[29] = 1;  // away since January
+  dir.Write("kudlen.dat", RecordBytes(gone));
+  const auto before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  Screen screen;
+  ClosingServices io(screen, *ParseKeyList("x", nullptr), 3);  // the first falling tone
+  EXPECT_EQ(RunGame(screen, io), 0);
+  std::filesystem::current_path(before);
+  EXPECT_FALSE(dir.Exists("kudlen.dat"));
+}
+
+}  // namespace
+}  // namespace kudlen::testing
