@@ -1,7 +1,110 @@
-// kudlen: the game in a window. (The SDL2 front end lands with the window build.)
-#include <cstdio>
+// kudlen: the game in a window, with its sounds.
+#include <pthread.h>
+#include <signal.h>
 
-int main() {
-  std::fprintf(stderr, "kudlen: the window build is not there yet; use kudlen-replay\n");
-  return 1;
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "driver/game.h"
+#include "platform/window/window_services.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: kudlen [--fullscreen] [--scale N] [--volume 0-100] [--mute]\n"
+    "Kudlen, the puppy to look after. Plays in the current directory, which holds EGAVGA.BGI,\n"
+    "LITT.CHR and the save file KUDLEN.DAT.\n"
+    "  --fullscreen   start full screen (Alt+Enter or F11 switch)\n"
+    "  --scale N      the window N times the 640 x 480 picture (default: the largest that fits)\n"
+    "  --volume V     speaker loudness, 0 to 100 (default 50)\n"
+    "  --mute         no sound\n"
+    "  --help, --version\n"
+    "Environment: KUDLEN_TONE_LOG=FILE writes every speaker switch to FILE as\n"
+    "\"MS on HZ\" and \"MS off\", MS the milliseconds since the start.\n";
+
+int Usage(const std::string& message) {
+  std::fprintf(stderr, "kudlen: %s (see --help)\n", message.c_str());
+  return 2;
+}
+
+bool ParseNumber(std::string_view text, int low, int high, int* value) {
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *value);
+  return ec == std::errc() && end == text.data() + text.size() && *value >= low && *value <= high;
+}
+
+// Ctrl+C in the terminal and SIGTERM are taken on a thread of their own and handed to the game
+// as a break and a close; every other thread keeps them blocked.
+void TakeSignals(kudlen::window::WindowServices& io) {
+  static sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  std::thread([&io] {
+    for (;;) {
+      int sig = 0;
+      if (sigwait(&signals, &sig) != 0) continue;
+      if (sig == SIGINT) io.Interrupt();
+      if (sig == SIGTERM) io.Terminate();
+    }
+  }).detach();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  kudlen::window::WindowOptions options;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    std::string value;
+    bool has_value = false;
+    if (const size_t eq = arg.find('='); arg.starts_with("--") && eq != std::string::npos) {
+      value = arg.substr(eq + 1);
+      arg.resize(eq);
+      has_value = true;
+    }
+    const bool takes_value = arg == "--scale" || arg == "--volume";
+    if (has_value && !takes_value) return Usage("option " + arg + " takes no value");
+    if (takes_value && !has_value) {
+      if (i + 1 >= argc) return Usage(arg + " needs a value");
+      value = argv[++i];
+    }
+    if (arg == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (arg == "--version") {
+      std::printf("kudlen %s\n", KUDLEN_VERSION);
+      return 0;
+    } else if (arg == "--fullscreen") {
+      options.video.fullscreen = true;
+    } else if (arg == "--mute") {
+      options.mute = true;
+    } else if (arg == "--scale") {
+      if (!ParseNumber(value, 1, 16, &options.video.scale))
+        return Usage("--scale wants a whole number from 1 to 16, not \"" + value + "\"");
+    } else if (arg == "--volume") {
+      if (!ParseNumber(value, 0, 100, &options.volume))
+        return Usage("--volume wants a whole number from 0 to 100, not \"" + value + "\"");
+    } else {
+      return Usage("unknown option " + arg);
+    }
+  }
+  if (const char* log = std::getenv("KUDLEN_TONE_LOG")) options.tone_log = log;
+
+  kudlen::window::WindowServices io(options);
+  TakeSignals(io);
+  kudlen::Screen screen;
+  std::string why;
+  const int code = io.Run([&] { return kudlen::RunGame(screen, io, &why); });
+  std::fflush(stdout);
+  if (code == 1 && !why.empty()) {
+    const std::string detail = io.display_error();
+    if (!detail.empty()) why += " (" + detail + ")";
+    std::fprintf(stderr, "kudlen: cannot start graphics: %s\n", why.c_str());
+  }
+  return code;
 }

@@ -1,1 +1,341 @@
-// The SDL2 window front end lands with the window build.
+#include "platform/window/window_services.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <thread>
+
+#include "platform/environment.h"
+
+namespace kudlen::window {
+namespace {
+
+// With no display at all SDL quietly falls back to drawing nowhere; unless the player chose such
+// a driver, that is no display.
+bool DrawsNowhere(const char* driver) {
+  if (!driver) return true;
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (asked && *asked) return false;
+  return std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+}
+
+// Without a runtime directory (or a socket path of its own) no Wayland compositor can be reached;
+// trying anyway only makes libwayland print a complaint. Then SDL tries its other drivers.
+void SkipUnreachableWayland() {
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const char* socket = std::getenv("WAYLAND_DISPLAY");
+  if ((asked && *asked) || (runtime && *runtime) || (socket && *socket == '/')) return;
+  std::string others;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const std::string name = SDL_GetVideoDriver(i);
+    if (name == "wayland") continue;
+    others += (others.empty() ? "" : ",") + name;
+  }
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, others.c_str());
+}
+
+}  // namespace
+
+WindowServices::WindowServices(WindowOptions options)
+    : options_(std::move(options)),
+      start_(Now()),
+      speaker_(options_.volume),
+      handed_(std::make_unique<Screen::Pixels>()),
+      shown_(std::make_unique<Screen::Pixels>()) {
+  if (!options_.tone_log.empty()) {
+    tone_log_ = std::fopen(options_.tone_log.c_str(), "w");
+    if (!tone_log_)
+      std::fprintf(stderr, "kudlen: cannot write the speaker log %s\n", options_.tone_log.c_str());
+  }
+}
+
+WindowServices::~WindowServices() {
+  if (tone_log_) std::fclose(tone_log_);
+}
+
+std::string WindowServices::display_error() const {
+  std::lock_guard lock(mutex_);
+  return display_error_;
+}
+
+int WindowServices::Run(const std::function<int()>& game) {
+  int code = 0;
+  std::thread game_thread([&] {
+    TightenTimerSlack();
+    code = game();
+    FinishGame();
+    Post(kDone);
+  });
+  WindowLoop();
+  game_thread.join();
+  return code;
+}
+
+// ---- The game's thread ----
+
+void WindowServices::Post(unsigned request) {
+  std::lock_guard lock(mutex_);
+  requests_ |= request;
+  if (events_running_) {
+    if (!wake_sent_) {
+      SDL_Event wake{};
+      wake.type = SDL_USEREVENT;
+      wake_sent_ = SDL_PushEvent(&wake) == 1;
+    }
+  } else {
+    window_wake_.notify_all();
+  }
+}
+
+bool WindowServices::OpenDisplay(const Screen& screen, const DisplayDriver& driver) {
+  if (display_open_) return true;
+  screen_ = &screen;
+  std::unique_lock lock(mutex_);
+  palette_ = driver.palette;
+  open_answered_ = false;
+  requests_ |= kOpen;
+  window_wake_.notify_all();
+  game_wake_.wait(lock, [this] { return open_answered_; });
+  display_open_ = open_ok_;
+  if (display_open_) {
+    frame_interval_ = std::chrono::nanoseconds(1000000000LL / std::max(refresh_hz_, 1));
+    window_closed_ = false;
+  }
+  return display_open_;
+}
+
+void WindowServices::CloseDisplay() {
+  if (!display_open_) return;
+  display_open_ = false;
+  speaker_.Drain();
+  speaker_.Release();
+  Post(kClose);
+  std::unique_lock lock(mutex_);
+  game_wake_.wait(lock, [this] { return window_closed_; });
+}
+
+void WindowServices::FinishGame() {
+  speaker_.Drain();
+  speaker_.Release();
+  if (tone_log_) std::fflush(tone_log_);
+}
+
+void WindowServices::Publish(bool waiting) {
+  if (!display_open_ || screen_->generation() == published_) return;
+  const TimePoint now = Now();
+  if (!waiting && now - last_publish_ < frame_interval_) return;
+  {
+    std::lock_guard lock(mutex_);
+    *handed_ = screen_->pixels();
+    handed_new_ = true;
+  }
+  published_ = screen_->generation();
+  last_publish_ = now;
+  Post(kFrame);
+}
+
+void WindowServices::LogSwitch(TimePoint at, int hertz) {
+  if (!tone_log_) return;
+  const double ms = MillisecondsBetween(start_, at);
+  if (hertz) {
+    std::fprintf(tone_log_, "%.3f on %d\n", ms, hertz);
+  } else {
+    std::fprintf(tone_log_, "%.3f off\n", ms);
+  }
+}
+
+uint8_t WindowServices::WaitKey() {
+  Publish(true);
+  while (std::optional<TimePoint> idle = speaker_.IdleAt()) {
+    if (keys_.WaitForKeyUntil(*idle)) break;
+    speaker_.TryIdle();
+  }
+  return keys_.WaitKey();
+}
+
+void WindowServices::PauseMs(int ms) {
+  // The deadline is fixed first: handing over the picture and looking after the speaker happen
+  // inside the pause, never after it.
+  const TimePoint deadline = Now() + std::chrono::milliseconds(std::max(ms, 0));
+  Publish(true);
+  for (std::optional<TimePoint> idle = speaker_.IdleAt(); idle && *idle < deadline;
+       idle = speaker_.IdleAt()) {
+    keys_.PauseUntil(*idle);
+    speaker_.TryIdle();
+  }
+  keys_.PauseUntil(deadline);
+}
+
+void WindowServices::ToneOn(int hertz) {
+  LogSwitch(speaker_.ToneOn(hertz), hertz);
+  Publish(false);
+}
+
+void WindowServices::ToneOff() {
+  LogSwitch(speaker_.ToneOff(), 0);
+  Publish(false);
+}
+
+Date WindowServices::ReadDate() {
+  const time_t now = time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday};
+}
+
+ClockTime WindowServices::ReadClock() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  std::tm tm{};
+  localtime_r(&ts.tv_sec, &tm);
+  return {tm.tm_hour, tm.tm_min, tm.tm_sec, int(ts.tv_nsec / 10000000)};
+}
+
+std::optional<std::string> WindowServices::EnvValue(std::string_view name) {
+  return LookupEnv(name);
+}
+
+// ---- The window's thread ----
+
+void WindowServices::WindowLoop() {
+  for (;;) {
+    {
+      std::unique_lock lock(mutex_);
+      window_wake_.wait(lock, [this] { return requests_ & (kOpen | kDone); });
+      if (requests_ & kDone) return;
+      requests_ &= ~kOpen;
+    }
+    const bool ok = OpenWindow();
+    {
+      std::lock_guard lock(mutex_);
+      open_answered_ = true;
+      open_ok_ = ok;
+      events_running_ = ok;
+    }
+    game_wake_.notify_all();
+    if (ok) RunWindow();
+  }
+}
+
+bool WindowServices::OpenWindow() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C and SIGTERM are the game's own
+  SkipUnreachableWayland();
+  std::string error;
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    error = SDL_GetError();
+  } else if (DrawsNowhere(SDL_GetCurrentVideoDriver())) {
+    error = std::string("SDL found only its \"") + SDL_GetCurrentVideoDriver() + "\" video driver";
+  } else if (!video_.Open(options_.video, &error)) {
+    error = "cannot open the window: " + error;
+  }
+  if (!error.empty()) {
+    SDL_Quit();
+    std::lock_guard lock(mutex_);
+    display_error_ = error;
+    return false;
+  }
+  SDL_StopTextInput();
+  {
+    std::lock_guard lock(mutex_);
+    refresh_hz_ = video_.refresh_hz();
+  }
+  shown_->fill(0);
+  video_.Show(*shown_, palette_);
+  if (!options_.mute && options_.volume > 0) {
+    std::string why;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      why = SDL_GetError();
+    } else if (!speaker_.Open(&why)) {
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    if (!speaker_.open()) std::fprintf(stderr, "kudlen: playing without sound: %s\n", why.c_str());
+  }
+  return true;
+}
+
+void WindowServices::RunWindow() {
+  for (;;) {
+    SDL_Event event;
+    if (SDL_WaitEvent(&event)) {
+      do {
+        Handle(event);
+      } while (SDL_PollEvent(&event));
+    }
+    unsigned requests;
+    bool picture = false;
+    {
+      std::lock_guard lock(mutex_);
+      requests = requests_;
+      requests_ &= ~(kFrame | kClose);
+      wake_sent_ = false;
+      if (handed_new_) {
+        std::swap(handed_, shown_);
+        handed_new_ = false;
+        picture = true;
+      }
+    }
+    if (picture) video_.Show(*shown_, palette_);
+    if (requests & (kClose | kDone)) {
+      CloseWindow();
+      return;
+    }
+  }
+}
+
+void WindowServices::CloseWindow() {
+  speaker_.Close();
+  video_.Close();
+  {
+    std::lock_guard lock(mutex_);
+    events_running_ = false;
+    wake_sent_ = false;
+    window_closed_ = true;
+  }
+  SDL_Quit();
+  game_wake_.notify_all();
+}
+
+void WindowServices::Handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      keys_.RequestClose();
+      break;
+    case SDL_KEYDOWN: {
+      const SDL_Keysym& k = event.key.keysym;
+      const KeyPress key = MapKey(k.scancode, k.sym, k.mod);
+      if (key.kind == KeyPress::kBreak) {
+        keys_.Break();
+      } else if (key.kind == KeyPress::kToggleFullscreen) {
+        if (!event.key.repeat) video_.ToggleFullscreen();
+      } else {
+        keys_.Press(key);
+      }
+      break;
+    }
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          keys_.RequestClose();
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+          video_.Present();
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      video_.Renew(*shown_, palette_);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace kudlen::window

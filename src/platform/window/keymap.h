@@ -1,0 +1,25 @@
+// The PC keyboard as the game reads it, made from SDL key presses: a character code for a key that
+// has one, or 0 and the key's scan code for the others. A few presses belong to the window itself
+// (full screen) or to the program (Ctrl+Break) and give no code.
+#pragma once
+
+#include <SDL_keyboard.h>
+
+#include <cstdint>
+
+namespace kudlen::window {
+
+struct KeyPress {
+  enum Kind { kNone, kCodes, kBreak, kToggleFullscreen };
+  Kind kind = kNone;
+  uint8_t code = 0;    // the character code, or 0 for an extended key
+  uint8_t second = 0;  // an extended key's second code
+
+  bool operator==(const KeyPress&) const = default;
+};
+
+// Maps one key-down (or repeat) event. Letters and characters follow the desktop's layout for the
+// unshifted character and a US keyboard for the shifted one, as the PC's keyboard handler did.
+KeyPress MapKey(SDL_Scancode scancode, SDL_Keycode sym, uint16_t mod);
+
+}  // namespace kudlen::window

@@ -1,0 +1,149 @@
+#include "platform/window/speaker.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <thread>
+
+namespace kudlen::window {
+namespace {
+
+int64_t Ns(TimePoint t) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+
+// The loudest the speaker gets, at volume 100: a square wave well below full scale.
+constexpr float kFullVolume = 0.3f;
+// How long after the last switch the device is first tried for pausing, and then again.
+constexpr auto kSettle = Speaker::kLatency + std::chrono::milliseconds(30);
+constexpr auto kRetry = std::chrono::milliseconds(20);
+
+}  // namespace
+
+Speaker::Speaker(int volume) : amplitude_(kFullVolume * std::clamp(volume, 0, 100) / 100.0f) {}
+
+Speaker::~Speaker() { Close(); }
+
+bool Speaker::Open(std::string* error) {
+  SDL_AudioSpec want{};
+  want.freq = kRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = kBlock;
+  want.callback = &Speaker::Callback;
+  want.userdata = this;
+  SDL_AudioSpec have{};
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device_ == 0) {
+    if (error) *error = SDL_GetError();
+    return false;
+  }
+  block_.resize(kBlock);
+  return true;  // opened paused
+}
+
+void Speaker::Close() {
+  if (device_ == 0) return;
+  SDL_CloseAudioDevice(device_);
+  device_ = 0;
+}
+
+TimePoint Speaker::Send(int hertz) {
+  TimePoint now;
+  {
+    // Stamped under the lock, so that the audio thread has every switch made before its own
+    // reading of the clock.
+    std::lock_guard lock(mutex_);
+    now = Now();
+    if (device_ == 0 || (idle_ && hertz == 0)) return now;
+    queue_.push_back({Ns(now), hertz});
+    ++sent_;
+    if (idle_) reanchor_ = true;
+  }
+  last_switch_ = now;
+  sounding_ = hertz != 0;
+  if (idle_ && hertz != 0) {
+    SDL_PauseAudioDevice(device_, 0);
+    SDL_UnlockAudioDevice(device_);
+    idle_ = false;
+  }
+  return now;
+}
+
+TimePoint Speaker::ToneOn(int hertz) { return Send(std::max(hertz, 1)); }
+TimePoint Speaker::ToneOff() { return Send(0); }
+
+std::optional<TimePoint> Speaker::IdleAt() const {
+  if (device_ == 0 || idle_ || sounding_) return std::nullopt;
+  return std::max(last_switch_ + kSettle, retry_at_);
+}
+
+bool Speaker::TryIdle() {
+  if (device_ == 0 || idle_) return idle_;
+  bool played;
+  {
+    std::lock_guard lock(mutex_);
+    played = !sounding_ && taken_ == sent_ && quiet_;
+  }
+  if (!played) {
+    retry_at_ = Now() + kRetry;
+    return false;
+  }
+  // Only this thread sends switches, so nothing new can arrive between the test and the pause.
+  SDL_LockAudioDevice(device_);
+  SDL_PauseAudioDevice(device_, 1);
+  idle_ = true;
+  return true;
+}
+
+void Speaker::Drain() {
+  if (device_ == 0) return;
+  if (sounding_) ToneOff();
+  const TimePoint give_up = Now() + std::chrono::milliseconds(500);
+  while (!TryIdle() && Now() < give_up) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+void Speaker::Release() {
+  if (device_ == 0 || !idle_) return;
+  SDL_UnlockAudioDevice(device_);
+  idle_ = false;
+}
+
+void Speaker::Callback(void* self, Uint8* stream, int len) {
+  static_cast<Speaker*>(self)->Fill(reinterpret_cast<int16_t*>(stream), len / 2);
+}
+
+void Speaker::Fill(int16_t* out, int n) {
+  const int64_t start = wave_.rendered();
+  {
+    std::lock_guard lock(mutex_);
+    const int64_t now = Ns(Now());
+    if (reanchor_) {
+      anchor_ns_ = now - std::chrono::nanoseconds(kLatency).count();
+      anchor_sample_ = start;
+      reanchor_ = false;
+    }
+    // Never play a moment that has not yet come: a device that asks for blocks faster than they
+    // play would otherwise run ahead of switches still to be made.
+    const int64_t end_ns = anchor_ns_ + (start + n - anchor_sample_) * 1000000000LL / kRate;
+    if (end_ns > now) anchor_ns_ -= end_ns - now;
+    taken_switches_.clear();
+    std::swap(taken_switches_, queue_);
+  }
+  for (const Switch& s : taken_switches_) {
+    const double at = anchor_sample_ + double(s.at_ns - anchor_ns_) * kRate / 1e9;
+    if (s.hertz) {
+      wave_.ToneOn(at, s.hertz);
+    } else {
+      wave_.ToneOff(at);
+    }
+  }
+  if (int(block_.size()) < n) block_.resize(n);
+  wave_.Render(block_.data(), n, amplitude_);
+  for (int i = 0; i < n; ++i) out[i] = int16_t(std::clamp(block_[i], -1.0f, 1.0f) * 32767.0f);
+  std::lock_guard lock(mutex_);
+  taken_ += taken_switches_.size();
+  quiet_ = wave_.quiet();
+}
+
+}  // namespace kudlen::window

@@ -1,0 +1,158 @@
+#include "platform/window/square_wave.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace kudlen::window {
+namespace {
+
+constexpr int kSpan = 2 * SquareWave::kDelay;
+constexpr int kTableSteps = 64;  // table points per sample
+constexpr int64_t kRingSize = 8192;
+constexpr int kChunk = 2048;  // at most this much rendered at once, so that the ring holds it
+constexpr double kNever = std::numeric_limits<double>::infinity();
+
+// The unit step as a band-limited signal sees it: the running integral of a Blackman-windowed
+// sinc centred in the span, cut off a little below the top of the audible range.
+std::vector<float> StepTable(int rate) {
+  const double cutoff = std::min(20000.0, 0.45 * rate) / rate;  // cycles per sample
+  const int points = kSpan * kTableSteps;
+  auto kernel = [&](double u) {
+    const double c = u - SquareWave::kDelay;
+    const double x = 2 * cutoff * c;
+    const double sinc = x == 0 ? 1 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
+    const double w = 0.42 - 0.5 * std::cos(2 * std::numbers::pi * u / kSpan) +
+                     0.08 * std::cos(4 * std::numbers::pi * u / kSpan);
+    return 2 * cutoff * sinc * w;
+  };
+  std::vector<double> sum(points + 1, 0.0);
+  constexpr int kSub = 8;
+  const double h = 1.0 / (kTableSteps * kSub);
+  for (int i = 0; i < points; ++i) {
+    double s = 0;
+    for (int j = 0; j < kSub; ++j) {
+      const double u = (i * kSub + j) * h;
+      s += (kernel(u) + kernel(u + h)) * h / 2;
+    }
+    sum[i + 1] = sum[i] + s;
+  }
+  std::vector<float> table(points + 1);
+  for (int i = 0; i <= points; ++i) table[i] = float(sum[i] / sum[points]);
+  return table;
+}
+
+}  // namespace
+
+double TimerPitch(int hertz) {
+  if (hertz <= 0) return 0;
+  const double divisor = std::clamp(std::round(kTimerHz / hertz), 1.0, 65535.0);
+  return kTimerHz / divisor;
+}
+
+SquareWave::SquareWave(int sample_rate)
+    : rate_(sample_rate),
+      step_table_(StepTable(sample_rate)),
+      ring_(kRingSize, 0.0f),
+      settle_(kRingSize, 0.0f),
+      mask_(kRingSize - 1) {}
+
+void SquareWave::ToneOn(double at, int hertz) {
+  events_.push_back({std::max(at, double(rendered_)), std::max(hertz, 1)});
+}
+
+void SquareWave::ToneOff(double at) { events_.push_back({std::max(at, double(rendered_)), 0}); }
+
+void SquareWave::Edge(double at, float height) {
+  at = std::max(at, double(rendered_));
+  const int64_t base = int64_t(std::floor(at)) + 1;
+  const double first = double(base) - at;  // in (0, 1]
+  for (int k = 0; k < kSpan; ++k) {
+    const double x = (first + k) * kTableSteps;
+    const int i = std::min(int(x), kSpan * kTableSteps - 1);
+    const double f = x - i;
+    const float s = float(step_table_[i] + (step_table_[i + 1] - step_table_[i]) * f);
+    ring_[(base + k) & mask_] += height * s;
+  }
+  settle_[(base + kSpan) & mask_] += height;
+  last_edge_ = std::max(last_edge_, at);
+}
+
+void SquareWave::Apply(const Event& e) {
+  if (e.hertz == 0) {
+    if (on_) Edge(e.at, -wave_);
+    on_ = false;
+    wave_ = 0;
+    return;
+  }
+  // A tone that is switched off again before it could sound is a click.
+  const double click = kClickSeconds * rate_;
+  if (!events_.empty() && events_.front().hertz == 0 && events_.front().at - e.at < click) {
+    events_.pop_front();
+    if (on_) Edge(e.at, -wave_);
+    on_ = false;
+    wave_ = 0;
+    const double at = std::max(e.at, next_click_);
+    click_edges_.push_back({at, 1.0f});
+    click_edges_.push_back({at + click, -1.0f});
+    next_click_ = at + kClickSpacingSeconds * rate_;
+    return;
+  }
+  // The timer restarts its count: the wave begins a high half.
+  if (!on_) {
+    Edge(e.at, 1);
+  } else if (wave_ < 0) {
+    Edge(e.at, 2);
+  }
+  on_ = true;
+  wave_ = 1;
+  half_period_ = rate_ / TimerPitch(e.hertz) / 2;
+  next_edge_ = e.at + half_period_;
+}
+
+void SquareWave::Advance(double until) {
+  for (;;) {
+    const double event = events_.empty() ? kNever : events_.front().at;
+    const double click = click_edges_.empty() ? kNever : click_edges_.front().first;
+    const double tone = on_ ? next_edge_ : kNever;
+    const double next = std::min({event, click, tone});
+    if (next >= until) return;
+    if (next == event) {
+      const Event e = events_.front();
+      events_.pop_front();
+      Apply(e);
+    } else if (next == click) {
+      Edge(click, click_edges_.front().second);
+      click_edges_.pop_front();
+    } else {
+      Edge(next_edge_, -2 * wave_);
+      wave_ = -wave_;
+      next_edge_ += half_period_;
+    }
+  }
+}
+
+void SquareWave::Render(float* out, int n, float amplitude) {
+  while (n > 0) {
+    const int chunk = std::min(n, kChunk);
+    Advance(double(rendered_ + chunk));
+    for (int i = 0; i < chunk; ++i) {
+      const int64_t at = (rendered_ + i) & mask_;
+      level_ += settle_[at];
+      settle_[at] = 0;
+      out[i] = amplitude * (level_ + ring_[at]);
+      ring_[at] = 0;
+    }
+    rendered_ += chunk;
+    out += chunk;
+    n -= chunk;
+  }
+}
+
+bool SquareWave::quiet() const {
+  return !on_ && events_.empty() && click_edges_.empty() &&
+         double(rendered_) > last_edge_ + kSpan + 2;
+}
+
+}  // namespace kudlen::window

@@ -1,0 +1,111 @@
+// The game in a window: the platform services of the window build. The game runs on a thread of
+// its own; the main thread keeps the window (pictures, keys, the close button) and never waits for
+// the game, so the window answers and the keyboard buffer fills while the game pauses.
+//
+// Pictures: the screen is handed to the window whenever the game waits, and during a long run of
+// drawing between waits at most once per display frame, checked at every speaker switch.
+#pragma once
+
+#include <array>
+#include <condition_variable>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/screen.h"
+#include "platform/services.h"
+#include "platform/window/keyboard_buffer.h"
+#include "platform/window/monotonic_clock.h"
+#include "platform/window/speaker.h"
+#include "platform/window/video.h"
+
+union SDL_Event;
+
+namespace kudlen::window {
+
+struct WindowOptions {
+  VideoOptions video;
+  int volume = 50;  // 0-100
+  bool mute = false;
+  std::string tone_log;  // a file for the speaker log, or empty
+};
+
+class WindowServices final : public Services {
+ public:
+  explicit WindowServices(WindowOptions options);
+  ~WindowServices() override;
+
+  // Runs `game` on its own thread while the calling thread, the program's main one, keeps the
+  // window; gives what `game` returned, once the window is gone.
+  int Run(const std::function<int()>& game);
+  // From a signal's thread: Ctrl+C in the terminal is a break, SIGTERM a close.
+  void Interrupt() { keys_.Break(); }
+  void Terminate() { keys_.RequestClose(); }
+  // Why the display could not be opened, when it could not.
+  std::string display_error() const;
+
+  // The game's thread.
+  bool OpenDisplay(const Screen& screen, const DisplayDriver& driver) override;
+  void CloseDisplay() override;
+  uint8_t WaitKey() override;
+  void ToneOn(int hertz) override;
+  void ToneOff() override;
+  void PauseMs(int ms) override;
+  Date ReadDate() override;
+  ClockTime ReadClock() override;
+  std::optional<std::string> EnvValue(std::string_view name) override;
+
+ private:
+  // What the game's thread asks of the window's.
+  enum Request : unsigned { kOpen = 1, kFrame = 2, kClose = 4, kDone = 8 };
+
+  // The game's thread.
+  void Publish(bool waiting);
+  void LogSwitch(TimePoint at, int hertz);
+  void FinishGame();
+  void Post(unsigned request);
+  // The window's thread.
+  void WindowLoop();
+  bool OpenWindow();
+  void RunWindow();
+  void CloseWindow();
+  void Handle(const SDL_Event& event);
+
+  const WindowOptions options_;
+  const TimePoint start_;
+  KeyboardBuffer keys_;
+  Speaker speaker_;
+  Video video_;
+  FILE* tone_log_ = nullptr;
+
+  // The game's thread.
+  const Screen* screen_ = nullptr;
+  bool display_open_ = false;
+  uint64_t published_ = ~uint64_t(0);  // the screen generation handed over last
+  TimePoint last_publish_{};
+  std::chrono::nanoseconds frame_interval_{16666667};
+
+  // Between the two.
+  mutable std::mutex mutex_;
+  std::condition_variable window_wake_;  // while the window's thread has no SDL events to wait on
+  std::condition_variable game_wake_;
+  unsigned requests_ = 0;
+  bool events_running_ = false;  // the window's thread waits on SDL events
+  bool wake_sent_ = false;       // an SDL event is on its way for the requests
+  bool open_answered_ = false;
+  bool open_ok_ = false;
+  bool window_closed_ = false;
+  std::string display_error_;
+  std::array<Rgb, 16> palette_{};
+  std::unique_ptr<Screen::Pixels> handed_;  // the latest picture handed over
+  bool handed_new_ = false;
+  int refresh_hz_ = 60;
+
+  // The window's thread.
+  std::unique_ptr<Screen::Pixels> shown_;
+  uint32_t wake_event_ = 0;
+};
+
+}  // namespace kudlen::window

@@ -1,0 +1,253 @@
+#!/usr/bin/env bash
+# The real window, played as a person would: the kudlen binary under its own Xvfb, keys typed with
+# xdotool, the window photographed with ImageMagick, the speaker recorded through SDL's disk audio
+# driver. Every picture must equal, pixel for pixel, what kudlen-replay draws for the same keys;
+# the recorded sound must hold the tones that kudlen-replay logs, at their pitches and lengths.
+#
+# usage: bash tests/window_test.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+
+build=$(cd "$1" && pwd)
+kudlen=$build/kudlen
+replay=$build/kudlen-replay
+for tool in Xvfb xdotool import compare od awk; do
+  command -v "$tool" > /dev/null || { echo "window test: $tool is missing (make deps)"; exit 1; }
+done
+
+scratch=$(mktemp -d)
+xvfb_pid=
+game_pid=
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2> /dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null || true
+  if [ -n "${KEEP_WINDOW_TEST:-}" ]; then
+    echo "window test: files kept in $scratch"
+  else
+    rm -rf "$scratch"
+  fi
+}
+trap cleanup EXIT
+failed=0
+fail() {
+  echo "window test FAILED: $*"
+  failed=1
+  exit 1
+}
+
+# ---- Command line and start-up failures: no window needed ----
+
+"$kudlen" --help | grep -q -- --scale || fail "--help"
+"$kudlen" --version | grep -q '^kudlen ' || fail "--version"
+set +e
+"$kudlen" --bogus > "$scratch/out" 2> "$scratch/err"
+code=$?
+set -e
+[ "$code" = 2 ] && [ ! -s "$scratch/out" ] && [ "$(wc -l < "$scratch/err")" = 1 ] ||
+  fail "an unknown option gives exit code 2 and one line on stderr (got $code)"
+
+mkdir "$scratch/nodriver"
+set +e
+(cd "$scratch/nodriver" && env -u DISPLAY -u WAYLAND_DISPLAY "$kudlen" > ../out 2> ../err)
+code=$?
+set -e
+[ "$code" = 1 ] && [ ! -s "$scratch/out" ] &&
+  grep -qx 'kudlen: cannot start graphics: EGAVGA.BGI not found in the current directory' \
+    "$scratch/err" || fail "no EGAVGA.BGI: exit 1 and its reason (got $code: $(cat "$scratch/err"))"
+
+mkdir "$scratch/nodisplay"
+cp "$build/EGAVGA.BGI" "$build/LITT.CHR" "$scratch/nodisplay/"
+set +e
+(cd "$scratch/nodisplay" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$kudlen" \
+  > ../out 2> ../err)
+code=$?
+set -e
+[ "$code" = 1 ] && [ ! -s "$scratch/out" ] && [ "$(wc -l < "$scratch/err")" = 1 ] &&
+  grep -q '^kudlen: cannot start graphics: no display' "$scratch/err" ||
+  fail "no display: exit 1 and one line (got $code: $(cat "$scratch/err"))"
+
+# ---- The display ----
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$scratch/display" 2> "$scratch/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$scratch/display" ] && break
+  sleep 0.1
+done
+[ -s "$scratch/display" ] || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
+export DISPLAY=":$(cat "$scratch/display")"
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+export LP_NUM_THREADS=0  # Mesa's software renderer without its thread pool
+
+# ---- A pet to play with, and what kudlen-replay makes of the keys ----
+
+# The pet was left yesterday, so that starting today changes its record (age, date of reckoning)
+# and a save can be told from no save.
+mkdir "$scratch/pet"
+cp "$build/EGAVGA.BGI" "$build/LITT.CHR" "$scratch/pet/"
+"$replay" --dir "$scratch/pet" --clock "$(date -d yesterday '+%Y-%m-%d') 12:00:00" \
+  --keys space,esc > /dev/null || fail "kudlen-replay could not make a pet"
+[ -f "$scratch/pet/kudlen.dat" ] || fail "kudlen-replay left no save file"
+
+game_dir() {  # NAME: a fresh copy of the pet's folder
+  rm -rf "${scratch:?}/$1"
+  cp -r "$scratch/pet" "$scratch/$1"
+}
+
+reference() {  # NAME KEYS: kudlen-replay's picture after KEYS, and its speaker log
+  game_dir "ref-$1"
+  set +e
+  "$replay" --dir "$scratch/ref-$1" --keys "$2" --screenshot "$scratch/$1.png" \
+    --tones "$scratch/$1.tones" > /dev/null
+  set -e
+}
+reference opening ""
+reference menu space
+reference right1 space,right
+reference right2 space,right,right
+reference help space,right,right,f1
+reference back space,right,right,f1,space
+reference esc space,right,right,f1,space,esc
+
+# ---- The real window ----
+
+start_game() {  # NAME: starts kudlen in a fresh folder NAME, recording its sound
+  game_dir "$1"
+  touch -d '2000-01-01' "$scratch/$1/kudlen.dat"
+  (cd "$scratch/$1" &&
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$scratch/$1.raw" KUDLEN_TONE_LOG="$scratch/$1.log" \
+      exec "$kudlen" --scale 1 > "$scratch/$1.out" 2> "$scratch/$1.err") &
+  game_pid=$!
+  window=
+  for _ in $(seq 100); do
+    window=$(xdotool search --name '^Kudlen$' 2> /dev/null | head -n 1) && [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "no window titled Kudlen appeared"
+  xdotool windowfocus --sync "$window" 2> /dev/null || true
+}
+
+expect_picture() {  # NAME: the window shows kudlen-replay's picture NAME (the game may still draw)
+  local metric=
+  for _ in $(seq 100); do
+    if import -window "$window" "png:$scratch/$1.window.png" 2> /dev/null; then
+      metric=$(compare -metric AE "$scratch/$1.png" "$scratch/$1.window.png" null: 2>&1 || true)
+      [ "$metric" = 0 ] && return 0
+    fi
+    sleep 0.1
+  done
+  fail "the window never showed the picture '$1' (last: $metric pixels differ)"
+}
+
+key() { xdotool key --clearmodifiers "$@"; }
+
+finish_game() {  # NAME EXPECTED_CODE: waits for the game to end
+  local code
+  for _ in $(seq 150); do
+    kill -0 "$game_pid" 2> /dev/null || break
+    sleep 0.1
+  done
+  set +e
+  wait "$game_pid"
+  code=$?
+  set -e
+  game_pid=
+  [ "$code" = "$2" ] || fail "$1: exit code $code, not $2 ($(cat "$scratch/$1.err"))"
+}
+
+start_game play
+expect_picture opening
+key space
+expect_picture menu
+key Right
+expect_picture right1
+key Right
+expect_picture right2
+key F1
+expect_picture help
+key space
+expect_picture back
+key Escape
+finish_game play 0
+
+[ ! -s "$scratch/play.out" ] || fail "standard output: $(cat "$scratch/play.out")"
+cmp -s "$scratch/play/kudlen.dat" "$scratch/ref-esc/kudlen.dat" ||
+  fail "the saved pet differs from kudlen-replay's"
+
+# ---- The speaker log: the tones as the game switched them, on the real clock ----
+
+# "MS on HZ" / "MS off" into "HZ MS" per tone.
+tones() { awk '$2 == "on" { on = $1; hz = $3 } $2 == "off" && hz { print hz, $1 - on; hz = 0 }' "$1"; }
+tones "$scratch/esc.tones" > "$scratch/expected"
+tones "$scratch/play.log" > "$scratch/logged"
+grep -Evq '^[0-9]+\.[0-9]{3} (on [0-9]+|off)$' "$scratch/play.log" &&
+  fail "speaker log lines: $(grep -Ev '^[0-9]+\.[0-9]{3} (on [0-9]+|off)$' "$scratch/play.log" | head -3)"
+paste "$scratch/expected" "$scratch/logged" | awk -v n="$(wc -l < "$scratch/expected")" '
+  NF != 4 || $1 != $3 { print "tone " NR ": wanted " $1 " Hz " $2 " ms, logged " $3 " Hz " $4 " ms"; bad = 1 }
+  # The three tones of Esc to 2 ms; the others, which share the machine with the test, to 10.
+  { d = $4 - $2; if (d < 0) d = -d; if (d > (NR > n - 3 ? 2 : 10)) { print "tone " NR ": " $1 " Hz lasted " $4 " ms, not " $2; bad = 1 } }
+  END { if (NR != n) bad = 1; exit bad }' || fail "the speaker log does not match kudlen-replay's"
+[ "$(wc -l < "$scratch/logged")" = "$(wc -l < "$scratch/expected")" ] ||
+  fail "the speaker log holds $(wc -l < "$scratch/logged") tones, not $(wc -l < "$scratch/expected")"
+
+# ---- The recorded sound ----
+
+# The disk driver writes what the speaker played: signed 16-bit mono at 48 kHz. Each tone is a run
+# of edges a steady half period apart, after silence or after a tone of another pitch.
+od -An -v -td2 -w2 "$scratch/play.raw" | awk -v rate=48000 '
+  # Prints "HZ MS" for each run of edges, an edge being a change between the two levels of the
+  # wave (or its first level after silence).
+  function close_group(end) {
+    if (n >= 3) printf "%.3f %.1f\n", rate * (n - 1) / (2 * (last - first)), (end - first) * 1000 / rate
+    n = 0
+  }
+  {
+    level = $1 > 1000 ? 1 : ($1 < -1000 ? -1 : 0)
+    if (level == 0) {
+      if (NR - loud > rate / 1000) { if (n) close_group(loud + 1); prev = 0 }
+      next
+    }
+    loud = NR
+    if (level == prev) next
+    prev = level
+    if (n >= 2) {
+      half = (last - first) / (n - 1)
+      if (NR - last > 1.2 * half || NR - last < 0.8 * half) close_group(NR)
+    }
+    if (n == 0) first = NR
+    last = NR
+    n++
+  }
+  END { if (n) close_group(loud + 1) }' > "$scratch/heard"
+paste "$scratch/expected" "$scratch/heard" | awk -v n="$(wc -l < "$scratch/expected")" '
+  function abs(x) { return x < 0 ? -x : x }
+  NF != 4 { print "tone " NR ": wanted " $1 " Hz " $2 " ms, heard " $3 " " $4; bad = 1; next }
+  abs($3 - $1) > 1 { print "tone " NR ": heard " $3 " Hz, not " $1; bad = 1 }
+  abs($4 - $2) > 0.02 * $2 { print "tone " NR ": heard " $4 " ms, not " $2; bad = 1 }
+  END { if (NR != n) bad = 1; exit bad }' ||
+  fail "the recorded sound does not hold the tones: $(tr '\n' ';' < "$scratch/heard")"
+
+# ---- Ctrl+Break: the end at once, nothing saved ----
+
+start_game break
+expect_picture opening
+key space
+expect_picture menu
+key ctrl+Pause
+finish_game break 255
+[ "$(cat "$scratch/break.out")" = "^C" ] || fail "Ctrl+Break wrote '$(cat "$scratch/break.out")'"
+cmp -s "$scratch/break/kudlen.dat" "$scratch/pet/kudlen.dat" &&
+  [ "$(stat -c %Y "$scratch/break/kudlen.dat")" = "$(date -d 2000-01-01 +%s)" ] ||
+  fail "Ctrl+Break wrote the save file"
+
+# ---- Closing the window (here by SIGTERM, as a session's end sends it): the pet is kept ----
+
+start_game close
+expect_picture opening
+key space
+expect_picture menu
+kill -TERM "$game_pid"
+finish_game close 0
+[ ! -s "$scratch/close.out" ] || fail "closing wrote '$(cat "$scratch/close.out")'"
+cmp -s "$scratch/close/kudlen.dat" "$scratch/ref-esc/kudlen.dat" ||
+  fail "closing did not save the pet as Esc would"
+echo "window test passed"
