@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <thread>
 
 #include "platform/program_end.h"
 
@@ -77,7 +76,9 @@ void KeyboardBuffer::PauseUntil(TimePoint deadline) {
                                                              microseconds(50), microseconds(2000));
     wake_margin_ += (wanted - wake_margin_) / (wanted > wake_margin_ ? 2 : 16);
   }
-  while (Now() < deadline) std::this_thread::yield();
+  while (Now() < deadline) {
+    // Spinning: the last stretch is shorter than the kernel's own lateness.
+  }
 }
 
 size_t KeyboardBuffer::waiting() const {

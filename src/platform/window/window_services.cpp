@@ -61,6 +61,11 @@ std::string WindowServices::display_error() const {
   return display_error_;
 }
 
+std::optional<TimePoint> WindowServices::first_picture_shown() const {
+  std::lock_guard lock(mutex_);
+  return first_shown_;
+}
+
 int WindowServices::Run(const std::function<int()>& game) {
   int code = 0;
   std::thread game_thread([&] {
@@ -125,8 +130,9 @@ void WindowServices::FinishGame() {
 
 void WindowServices::Publish(bool waiting) {
   if (!display_open_ || screen_->generation() == published_) return;
+  // Between waits, only a run of drawing longer than a display frame gets a picture of its own.
   const TimePoint now = Now();
-  if (!waiting && now - last_publish_ < frame_interval_) return;
+  if (!waiting && now - std::max(last_publish_, last_wait_end_) < frame_interval_) return;
   {
     std::lock_guard lock(mutex_);
     *handed_ = screen_->pixels();
@@ -153,13 +159,25 @@ uint8_t WindowServices::WaitKey() {
     if (keys_.WaitForKeyUntil(*idle)) break;
     speaker_.TryIdle();
   }
-  return keys_.WaitKey();
+  const uint8_t code = keys_.WaitKey();
+  last_wait_end_ = Now();
+  return code;
 }
 
 void WindowServices::PauseMs(int ms) {
   // The deadline is fixed first: handing over the picture and looking after the speaker happen
-  // inside the pause, never after it.
-  const TimePoint deadline = Now() + std::chrono::milliseconds(std::max(ms, 0));
+  // inside the pause, never after it. A pause that follows the one before at once (the steps of
+  // an animation) makes up for that one's lateness, up to half its own length, so that a run of
+  // pauses keeps its nominal timeline even when the machine now and then wakes the game late.
+  const TimePoint start = Now();
+  const std::chrono::nanoseconds length = std::chrono::milliseconds(std::max(ms, 0));
+  std::chrono::nanoseconds catch_up{0};
+  if (start - last_pause_end_ < kPauseRun) {
+    catch_up = std::min(pause_debt_, length / 2);
+  } else {
+    pause_debt_ = {};
+  }
+  const TimePoint deadline = start + length - catch_up;
   Publish(true);
   for (std::optional<TimePoint> idle = speaker_.IdleAt(); idle && *idle < deadline;
        idle = speaker_.IdleAt()) {
@@ -167,11 +185,14 @@ void WindowServices::PauseMs(int ms) {
     speaker_.TryIdle();
   }
   keys_.PauseUntil(deadline);
+  last_pause_end_ = last_wait_end_ = Now();
+  pause_debt_ += (last_pause_end_ - deadline) - catch_up;
 }
 
+// The picture is handed over before a tone starts and after it stops, never inside it.
 void WindowServices::ToneOn(int hertz) {
-  LogSwitch(speaker_.ToneOn(hertz), hertz);
   Publish(false);
+  LogSwitch(speaker_.ToneOn(hertz), hertz);
 }
 
 void WindowServices::ToneOff() {
@@ -277,7 +298,11 @@ void WindowServices::RunWindow() {
         picture = true;
       }
     }
-    if (picture) video_.Show(*shown_, palette_);
+    if (picture) {
+      video_.Show(*shown_, palette_);
+      std::lock_guard lock(mutex_);
+      if (!first_shown_) first_shown_ = Now();
+    }
     if (requests & (kClose | kDone)) {
       CloseWindow();
       return;

@@ -45,6 +45,8 @@ class WindowServices final : public Services {
   void Terminate() { keys_.RequestClose(); }
   // Why the display could not be opened, when it could not.
   std::string display_error() const;
+  // When the window first showed a picture of the game's, for measuring the start.
+  std::optional<TimePoint> first_picture_shown() const;
 
   // The game's thread.
   bool OpenDisplay(const Screen& screen, const DisplayDriver& driver) override;
@@ -85,6 +87,11 @@ class WindowServices final : public Services {
   bool display_open_ = false;
   uint64_t published_ = ~uint64_t(0);  // the screen generation handed over last
   TimePoint last_publish_{};
+  TimePoint last_wait_end_{};
+  // Pauses that follow each other closer than this make one run on one timeline.
+  static constexpr std::chrono::milliseconds kPauseRun{2};
+  TimePoint last_pause_end_{};
+  std::chrono::nanoseconds pause_debt_{0};  // how far the run's pauses ended behind it
   std::chrono::nanoseconds frame_interval_{16666667};
 
   // Between the two.
@@ -102,6 +109,7 @@ class WindowServices final : public Services {
   std::unique_ptr<Screen::Pixels> handed_;  // the latest picture handed over
   bool handed_new_ = false;
   int refresh_hz_ = 60;
+  std::optional<TimePoint> first_shown_;
 
   // The window's thread.
   std::unique_ptr<Screen::Pixels> shown_;

@@ -1,0 +1,282 @@
+// Benchmarks of the window build: the real game in the real window (on $DISPLAY, or on an Xvfb
+// of its own when there is none), keys pressed through SDL's event queue, the speaker on SDL's
+// disk audio driver unless SDL_AUDIODRIVER names another. See docs/performance.md.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "driver/game.h"
+#include "platform/window/window_services.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kudlen::window::Now;
+using kudlen::window::TimePoint;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+std::string scratch;
+pid_t xvfb = 0;
+
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+// A display, a scratch folder with the data files, and a sound device that writes to a file.
+void SetUp() {
+  char dir[] = "/tmp/kudlen-bench-XXXXXX";
+  scratch = mkdtemp(dir);
+  if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) {
+    int fds[2];
+    if (pipe(fds) != 0) std::abort();
+    xvfb = fork();
+    if (xvfb == 0) {
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+             "tcp", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    char number[16] = {};
+    const ssize_t n = read(fds[0], number, sizeof number - 1);
+    close(fds[0]);
+    if (n <= 0) {
+      std::fprintf(stderr, "kudlen-bench: no DISPLAY and no Xvfb\n");
+      std::exit(1);
+    }
+    setenv("DISPLAY", (":" + std::string(number, strcspn(number, "\n"))).c_str(), 1);
+    setenv("LP_NUM_THREADS", "0", 0);
+  }
+  if (!std::getenv("SDL_AUDIODRIVER")) {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", (scratch + "/speaker.raw").c_str(), 1);
+  }
+}
+
+void TearDown() {
+  if (xvfb > 0) {
+    kill(xvfb, SIGTERM);
+    waitpid(xvfb, nullptr, 0);
+  }
+  fs::remove_all(scratch);
+}
+
+// A fresh game folder with a pet, made by kudlen-replay; the current directory.
+void EnterGameFolder(const std::string& name) {
+  const fs::path dir = fs::path(scratch) / name;
+  fs::current_path(scratch);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (const char* file : {"EGAVGA.BGI", "LITT.CHR"})
+    fs::copy_file(fs::path(KUDLEN_BUILD_DIR) / file, dir / file);
+  const std::string make_pet =
+      std::string(KUDLEN_REPLAY) + " --dir " + dir.string() + " --keys space,esc > /dev/null";
+  if (std::system(make_pet.c_str()) != 0) std::abort();
+  fs::current_path(dir);
+}
+
+void Press(SDL_Scancode scancode, SDL_Keycode sym) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.state = SDL_PRESSED;
+  e.key.keysym.scancode = scancode;
+  e.key.keysym.sym = sym;
+  SDL_PushEvent(&e);
+}
+
+// Runs the real game in the window while `drive` acts on it from another thread; gives the exit
+// code. `drive` ends the game itself (keys, or Terminate) or it is closed after `limit`.
+template <typename Drive>
+int PlayGame(kudlen::window::WindowServices& io, Drive drive, seconds limit = seconds(60)) {
+  std::atomic<bool> over = false;
+  std::thread driver([&] {
+    while (!io.first_picture_shown() && !over) std::this_thread::sleep_for(milliseconds(1));
+    if (!over) drive();
+    const TimePoint give_up = Now() + limit;
+    while (!over && Now() < give_up) std::this_thread::sleep_for(milliseconds(10));
+    io.Terminate();
+  });
+  kudlen::Screen screen;
+  const int code = io.Run([&] { return kudlen::RunGame(screen, io); });
+  over = true;
+  driver.join();
+  return code;
+}
+
+kudlen::window::WindowOptions Options() {
+  kudlen::window::WindowOptions options;
+  options.video.scale = 1;
+  return options;
+}
+
+void BM_StartToFirstPicture(benchmark::State& state) {
+  for (auto _ : state) {
+    EnterGameFolder("start");
+    const TimePoint start = Now();
+    kudlen::window::WindowServices io(Options());
+    double seconds_taken = 0;
+    PlayGame(io, [&] {
+      seconds_taken = std::chrono::duration<double>(*io.first_picture_shown() - start).count();
+      io.Terminate();
+    });
+    state.SetIterationTime(seconds_taken);
+  }
+}
+BENCHMARK(BM_StartToFirstPicture)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The whole program's CPU (window, game, speaker and signal threads) while the menu waits for a
+// key after a tone, so that the speaker has been running and has gone idle.
+void BM_WaitKeyCpu(benchmark::State& state) {
+  for (auto _ : state) {
+    EnterGameFolder("waitkey");
+    kudlen::window::WindowServices io(Options());
+    double used = 0;
+    constexpr double kSeconds = 10;
+    PlayGame(io, [&] {
+      Press(SDL_SCANCODE_SPACE, SDLK_SPACE);
+      std::this_thread::sleep_for(milliseconds(500));
+      Press(SDL_SCANCODE_RIGHT, SDLK_RIGHT);
+      std::this_thread::sleep_for(seconds(1));
+      const double before = CpuSeconds();
+      std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
+      used = CpuSeconds() - before;
+      io.Terminate();
+    });
+    state.SetIterationTime(kSeconds);
+    state.counters["cpu_percent_of_a_core"] = 100 * used / kSeconds;
+  }
+}
+BENCHMARK(BM_WaitKeyCpu)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+struct Tone {
+  int hertz;
+  double on, off;  // ms
+};
+
+std::vector<Tone> ReadTones(const std::string& path) {
+  std::vector<Tone> tones;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    double ms;
+    std::string what;
+    int hertz = 0;
+    words >> ms >> what >> hertz;
+    if (what == "on") tones.push_back({hertz, ms, -1});
+    if (what == "off" && !tones.empty() && tones.back().off < 0) tones.back().off = ms;
+  }
+  return tones;
+}
+
+// Each tone's real length against the pause it was given, over the clean animation's 500 ticks
+// and the three tones of Esc: the keys space, Right four times (to Clean), Enter, Esc.
+void BM_ToneLengths(benchmark::State& state) {
+  for (auto _ : state) {
+    EnterGameFolder("tones");
+    const std::string keys = "space,right,right,right,right,enter,esc";
+    const std::string nominal_log = scratch + "/nominal.tones";
+    const std::string replay = std::string(KUDLEN_REPLAY) + " --dir " + scratch + "/tones" +
+                               " --keys " + keys + " --tones " + nominal_log + " > /dev/null";
+    if (std::system(replay.c_str()) != 0) std::abort();
+    auto options = Options();
+    options.tone_log = scratch + "/real.tones";
+    {
+      kudlen::window::WindowServices io(options);
+      PlayGame(io, [] {
+        Press(SDL_SCANCODE_SPACE, SDLK_SPACE);
+        for (int i = 0; i < 4; ++i) Press(SDL_SCANCODE_RIGHT, SDLK_RIGHT);
+        Press(SDL_SCANCODE_RETURN, SDLK_RETURN);
+        Press(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+      });
+    }
+    const std::vector<Tone> real = ReadTones(options.tone_log);
+    const std::vector<Tone> nominal = ReadTones(nominal_log);
+    if (real.size() != nominal.size()) {
+      state.SkipWithError("the window's tones are not kudlen-replay's");
+      return;
+    }
+    double worst = 0, ticks_real = 0, ticks_nominal = 0;
+    double span_real = 0, span_nominal = 0;
+    int ticks = 0, first_tick = -1, last_tick = -1;
+    for (size_t i = 0; i < real.size(); ++i) {
+      const double d = (real[i].off - real[i].on) - (nominal[i].off - nominal[i].on);
+      worst = std::max(worst, std::abs(d));
+      if (nominal[i].hertz == 10000) {
+        ++ticks;
+        ticks_real += real[i].off - real[i].on;
+        ticks_nominal += nominal[i].off - nominal[i].on;
+        if (first_tick < 0) first_tick = int(i);
+        last_tick = int(i);
+      }
+    }
+    if (ticks) {
+      span_real = real[last_tick].off - real[first_tick].on;
+      span_nominal = nominal[last_tick].off - nominal[first_tick].on;
+    }
+    const size_t n = real.size();
+    double esc_worst = 0;
+    for (size_t i = n >= 3 ? n - 3 : 0; i < n; ++i)
+      esc_worst = std::max(esc_worst,
+                           std::abs((real[i].off - real[i].on) - (nominal[i].off - nominal[i].on)));
+    state.SetIterationTime((real.back().off - real.front().on) / 1000);
+    state.counters["tones"] = double(n);
+    state.counters["worst_tone_ms"] = worst;
+    state.counters["esc_worst_ms"] = esc_worst;
+    state.counters["clean_ticks"] = ticks;
+    if (ticks) {
+      state.counters["clean_tones_percent"] = 100 * (ticks_real - ticks_nominal) / ticks_nominal;
+      state.counters["clean_run_percent"] = 100 * (span_real - span_nominal) / span_nominal;
+    }
+  }
+}
+BENCHMARK(BM_ToneLengths)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+// The real program's peak memory, at the title picture.
+void BM_PeakMemory(benchmark::State& state) {
+  for (auto _ : state) {
+    EnterGameFolder("memory");
+    const pid_t child = fork();
+    if (child == 0) {
+      execl(KUDLEN_BINARY, KUDLEN_BINARY, "--scale", "1", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    std::this_thread::sleep_for(seconds(2));
+    kill(child, SIGTERM);
+    int status;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    state.SetIterationTime(2);
+    state.counters["peak_kib"] = double(usage.ru_maxrss);
+  }
+}
+BENCHMARK(BM_PeakMemory)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  SetUp();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  TearDown();
+  return 0;
+}
