@@ -123,7 +123,7 @@ start_game() {  # NAME: starts kudlen in a fresh folder NAME, recording its soun
     sleep 0.1
   done
   [ -n "$window" ] || fail "no window titled Kudlen appeared"
-  xdotool windowfocus --sync "$window" 2> /dev/null || true
+  timeout 5 xdotool windowfocus --sync "$window" 2> /dev/null || true
 }
 
 expect_picture() {  # NAME: the window shows kudlen-replay's picture NAME (the game may still draw)

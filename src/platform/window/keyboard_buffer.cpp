@@ -65,8 +65,13 @@ bool KeyboardBuffer::WaitForKeyUntil(TimePoint deadline) {
 void KeyboardBuffer::PauseUntil(TimePoint deadline) {
   using std::chrono::microseconds;
   std::unique_lock lock(mutex_);
-  const TimePoint wake = deadline - wake_margin_;
-  const bool sleeps = wake > Now();
+  // A long pause can afford to spin a little longer: 0.2 % of it, up to 2 ms, against the rarer,
+  // later wakeups.
+  const TimePoint now = Now();
+  const auto margin = std::max<std::chrono::nanoseconds>(
+      wake_margin_, std::min<std::chrono::nanoseconds>(microseconds(2000), (deadline - now) / 500));
+  const TimePoint wake = deadline - margin;
+  const bool sleeps = wake > now;
   if (changed_.wait_until(lock, wake, [this] { return close_; })) throw CloseRequested{};
   lock.unlock();
   const TimePoint woke = Now();

@@ -47,6 +47,8 @@ WindowServices::WindowServices(WindowOptions options)
       shown_(std::make_unique<Screen::Pixels>()) {
   if (!options_.tone_log.empty()) {
     tone_log_ = std::fopen(options_.tone_log.c_str(), "w");
+    // Written out only while the game waits for a key, never inside a tone.
+    if (tone_log_) std::setvbuf(tone_log_, nullptr, _IOFBF, 1 << 20);
     if (!tone_log_)
       std::fprintf(stderr, "kudlen: cannot write the speaker log %s\n", options_.tone_log.c_str());
   }
@@ -155,6 +157,7 @@ void WindowServices::LogSwitch(TimePoint at, int hertz) {
 
 uint8_t WindowServices::WaitKey() {
   Publish(true);
+  if (tone_log_) std::fflush(tone_log_);
   while (std::optional<TimePoint> idle = speaker_.IdleAt()) {
     if (keys_.WaitForKeyUntil(*idle)) break;
     speaker_.TryIdle();
