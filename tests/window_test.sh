@@ -239,6 +239,18 @@ cmp -s "$scratch/break/kudlen.dat" "$scratch/pet/kudlen.dat" &&
   [ "$(stat -c %Y "$scratch/break/kudlen.dat")" = "$(date -d 2000-01-01 +%s)" ] ||
   fail "Ctrl+Break wrote the save file"
 
+# ---- Ctrl+C in the terminal that started the game: the same break ----
+
+start_game interrupt
+expect_picture opening
+key space
+expect_picture menu
+kill -INT "$game_pid"
+finish_game interrupt 255
+[ "$(cat "$scratch/interrupt.out")" = "^C" ] || fail "Ctrl+C wrote '$(cat "$scratch/interrupt.out")'"
+[ "$(stat -c %Y "$scratch/interrupt/kudlen.dat")" = "$(date -d 2000-01-01 +%s)" ] ||
+  fail "Ctrl+C wrote the save file"
+
 # ---- Closing the window (here by SIGTERM, as a session's end sends it): the pet is kept ----
 
 start_game close
