@@ -17,6 +17,7 @@ constexpr float kFullVolume = 0.3f;
 // How long after the last switch the device is first tried for pausing, and then again.
 constexpr auto kSettle = Speaker::kLatency + std::chrono::milliseconds(30);
 constexpr auto kRetry = std::chrono::milliseconds(20);
+constexpr int kTries = 25;
 
 }  // namespace
 
@@ -62,6 +63,7 @@ TimePoint Speaker::Send(int hertz) {
   }
   last_switch_ = now;
   sounding_ = hertz != 0;
+  tries_ = 0;
   if (idle_ && hertz != 0) {
     SDL_PauseAudioDevice(device_, 0);
     SDL_UnlockAudioDevice(device_);
@@ -85,7 +87,9 @@ bool Speaker::TryIdle() {
     std::lock_guard lock(mutex_);
     played = !sounding_ && taken_ == sent_ && quiet_;
   }
-  if (!played) {
+  // A device that never gets the speaker's last edge played (a stuck one) is paused all the same
+  // after half a second of tries, so that waiting for a key does not turn into polling.
+  if (!played && ++tries_ < kTries) {
     retry_at_ = Now() + kRetry;
     return false;
   }

@@ -69,6 +69,7 @@ class Speaker {
   bool sounding_ = false;
   TimePoint last_switch_{};
   TimePoint retry_at_{};
+  int tries_ = 0;
 
   // Shared with the audio thread.
   std::mutex mutex_;
