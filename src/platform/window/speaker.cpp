@@ -17,7 +17,7 @@ constexpr float kFullVolume = 0.3f;
 // How long after the last switch the device is first tried for pausing, and then again.
 constexpr auto kSettle = Speaker::kLatency + std::chrono::milliseconds(30);
 constexpr auto kRetry = std::chrono::milliseconds(20);
-constexpr int kTries = 25;
+constexpr auto kGiveUp = std::chrono::milliseconds(500);
 
 }  // namespace
 
@@ -63,7 +63,6 @@ TimePoint Speaker::Send(int hertz) {
   }
   last_switch_ = now;
   sounding_ = hertz != 0;
-  tries_ = 0;
   if (idle_ && hertz != 0) {
     SDL_PauseAudioDevice(device_, 0);
     SDL_UnlockAudioDevice(device_);
@@ -89,7 +88,7 @@ bool Speaker::TryIdle() {
   }
   // A device that never gets the speaker's last edge played (a stuck one) is paused all the same
   // after half a second of tries, so that waiting for a key does not turn into polling.
-  if (!played && ++tries_ < kTries) {
+  if (!played && Now() - last_switch_ < kGiveUp) {
     retry_at_ = Now() + kRetry;
     return false;
   }
@@ -103,8 +102,7 @@ bool Speaker::TryIdle() {
 void Speaker::Drain() {
   if (device_ == 0) return;
   if (sounding_) ToneOff();
-  const TimePoint give_up = Now() + std::chrono::milliseconds(500);
-  while (!TryIdle() && Now() < give_up) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  while (!TryIdle()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 void Speaker::Release() {

@@ -47,7 +47,7 @@ class Speaker {
   std::optional<TimePoint> IdleAt() const;
   // Pauses the device when everything sent to it has been played; true when paused.
   bool TryIdle();
-  // Waits (briefly) until everything sent has been played, then pauses the device.
+  // Waits until everything sent has been played (half a second at most), then pauses the device.
   void Drain();
   // Lets go of the paused device's thread, before the game's thread ends.
   void Release();
@@ -69,7 +69,6 @@ class Speaker {
   bool sounding_ = false;
   TimePoint last_switch_{};
   TimePoint retry_at_{};
-  int tries_ = 0;
 
   // Shared with the audio thread.
   std::mutex mutex_;
