@@ -186,8 +186,6 @@ paste "$scratch/expected" "$scratch/logged" | awk -v n="$(wc -l < "$scratch/expe
   # The three tones of Esc to 2 ms; the others, which share the machine with the test, to 10.
   { d = $4 - $2; if (d < 0) d = -d; if (d > (NR > n - 3 ? 2 : 10)) { print "tone " NR ": " $1 " Hz lasted " $4 " ms, not " $2; bad = 1 } }
   END { if (NR != n) bad = 1; exit bad }' || fail "the speaker log does not match kudlen-replay's"
-[ "$(wc -l < "$scratch/logged")" = "$(wc -l < "$scratch/expected")" ] ||
-  fail "the speaker log holds $(wc -l < "$scratch/logged") tones, not $(wc -l < "$scratch/expected")"
 
 # ---- The recorded sound ----
 
