@@ -41,8 +41,9 @@ double CpuSeconds() {
 
 // A display, a scratch folder with the data files, and a sound device that writes to a file.
 void SetUp() {
-  char dir[] = "/tmp/kudlen-bench-XXXXXX";
-  scratch = mkdtemp(dir);
+  std::string dir = (fs::temp_directory_path() / "kudlen-bench-XXXXXX").string();
+  if (!mkdtemp(dir.data())) std::abort();
+  scratch = dir;
   if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) {
     int fds[2];
     if (pipe(fds) != 0) std::abort();
