@@ -63,12 +63,6 @@ std::vector<int16_t> NewPet() {
   return s;
 }
 
-std::vector<int16_t> Placeholder() {
-  std::vector<int16_t> s(31, 0);
-  s[28] = 2026, s[29] = 3, s[30] = 5;
-  return s;
-}
-
 class Close : public ::testing::TestWithParam<CloseCase> {};
 
 TEST_P(Close, KeepsAWholePetAndNothingElse) {
@@ -83,8 +77,9 @@ TEST_P(Close, KeepsAWholePetAndNothingElse) {
   std::filesystem::current_path(before);
   EXPECT_EQ(code, 0);
   // Leaving by the window has no tones of its own.
-  if (std::string(c.keys).find("esc") == std::string::npos)
+  if (std::string(c.keys).find("esc") == std::string::npos) {
     for (const std::string& line : io.tone_log()) EXPECT_EQ(line.find("on 300"), std::string::npos);
+  }
   if (c.saved) {
     EXPECT_EQ(BytesToSlots(dir.Read("kudlen.dat")), *c.saved);
   } else {

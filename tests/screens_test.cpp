@@ -452,7 +452,9 @@ TEST(OpeningPicture, FaceAloneAboveTheLettersInTheirColours) {
     for (int x = 0; x < Screen::kWidth; ++x) {
       const bool face = x >= 275 && x <= 315 && y >= 55 && y <= 90;
       const bool title = x >= 50 && x <= 590 && y >= 130 && y <= 325;
-      if (!face && !title) ASSERT_EQ(s.Pixel(x, y), 0) << x << "," << y;
+      if (!face && !title) {
+        ASSERT_EQ(s.Pixel(x, y), 0) << x << "," << y;
+      }
     }
   }
   // Each letter's column holds its fill colour, its outline colour where that shows, and black.
