@@ -119,7 +119,9 @@ start_game() {  # NAME: starts kudlen in a fresh folder NAME, recording its soun
   game_pid=$!
   window=
   for _ in $(seq 100); do
-    window=$(xdotool search --name '^Kudlen$' 2> /dev/null | head -n 1) && [ -n "$window" ] && break
+    # Only a mapped window: a screenshot of one not yet shown can hang with the server grabbed.
+    window=$(timeout 5 xdotool search --onlyvisible --name '^Kudlen$' 2> /dev/null | head -n 1) &&
+      [ -n "$window" ] && break
     sleep 0.1
   done
   [ -n "$window" ] || fail "no window titled Kudlen appeared"
@@ -129,7 +131,8 @@ start_game() {  # NAME: starts kudlen in a fresh folder NAME, recording its soun
 expect_picture() {  # NAME: the window shows kudlen-replay's picture NAME (the game may still draw)
   local metric=
   for _ in $(seq 100); do
-    if import -window "$window" "png:$scratch/$1.window.png" 2> /dev/null; then
+    # import can hang on a window that is being mapped or torn down: never wait on it long.
+    if timeout 5 import -window "$window" "png:$scratch/$1.window.png" 2> /dev/null; then
       metric=$(compare -metric AE "$scratch/$1.png" "$scratch/$1.window.png" null: 2>&1 || true)
       [ "$metric" = 0 ] && return 0
     fi
@@ -138,7 +141,7 @@ expect_picture() {  # NAME: the window shows kudlen-replay's picture NAME (the g
   fail "the window never showed the picture '$1' (last: $metric pixels differ)"
 }
 
-key() { xdotool key --clearmodifiers "$@"; }
+key() { timeout 5 xdotool key --clearmodifiers "$@"; }
 
 finish_game() {  # NAME EXPECTED_CODE: waits for the game to end
   local code
@@ -146,6 +149,12 @@ finish_game() {  # NAME EXPECTED_CODE: waits for the game to end
     kill -0 "$game_pid" 2> /dev/null || break
     sleep 0.1
   done
+  if kill -0 "$game_pid" 2> /dev/null; then
+    kill -KILL "$game_pid" 2> /dev/null || true
+    wait "$game_pid" 2> /dev/null || true
+    game_pid=
+    fail "$1: the game did not end"
+  fi
   set +e
   wait "$game_pid"
   code=$?

@@ -21,7 +21,9 @@ bool Video::Open(const VideoOptions& options, std::string* error) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   // Presenting must never wait for the display: the game's pauses are timed on their own.
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  Uint32 flags = SDL_WINDOW_RESIZABLE;
+  // Hidden until the renderer is made: making it may replace the window (for another visual),
+  // and the player, a window manager or a screenshot tool should only ever see the final one.
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow("Kudlen", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              Screen::kWidth * scale, Screen::kHeight * scale, flags);
@@ -38,6 +40,7 @@ bool Video::Open(const VideoOptions& options, std::string* error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, Screen::kWidth, Screen::kHeight);
+  SDL_ShowWindow(window_);
   return true;
 }
 
