@@ -10,7 +10,7 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 kudlen=$build/kudlen
 replay=$build/kudlen-replay
-for tool in Xvfb xdotool import compare od awk; do
+for tool in Xvfb xdotool xwd convert compare od awk; do
   command -v "$tool" > /dev/null || { echo "window test: $tool is missing (make deps)"; exit 1; }
 done
 
@@ -124,15 +124,17 @@ start_game() {  # NAME: starts kudlen in a fresh folder NAME, recording its soun
       [ -n "$window" ] && break
     sleep 0.1
   done
-  [ -n "$window" ] || fail "no window titled Kudlen appeared"
+  [ -n "$window" ] || fail "$1: no window titled Kudlen appeared ($(cat "$scratch/$1.err"))"
   timeout 5 xdotool windowfocus --sync "$window" 2> /dev/null || true
 }
 
 expect_picture() {  # NAME: the window shows kudlen-replay's picture NAME (the game may still draw)
   local metric=
   for _ in $(seq 100); do
-    # import can hang on a window that is being mapped or torn down: never wait on it long.
-    if timeout 5 import -window "$window" "png:$scratch/$1.window.png" 2> /dev/null; then
+    # xwd reads the window without grabbing the server (ImageMagick's import grabs it, and now
+    # and then never lets go); never wait on it long all the same.
+    if timeout 5 xwd -silent -nobdrs -id "$window" > "$scratch/$1.xwd" 2> /dev/null &&
+      convert "xwd:$scratch/$1.xwd" "png:$scratch/$1.window.png" 2> /dev/null; then
       metric=$(compare -metric AE "$scratch/$1.png" "$scratch/$1.window.png" null: 2>&1 || true)
       [ "$metric" = 0 ] && return 0
     fi
@@ -163,75 +165,87 @@ finish_game() {  # NAME EXPECTED_CODE: waits for the game to end
   [ "$code" = "$2" ] || fail "$1: exit code $code, not $2 ($(cat "$scratch/$1.err"))"
 }
 
-start_game play
-expect_picture opening
-key space
-expect_picture menu
-key Right
-expect_picture right1
-key Right
-expect_picture right2
-key F1
-expect_picture help
-key space
-expect_picture back
-key Escape
-finish_game play 0
+# One session played as a person would: every picture, the exit code and the saved pet must be
+# right; the tones, timed on the real clock, must be right too. A virtual machine can stall a
+# whole process for ten milliseconds and more now and then, so a session whose only fault is its
+# timing is played again, up to three times in all.
+play_session() {
+  start_game play
+  expect_picture opening
+  key space
+  expect_picture menu
+  key Right
+  expect_picture right1
+  key Right
+  expect_picture right2
+  key F1
+  expect_picture help
+  key space
+  expect_picture back
+  key Escape
+  finish_game play 0
 
-[ ! -s "$scratch/play.out" ] || fail "standard output: $(cat "$scratch/play.out")"
-cmp -s "$scratch/play/kudlen.dat" "$scratch/ref-esc/kudlen.dat" ||
-  fail "the saved pet differs from kudlen-replay's"
+  [ ! -s "$scratch/play.out" ] || fail "standard output: $(cat "$scratch/play.out")"
+  cmp -s "$scratch/play/kudlen.dat" "$scratch/ref-esc/kudlen.dat" ||
+    fail "the saved pet differs from kudlen-replay's"
 
-# ---- The speaker log: the tones as the game switched them, on the real clock ----
+  # ---- The speaker log: the tones as the game switched them, on the real clock ----
 
-# "MS on HZ" / "MS off" into "HZ MS" per tone.
-tones() { awk '$2 == "on" { on = $1; hz = $3 } $2 == "off" && hz { print hz, $1 - on; hz = 0 }' "$1"; }
-tones "$scratch/esc.tones" > "$scratch/expected"
-tones "$scratch/play.log" > "$scratch/logged"
-grep -Evq '^[0-9]+\.[0-9]{3} (on [0-9]+|off)$' "$scratch/play.log" &&
-  fail "speaker log lines: $(grep -Ev '^[0-9]+\.[0-9]{3} (on [0-9]+|off)$' "$scratch/play.log" | head -3)"
-paste "$scratch/expected" "$scratch/logged" | awk -v n="$(wc -l < "$scratch/expected")" '
-  NF != 4 || $1 != $3 { print "tone " NR ": wanted " $1 " Hz " $2 " ms, logged " $3 " Hz " $4 " ms"; bad = 1 }
-  # The three tones of Esc to 2 ms; the others, which share the machine with the test, to 10.
-  { d = $4 - $2; if (d < 0) d = -d; if (d > (NR > n - 3 ? 2 : 10)) { print "tone " NR ": " $1 " Hz lasted " $4 " ms, not " $2; bad = 1 } }
-  END { if (NR != n) bad = 1; exit bad }' || fail "the speaker log does not match kudlen-replay's"
+  # "MS on HZ" / "MS off" into "HZ MS" per tone.
+  tones() { awk '$2 == "on" { on = $1; hz = $3 } $2 == "off" && hz { print hz, $1 - on; hz = 0 }' "$1"; }
+  tones "$scratch/esc.tones" > "$scratch/expected"
+  tones "$scratch/play.log" > "$scratch/logged"
+  grep -Evq '^[0-9]+\.[0-9]{3} (on [0-9]+|off)$' "$scratch/play.log" &&
+    fail "speaker log lines: $(grep -Ev '^[0-9]+\.[0-9]{3} (on [0-9]+|off)$' "$scratch/play.log" | head -3)"
+  paste "$scratch/expected" "$scratch/logged" | awk -v n="$(wc -l < "$scratch/expected")" '
+    NF != 4 || $1 != $3 { print "tone " NR ": wanted " $1 " Hz " $2 " ms, logged " $3 " Hz " $4 " ms"; bad = 1 }
+    # The three tones of Esc to 2 ms; the others, which share the machine with the test, to 10.
+    { d = $4 - $2; if (d < 0) d = -d; if (d > (NR > n - 3 ? 2 : 10)) { print "tone " NR ": " $1 " Hz lasted " $4 " ms, not " $2; bad = 1 } }
+    END { if (NR != n) bad = 1; exit bad }' || { echo "window test: the speaker log does not match kudlen-replay's"; return 1; }
 
-# ---- The recorded sound ----
+  # ---- The recorded sound ----
 
-# The disk driver writes what the speaker played: signed 16-bit mono at 48 kHz. Each tone is a run
-# of edges a steady half period apart, after silence or after a tone of another pitch.
-od -An -v -td2 -w2 "$scratch/play.raw" | awk -v rate=48000 '
-  # Prints "HZ MS" for each run of edges, an edge being a change between the two levels of the
-  # wave (or its first level after silence).
-  function close_group(end) {
-    if (n >= 3) printf "%.3f %.1f\n", rate * (n - 1) / (2 * (last - first)), (end - first) * 1000 / rate
-    n = 0
-  }
-  {
-    level = $1 > 1000 ? 1 : ($1 < -1000 ? -1 : 0)
-    if (level == 0) {
-      if (NR - loud > rate / 1000) { if (n) close_group(loud + 1); prev = 0 }
-      next
+  # The disk driver writes what the speaker played: signed 16-bit mono at 48 kHz. Each tone is a run
+  # of edges a steady half period apart, after silence or after a tone of another pitch.
+  od -An -v -td2 -w2 "$scratch/play.raw" | awk -v rate=48000 '
+    # Prints "HZ MS" for each run of edges, an edge being a change between the two levels of the
+    # wave (or its first level after silence).
+    function close_group(end) {
+      if (n >= 3) printf "%.3f %.1f\n", rate * (n - 1) / (2 * (last - first)), (end - first) * 1000 / rate
+      n = 0
     }
-    loud = NR
-    if (level == prev) next
-    prev = level
-    if (n >= 2) {
-      half = (last - first) / (n - 1)
-      if (NR - last > 1.2 * half || NR - last < 0.8 * half) close_group(NR)
+    {
+      level = $1 > 1000 ? 1 : ($1 < -1000 ? -1 : 0)
+      if (level == 0) {
+        if (NR - loud > rate / 1000) { if (n) close_group(loud + 1); prev = 0 }
+        next
+      }
+      loud = NR
+      if (level == prev) next
+      prev = level
+      if (n >= 2) {
+        half = (last - first) / (n - 1)
+        if (NR - last > 1.2 * half || NR - last < 0.8 * half) close_group(NR)
+      }
+      if (n == 0) first = NR
+      last = NR
+      n++
     }
-    if (n == 0) first = NR
-    last = NR
-    n++
-  }
-  END { if (n) close_group(loud + 1) }' > "$scratch/heard"
-paste "$scratch/expected" "$scratch/heard" | awk -v n="$(wc -l < "$scratch/expected")" '
-  function abs(x) { return x < 0 ? -x : x }
-  NF != 4 { print "tone " NR ": wanted " $1 " Hz " $2 " ms, heard " $3 " " $4; bad = 1; next }
-  abs($3 - $1) > 1 { print "tone " NR ": heard " $3 " Hz, not " $1; bad = 1 }
-  abs($4 - $2) > 0.02 * $2 { print "tone " NR ": heard " $4 " ms, not " $2; bad = 1 }
-  END { if (NR != n) bad = 1; exit bad }' ||
-  fail "the recorded sound does not hold the tones: $(tr '\n' ';' < "$scratch/heard")"
+    END { if (n) close_group(loud + 1) }' > "$scratch/heard"
+  paste "$scratch/expected" "$scratch/heard" | awk -v n="$(wc -l < "$scratch/expected")" '
+    function abs(x) { return x < 0 ? -x : x }
+    NF != 4 { print "tone " NR ": wanted " $1 " Hz " $2 " ms, heard " $3 " " $4; bad = 1; next }
+    abs($3 - $1) > 1 { print "tone " NR ": heard " $3 " Hz, not " $1; bad = 1 }
+    abs($4 - $2) > 0.02 * $2 { print "tone " NR ": heard " $4 " ms, not " $2; bad = 1 }
+    END { if (NR != n) bad = 1; exit bad }' ||
+    { echo "window test: the recorded sound does not hold the tones: $(tr '\n' ';' < "$scratch/heard")"; return 1; }
+}
+
+for attempt in 1 2 3; do
+  play_session && break
+  [ "$attempt" = 3 ] && fail "the tones were off in three sessions"
+  echo "window test: timing off in session $attempt, playing again"
+done
 
 # ---- Ctrl+Break: the end at once, nothing saved ----
 
