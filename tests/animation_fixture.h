@@ -110,6 +110,15 @@ inline Screen Garden(scene::EyeRing ring = scene::EyeRing::kOff) {
   return s;
 }
 
+// The garden after a cure: the dog's mouth closed light grey.
+inline Screen GardenWithGreyMouth() {
+  Screen s = Garden();
+  s.SetColor(0);
+  s.SetFillColor(7);
+  s.FillEllipse(400, 165, 20, 5);
+  return s;
+}
+
 struct Pixel {
   int x, y;
   uint8_t got, want;

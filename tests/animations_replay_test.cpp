@@ -51,14 +51,6 @@ std::vector<std::string> WashTones() {
   return t;
 }
 
-Screen GreyMouthGarden() {
-  Screen s = Garden();
-  s.SetColor(0);
-  s.SetFillColor(7);
-  s.FillEllipse(400, 165, 20, 5);
-  return s;
-}
-
 struct Case {
   const char* name;
   int action;                      // 1 to 6: the Right presses are action - 1
@@ -138,7 +130,7 @@ TEST(CareAnimationsInTheGame, AfterASleepTheCureBringsTheDogBack) {
   ReplayResult r =
       RunReplay(dir, {.clock = kClock, .keys = "x,right,right,right,enter,left,left,enter"});
   EXPECT_EQ(r.exit_code, 3);
-  EXPECT_TRUE(SameGardenOutside(r.screen, GreyMouthGarden().pixels(), {kRoofTip}));
+  EXPECT_TRUE(SameGardenOutside(r.screen, GardenWithGreyMouth().pixels(), {kRoofTip}));
   EXPECT_TRUE(AllGrass(r.screen, kRoofTip));
 }
 

@@ -39,14 +39,6 @@ void ExpectSyringe(const Screen::Pixels& shot, int last_row,
   }
 }
 
-Screen GardenWithGreyMouth() {
-  Screen s = Garden();
-  s.SetColor(0);
-  s.SetFillColor(7);
-  s.FillEllipse(400, 165, 20, 5);
-  return s;
-}
-
 TEST(CureAnimation, SoundsTheSirenTenTimesAndTakesItsTime) {
   Stage st(Garden());
   scene::CureAnimation(st.p);
