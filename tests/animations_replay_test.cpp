@@ -68,7 +68,7 @@ TEST(CareAnimationsInTheGame, EnterPlaysEachAnimationWithItsSoundsAndLeavesItsGa
        kFallMs + 6500,
        [] { return Garden(scene::EyeRing::kOn); },
        {kRoofTip}},
-      {"cure", 2, Repeat({"2000:250", "1000:125"}, 10), 9870, GreyMouthGarden, {}},
+      {"cure", 2, Repeat({"2000:250", "1000:125"}, 10), 9870, GardenWithGreyMouth, {}},
       {"play",
        3,
        Repeat({"100:50"}, 8),
