@@ -272,7 +272,20 @@ finish_game interrupt 255
 [ "$(stat -c %Y "$scratch/interrupt/kudlen.dat")" = "$(date -d 2000-01-01 +%s)" ] ||
   fail "Ctrl+C wrote the save file"
 
-# ---- Closing the window (here by SIGTERM, as a session's end sends it): the pet is kept ----
+# ---- The window's close button, pressed as a window manager does: the pet is kept ----
+
+start_game button
+expect_picture opening
+key space
+expect_picture menu
+timeout 5 "$build/kudlen-press-close" "$window" || fail "could not press the close button"
+finish_game button 0
+[ ! -s "$scratch/button.out" ] || fail "the close button wrote '$(cat "$scratch/button.out")'"
+cmp -s "$scratch/button/kudlen.dat" "$scratch/ref-esc/kudlen.dat" ||
+  fail "the close button did not save the pet as Esc would"
+grep -q ' on 300$' "$scratch/button.log" && fail "the close button sounded Esc's tones"
+
+# ---- Closing the window by SIGTERM, as a session's end sends it: the pet is kept ----
 
 start_game close
 expect_picture opening
