@@ -5,6 +5,7 @@
 #include "pet/save_file.h"
 #include "platform/graphics.h"
 #include "platform/program_end.h"
+#include "scene/cues.h"
 #include "scene/figure.h"
 #include "scene/figures.h"
 
@@ -42,11 +43,10 @@ std::span<const Text> Message(DeathCause cause) {
   return kHunger;  // every other cause
 }
 
-struct ToneStep {
-  int hertz, ms;
+// Five falling tones, then silence before the key is read.
+constexpr Cue kFallingTones[] = {
+    Tone(90, 1250), Tone(70, 1250), Tone(60, 1250), Tone(50, 1250), Tone(40, 5000), Pause(2500),
 };
-constexpr ToneStep kFallingTones[] = {{90, 1250}, {70, 1250}, {60, 1250}, {50, 1250}, {40, 5000}};
-constexpr int kSilenceMs = 2500;
 
 }  // namespace
 
@@ -61,8 +61,7 @@ void ShowEndingScreen(Platform& p, DeathCause cause) {
   s.SetTextStyle(kStrokeFont, 0, 9);
   Write(s, Message(cause));
   RemoveSaveFile();  // before the first tone, so the next start brings a new pet
-  for (const ToneStep& t : kFallingTones) Tone(p.io, t.hertz, t.ms);
-  p.io.PauseMs(kSilenceMs);
+  Perform(p, kFallingTones);
   p.io.WaitKey();
   CloseGraph(p.io);
   throw ProgramEnd{0};
