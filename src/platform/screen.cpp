@@ -134,7 +134,7 @@ void Screen::EllipseShape(int x, int y, int a0, int a1, int rx, int ry, bool fil
         dx = inner;
         continue;
       }
-      if (range.Contains(AngleOf(dx, dy, rx, ry))) Plot(x + dx, y + dy, color_);
+      if (range.full || range.Contains(AngleOf(dx, dy, rx, ry))) Plot(x + dx, y + dy, color_);
     }
   }
   if (radii && !range.full) {
