@@ -72,11 +72,11 @@ int main(int argc, char** argv) {
     if (target == &clock) have_clock = true;
   }
   std::string error;
-  auto script = kudlen::ParseKeyList(keys, &error);
+  auto script = kudlen::headless::ParseKeyList(keys, &error);
   if (!script) return Fail(error);
-  int64_t start = kudlen::LocalNowSeconds();
+  int64_t start = kudlen::headless::LocalNowSeconds();
   if (have_clock) {
-    auto parsed = kudlen::ParseClock(clock);
+    auto parsed = kudlen::headless::ParseClock(clock);
     if (!parsed) return Fail("malformed clock \"" + clock + "\" (want \"YYYY-MM-DD HH:MM:SS\")");
     start = *parsed;
   }
@@ -99,12 +99,12 @@ int main(int argc, char** argv) {
   if (chdir(dir.c_str()) != 0) return Fail("cannot enter directory " + dir);
 
   kudlen::Screen screen;
-  kudlen::HeadlessServices io(screen, std::move(*script), start);
+  kudlen::headless::HeadlessServices io(screen, std::move(*script), start);
   io.SetShotsDirectory(shots);
   io.SetShotMoments(std::move(moments));
   const int code = kudlen::RunGame(screen, io);
   io.FinishShots();
-  if (!screenshot.empty() && !kudlen::WritePng(screenshot, screen.pixels(), io.palette()))
+  if (!screenshot.empty() && !kudlen::headless::WritePng(screenshot, screen.pixels(), io.palette()))
     std::fprintf(stderr, "kudlen-replay: cannot write %s\n", screenshot.c_str());
   if (!tones.empty()) {
     std::ofstream out(tones);

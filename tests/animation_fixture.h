@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen.h"
+#include "screen/screen.h"
 #include "platform/services.h"
 #include "scene/animations.h"
 #include "scene/figures.h"

@@ -5,10 +5,11 @@
 
 #include "driver/game.h"
 #include "platform/headless/headless_services.h"
-#include "platform/program_end.h"
+#include "base/program_end.h"
 #include "replay.h"
 
 namespace kudlen::testing {
+using namespace kudlen::headless;
 namespace {
 
 // The headless services, with the window closed at the n-th wait (a key wait or a pause).

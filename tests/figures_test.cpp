@@ -8,7 +8,7 @@
 #include <string>
 
 #include "pixels.h"
-#include "platform/screen.h"
+#include "screen/screen.h"
 
 namespace kudlen::scene {
 namespace {

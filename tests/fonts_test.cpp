@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "pixels.h"
-#include "platform/bitmap_font.h"
-#include "platform/screen.h"
-#include "platform/stroke_font.h"
+#include "screen/bitmap_font.h"
+#include "screen/screen.h"
+#include "screen/stroke_font.h"
 #include "replay.h"
 
 namespace kudlen {

@@ -5,7 +5,7 @@
 
 #include <thread>
 
-#include "platform/program_end.h"
+#include "base/program_end.h"
 
 namespace kudlen::window {
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <ostream>
 
-#include "platform/screen.h"
+#include "screen/screen.h"
 
 namespace kudlen::testing {
 

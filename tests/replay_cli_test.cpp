@@ -9,6 +9,7 @@
 #include "replay.h"
 
 namespace kudlen::testing {
+using namespace kudlen::headless;
 namespace {
 
 TEST(ReplayCli, RefusesBadArgumentsBeforeAnythingRuns) {

@@ -12,8 +12,8 @@
 #include <fstream>
 #include <functional>
 
-#include "platform/program_end.h"
-#include "platform/word_files.h"
+#include "base/program_end.h"
+#include "files/word_files.h"
 #include "replay.h"
 
 namespace kudlen::testing {

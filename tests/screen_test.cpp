@@ -1,5 +1,5 @@
 // The drawing primitives against the pixel facts the garden is built on.
-#include "platform/screen.h"
+#include "screen/screen.h"
 
 #include <gtest/gtest.h>
 

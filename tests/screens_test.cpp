@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "pet/pet_record.h"
-#include "platform/program_end.h"
-#include "platform/screen.h"
+#include "base/program_end.h"
+#include "screen/screen.h"
 #include "platform/services.h"
 #include "replay.h"
 #include "scene/figures.h"

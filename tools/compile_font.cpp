@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/stroke_font.h"
+#include "screen/stroke_font.h"
 
 namespace {
 

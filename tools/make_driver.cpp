@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/display_driver.h"
+#include "screen/display_driver.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

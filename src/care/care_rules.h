@@ -2,7 +2,7 @@
 #pragma once
 
 #include "pet/pet_record.h"
-#include "platform/services.h"
+#include "base/date_time.h"
 
 namespace kudlen {
 

@@ -3,8 +3,8 @@
 // the end of the program.
 #include "driver/screens.h"
 #include "pet/save_file.h"
-#include "platform/graphics.h"
-#include "platform/program_end.h"
+#include "driver/graphics.h"
+#include "base/program_end.h"
 #include "scene/cues.h"
 #include "scene/figure.h"
 #include "scene/figures.h"

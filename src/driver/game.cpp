@@ -5,8 +5,8 @@
 #include "pet/absence_reckoning.h"
 #include "pet/new_pet.h"
 #include "pet/save_file.h"
-#include "platform/graphics.h"
-#include "platform/program_end.h"
+#include "driver/graphics.h"
+#include "base/program_end.h"
 #include "scene/animations.h"
 #include "scene/figures.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "pet/pet_record.h"
-#include "platform/screen.h"
+#include "screen/screen.h"
 #include "platform/services.h"
 
 namespace kudlen {

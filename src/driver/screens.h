@@ -3,7 +3,7 @@
 #pragma once
 
 #include "pet/pet_record.h"
-#include "platform/screen.h"
+#include "screen/screen.h"
 #include "platform/services.h"
 
 namespace kudlen {

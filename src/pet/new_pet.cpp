@@ -1,7 +1,7 @@
 #include "pet/new_pet.h"
 
 #include "pet/save_file.h"
-#include "platform/screen.h"
+#include "screen/screen.h"
 
 namespace kudlen {
 namespace {

@@ -1,6 +1,6 @@
 #include "pet/save_file.h"
 
-#include "platform/word_files.h"
+#include "files/word_files.h"
 
 namespace kudlen {
 

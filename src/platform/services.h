@@ -8,25 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "platform/display_driver.h"
+#include "base/date_time.h"
+#include "screen/display_driver.h"
 
 namespace kudlen {
 
 class Screen;
-
-struct Date {
-  int year;   // four digits
-  int month;  // 1-12
-  int day;    // 1-31
-  int weekday;
-};
-
-struct ClockTime {
-  int hour;  // 0-23
-  int minute;
-  int second;
-  int hundredths;
-};
 
 class Services {
  public:

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/screen.h"
+#include "screen/screen.h"
 
 namespace kudlen::scene {
 

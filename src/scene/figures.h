@@ -2,7 +2,7 @@
 // Each leaves a drawing colour and fill colour behind that later drawing relies on.
 #pragma once
 
-#include "platform/screen.h"
+#include "screen/screen.h"
 
 namespace kudlen::scene {
 

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <ctime>
 
-#include "platform/environment.h"
+#include "files/environment.h"
 #include "platform/headless/png_file.h"
-#include "platform/program_end.h"
+#include "base/program_end.h"
 
-namespace kudlen {
+namespace kudlen::headless {
 
 std::optional<int64_t> ParseClock(const std::string& text) {
   int y, mo, d, h, mi, s;
@@ -145,4 +145,4 @@ std::optional<std::string> HeadlessServices::EnvValue(std::string_view name) {
   return LookupEnv(name);
 }
 
-}  // namespace kudlen
+}  // namespace kudlen::headless

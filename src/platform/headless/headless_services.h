@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "platform/headless/key_script.h"
-#include "platform/screen.h"
+#include "screen/screen.h"
 #include "platform/services.h"
 
-namespace kudlen {
+namespace kudlen::headless {
 
 // Seconds since 1970 of a local time read as if it were UTC, so that adding seconds never meets
 // a clock change. Parses "YYYY-MM-DD HH:MM:SS".
@@ -68,4 +68,4 @@ class HeadlessServices : public Services {
   std::array<Rgb, 16> palette_ = kEgaPalette;
 };
 
-}  // namespace kudlen
+}  // namespace kudlen::headless

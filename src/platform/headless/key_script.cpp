@@ -3,7 +3,7 @@
 #include <charconv>
 #include <map>
 
-namespace kudlen {
+namespace kudlen::headless {
 namespace {
 
 ScriptedKey Plain(int code) { return {uint8_t(code), 0, false, {}}; }
@@ -93,4 +93,4 @@ std::optional<std::vector<ScriptedKey>> ParseKeyList(std::string_view list, std:
   return keys;
 }
 
-}  // namespace kudlen
+}  // namespace kudlen::headless

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kudlen {
+namespace kudlen::headless {
 
 struct ScriptedKey {
   uint8_t code = 0;              // the character code, or 0 for an extended key
@@ -21,4 +21,4 @@ std::optional<ScriptedKey> ParseKey(std::string_view text);
 // Parses a comma-separated list; on a malformed key gives nullopt and names it in `error`.
 std::optional<std::vector<ScriptedKey>> ParseKeyList(std::string_view list, std::string* error);
 
-}  // namespace kudlen
+}  // namespace kudlen::headless

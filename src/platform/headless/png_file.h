@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/display_driver.h"
-#include "platform/screen.h"
+#include "screen/display_driver.h"
+#include "screen/screen.h"
 
-namespace kudlen {
+namespace kudlen::headless {
 
 bool WritePng(const std::string& path, const Screen::Pixels& pixels,
               const std::array<Rgb, 16>& palette = kEgaPalette);
@@ -16,4 +16,4 @@ bool WritePng(const std::string& path, const Screen::Pixels& pixels,
 std::optional<Screen::Pixels> ReadPng(const std::string& path,
                                       const std::array<Rgb, 16>& palette = kEgaPalette);
 
-}  // namespace kudlen
+}  // namespace kudlen::headless

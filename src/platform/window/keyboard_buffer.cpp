@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/program_end.h"
+#include "base/program_end.h"
 
 namespace kudlen::window {
 

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/display_driver.h"
-#include "platform/screen.h"
+#include "screen/display_driver.h"
+#include "screen/screen.h"
 
 namespace kudlen::window {
 

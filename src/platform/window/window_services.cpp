@@ -7,7 +7,7 @@
 #include <ctime>
 #include <thread>
 
-#include "platform/environment.h"
+#include "files/environment.h"
 
 namespace kudlen::window {
 namespace {

@@ -14,7 +14,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/screen.h"
+#include "screen/screen.h"
 #include "platform/services.h"
 #include "platform/window/keyboard_buffer.h"
 #include "platform/window/monotonic_clock.h"

@@ -1,6 +1,6 @@
-#include "platform/display_driver.h"
+#include "screen/display_driver.h"
 
-#include "platform/data_file.h"
+#include "files/data_file.h"
 
 namespace kudlen {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/word_files.h"
+#include "files/word_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "platform/program_end.h"
+#include "base/program_end.h"
 
 namespace kudlen {
 namespace {

@@ -1,8 +1,8 @@
-#include "platform/graphics.h"
+#include "driver/graphics.h"
 
 #include <sys/stat.h>
 
-#include "platform/word_files.h"
+#include "files/word_files.h"
 
 namespace kudlen {
 

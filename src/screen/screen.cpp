@@ -1,11 +1,11 @@
-#include "platform/screen.h"
+#include "screen/screen.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "platform/bitmap_font.h"
-#include "platform/word_files.h"
+#include "screen/bitmap_font.h"
+#include "files/word_files.h"
 
 namespace kudlen {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/stroke_font.h"
+#include "screen/stroke_font.h"
 
 namespace kudlen {
 

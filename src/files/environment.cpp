@@ -1,4 +1,4 @@
-#include "platform/environment.h"
+#include "files/environment.h"
 
 #include <strings.h>
 

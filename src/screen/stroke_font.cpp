@@ -1,9 +1,9 @@
-#include "platform/stroke_font.h"
+#include "screen/stroke_font.h"
 
 #include <algorithm>
 #include <array>
 
-#include "platform/data_file.h"
+#include "files/data_file.h"
 
 namespace kudlen {
 namespace {
