@@ -11,7 +11,7 @@
 
 #include "driver/game.h"
 #include "platform/headless/headless_services.h"
-#include "platform/headless/png_file.h"
+#include "files/png_file.h"
 
 namespace {
 
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
   io.SetShotMoments(std::move(moments));
   const int code = kudlen::RunGame(screen, io);
   io.FinishShots();
-  if (!screenshot.empty() && !kudlen::headless::WritePng(screenshot, screen.pixels(), io.palette()))
+  if (!screenshot.empty() && !kudlen::WritePng(screenshot, screen.pixels(), io.palette()))
     std::fprintf(stderr, "kudlen-replay: cannot write %s\n", screenshot.c_str());
   if (!tones.empty()) {
     std::ofstream out(tones);

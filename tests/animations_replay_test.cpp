@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "animation_fixture.h"
-#include "platform/headless/png_file.h"
+#include "files/png_file.h"
 #include "replay.h"
 
 namespace kudlen::testing {
@@ -107,7 +107,7 @@ TEST(CareAnimationsInTheGame, EnterPlaysEachAnimationWithItsSoundsAndLeavesItsGa
     for (auto& e : std::filesystem::directory_iterator(shots)) waits.push_back(e.path().string());
     std::sort(waits.begin(), waits.end());
     ASSERT_FALSE(waits.empty());
-    auto after = headless::ReadPng(waits.back());
+    auto after = ReadPng(waits.back());
     ASSERT_TRUE(after);
     EXPECT_TRUE(SameGardenOutside(*after, c.end().pixels(), c.apart));
   }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/png_file.h"
+#include "files/png_file.h"
 #include "screen/screen.h"
 #include "replay.h"
 
@@ -190,7 +190,7 @@ TEST(NewPetRun, GreetingTimesAndPlaceholderFile) {
 
   // Whether the light blue of the second greeting text is on the screen at each moment.
   auto shows_second_text = [&](int ms) {
-    auto px = headless::ReadPng(shots + "/at-" + std::to_string(ms) + ".png");
+    auto px = ReadPng(shots + "/at-" + std::to_string(ms) + ".png");
     EXPECT_TRUE(px) << ms;
     if (!px) return false;
     for (int y = 350; y <= 365; ++y)

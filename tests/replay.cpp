@@ -12,7 +12,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "platform/headless/png_file.h"
+#include "files/png_file.h"
 
 extern char** environ;
 
@@ -114,7 +114,7 @@ ReplayResult RunReplay(const GameDir& dir, const ReplayOptions& o) {
   r.err = Slurp(err_path);
   std::istringstream tones(Slurp(tones_path));
   for (std::string line; std::getline(tones, line);) r.tones.push_back(line);
-  if (auto px = headless::ReadPng(shot_path)) r.screen = *px;
+  if (auto px = ReadPng(shot_path)) r.screen = *px;
   return r;
 }
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "platform/headless/key_script.h"
-#include "platform/headless/png_file.h"
+#include "files/png_file.h"
 #include "replay.h"
 
 namespace kudlen::testing {

@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "files/environment.h"
-#include "platform/headless/png_file.h"
+#include "files/png_file.h"
 #include "base/program_end.h"
 
 namespace kudlen::headless {

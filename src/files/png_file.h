@@ -7,7 +7,7 @@
 #include "screen/display_driver.h"
 #include "screen/screen.h"
 
-namespace kudlen::headless {
+namespace kudlen {
 
 bool WritePng(const std::string& path, const Screen::Pixels& pixels,
               const std::array<Rgb, 16>& palette = kEgaPalette);
@@ -16,4 +16,4 @@ bool WritePng(const std::string& path, const Screen::Pixels& pixels,
 std::optional<Screen::Pixels> ReadPng(const std::string& path,
                                       const std::array<Rgb, 16>& palette = kEgaPalette);
 
-}  // namespace kudlen::headless
+}  // namespace kudlen

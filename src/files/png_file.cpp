@@ -1,4 +1,4 @@
-#include "platform/headless/png_file.h"
+#include "files/png_file.h"
 
 #include <png.h>
 
@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-namespace kudlen::headless {
+namespace kudlen {
 
 bool WritePng(const std::string& path, const Screen::Pixels& pixels,
               const std::array<Rgb, 16>& palette) {
@@ -61,4 +61,4 @@ std::optional<Screen::Pixels> ReadPng(const std::string& path, const std::array<
   return out;
 }
 
-}  // namespace kudlen::headless
+}  // namespace kudlen
