@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "driver/game.h"
-#include "platform/headless/headless_services.h"
 #include "files/png_file.h"
+#include "platform/headless/headless_services.h"
 
 namespace {
 
@@ -108,7 +108,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kudlen-replay: cannot write %s\n", screenshot.c_str());
   if (!tones.empty()) {
     std::ofstream out(tones);
-    for (const std::string& line : io.tone_log()) out << line << '\n';
+    for (const kudlen::SpeakerSwitch& s : io.tone_log())
+      out << kudlen::FormatSpeakerSwitch(s) << '\n';
     if (!out) std::fprintf(stderr, "kudlen-replay: cannot write %s\n", tones.c_str());
   }
   std::fflush(stdout);

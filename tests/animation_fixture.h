@@ -16,11 +16,12 @@
 #include "platform/services.h"
 #include "scene/animations.h"
 #include "scene/figures.h"
+#include "speaker/speaker_log.h"
 
 namespace kudlen::testing {
 
-// Pauses advance a virtual clock at once; every speaker call is logged as kudlen-replay logs it
-// ("MS on HZ", "MS off"), so that ToneList and ToneMs read it. An animation must not read a key,
+// Pauses advance a virtual clock at once; every speaker call is logged as kudlen-replay logs it,
+// so that ToneList and ToneMs read it. An animation must not read a key,
 // the clock or the environment: doing so fails the test.
 class FakeServices : public Services {
  public:
@@ -36,7 +37,7 @@ class FakeServices : public Services {
   const std::optional<Screen::Pixels>& tone_shot() const { return tone_shot_; }
 
   int64_t now_ms() const { return now_ms_; }
-  const std::vector<std::string>& tones() const { return tones_; }
+  const std::vector<SpeakerSwitch>& tones() const { return tones_; }
 
   bool OpenDisplay(const Screen&, const DisplayDriver&) override { return true; }
   void CloseDisplay() override {}
@@ -45,10 +46,10 @@ class FakeServices : public Services {
     return 13;
   }
   void ToneOn(int hertz) override {
-    tones_.push_back(std::to_string(now_ms_) + " on " + std::to_string(hertz));
+    tones_.push_back({double(now_ms_), hertz});
     if (tone_shot_hertz_ == hertz && !tone_shot_) tone_shot_ = screen_.pixels();
   }
-  void ToneOff() override { tones_.push_back(std::to_string(now_ms_) + " off"); }
+  void ToneOff() override { tones_.push_back({double(now_ms_), 0}); }
   void PauseMs(int ms) override {
     for (auto& [moment, pixels] : shots_) {
       if (moment >= now_ms_ && moment < now_ms_ + ms) pixels = screen_.pixels();
@@ -71,7 +72,7 @@ class FakeServices : public Services {
  private:
   const Screen& screen_;
   int64_t now_ms_ = 0;
-  std::vector<std::string> tones_;
+  std::vector<SpeakerSwitch> tones_;
   std::map<int64_t, Screen::Pixels> shots_;
   std::optional<int> tone_shot_hertz_;
   std::optional<Screen::Pixels> tone_shot_;

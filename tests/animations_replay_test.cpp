@@ -35,10 +35,10 @@ std::vector<std::string> Repeat(std::vector<std::string> items, int times) {
 }
 
 // The speaker log's moment of the k-th tone (0-based).
-int64_t ToneOnAt(const std::vector<std::string>& log, size_t k) {
+int64_t ToneOnAt(const std::vector<SpeakerSwitch>& log, size_t k) {
   size_t seen = 0;
-  for (const std::string& line : log) {
-    if (line.find(" on ") != std::string::npos && seen++ == k) return std::stoll(line);
+  for (const SpeakerSwitch& s : log) {
+    if (s.hertz != 0 && seen++ == k) return int64_t(s.ms);
   }
   return -1;
 }

@@ -266,8 +266,8 @@ TEST(CareRulesRun, DeathByCareRemovesTheSaveFile) {
 // the full hour by half of it either way.
 TEST(CareRulesRun, FeedingAcrossTheFullHourIsJudgedByTheLaterHour) {
   auto esc_tone_at = [](const ReplayResult& r) -> int64_t {
-    for (const std::string& line : r.tones)
-      if (line.ends_with(" on 300")) return std::stoll(line);
+    for (const SpeakerSwitch& s : r.tones)
+      if (s.hertz == 300) return int64_t(s.ms);
     return -1;
   };
   constexpr int64_t kStart = 100000;

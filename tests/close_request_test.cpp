@@ -79,7 +79,7 @@ TEST_P(Close, KeepsAWholePetAndNothingElse) {
   EXPECT_EQ(code, 0);
   // Leaving by the window has no tones of its own.
   if (std::string(c.keys).find("esc") == std::string::npos) {
-    for (const std::string& line : io.tone_log()) EXPECT_EQ(line.find("on 300"), std::string::npos);
+    for (const SpeakerSwitch& s : io.tone_log()) EXPECT_NE(s.hertz, 300);
   }
   if (c.saved) {
     EXPECT_EQ(BytesToSlots(dir.Read("kudlen.dat")), *c.saved);

@@ -24,7 +24,7 @@ TEST(FeedAnimation, ChewsTwentyTimesAfterAFallOfAboutHalfASecond) {
   scene::FeedAnimation(st.p);
   EXPECT_EQ(ToneList(st.io.tones()), std::vector<std::string>(20, "20:75"));
   ASSERT_FALSE(st.io.tones().empty());
-  const int64_t first_buzz = std::stoll(st.io.tones().front());
+  const int64_t first_buzz = int64_t(st.io.tones().front().ms);
   EXPECT_GE(first_buzz, 400);  // the fall is visible, but brief
   EXPECT_LE(first_buzz, 600);
   EXPECT_EQ(st.io.now_ms() - first_buzz, 6500);  // 20 x (75 + 250) of chewing

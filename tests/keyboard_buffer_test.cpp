@@ -1,110 +1,44 @@
-// The window's keyboard buffer: 15 keys, two-code extended keys, the break and the close.
-#include "platform/window/keyboard_buffer.h"
+// The keyboard buffer every front end presses its keys into: what the reads give after a close and
+// a break, whatever else is waiting. (Its 15 places and two-code keys are tested through the
+// window's shared buffer and the headless runs.)
+#include "keyboard/keyboard_buffer.h"
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "base/program_end.h"
 
-namespace kudlen::window {
+namespace kudlen {
 namespace {
 
-using std::chrono::milliseconds;
-
-KeyPress Char(int c) { return {KeyPress::kCodes, uint8_t(c), 0}; }
-KeyPress Ext(int second) { return {KeyPress::kCodes, 0, uint8_t(second)}; }
-
-bool KeyWaiting(KeyboardBuffer& keys) { return keys.WaitForKeyUntil(Now()); }
-
-TEST(KeyboardBuffer, HoldsFifteenKeysInOrderAndDropsTheNext) {
+TEST(KeyboardBuffer, AFullBufferRefusesTheKeyAndSaysSo) {
   KeyboardBuffer keys;
-  for (int i = 0; i < 16; ++i) keys.Press(Char('a' + i));
-  for (int i = 0; i < 15; ++i) EXPECT_EQ(keys.WaitKey(), 'a' + i);
-  EXPECT_FALSE(KeyWaiting(keys)) << "the sixteenth key should have been dropped";
+  for (size_t i = 0; i < KeyboardBuffer::kSize; ++i) EXPECT_TRUE(keys.Press(CharacterKey('a')));
+  EXPECT_FALSE(keys.Press(CharacterKey('b')));
+  EXPECT_EQ(keys.waiting(), KeyboardBuffer::kSize);
 }
 
-TEST(KeyboardBuffer, AnExtendedKeyIsOneOfTheFifteenAndGivesTwoCodes) {
+TEST(KeyboardBuffer, ACloseWinsOverWaitingKeysAndABreakAndStays) {
   KeyboardBuffer keys;
-  keys.Press(Ext(77));
-  for (int i = 0; i < 14; ++i) keys.Press(Char(13));
-  keys.Press(Char(27));  // the sixteenth: dropped
-  EXPECT_EQ(keys.WaitKey(), 0);
-  EXPECT_TRUE(KeyWaiting(keys));
-  EXPECT_EQ(keys.WaitKey(), 77);
-  for (int i = 0; i < 14; ++i) EXPECT_EQ(keys.WaitKey(), 13);
-  EXPECT_FALSE(KeyWaiting(keys));
+  keys.Press(ExtendedKey(kKeyF1));
+  EXPECT_EQ(keys.TakeKey(), 0);
+  keys.Break();
+  keys.RequestClose();
+  for (int read = 0; read < 2; ++read) {
+    ASSERT_TRUE(keys.Ready());
+    EXPECT_THROW(keys.TakeKey(), CloseRequested) << "read " << read;
+  }
 }
 
-TEST(KeyboardBuffer, ABreakDropsTheWaitingKeysWritesTheMarkAndEndsWith255) {
+TEST(KeyboardBuffer, ABreakWinsOverTheSecondCodeStillToCome) {
   KeyboardBuffer keys;
-  keys.Press(Ext(59));
-  EXPECT_EQ(keys.WaitKey(), 0);  // F1's second code is still to come
-  keys.Press(Char(27));
+  keys.Press(ExtendedKey(kKeyRight));
+  EXPECT_EQ(keys.TakeKey(), 0);
   keys.Break();
   ::testing::internal::CaptureStdout();
-  try {
-    keys.WaitKey();
-    ADD_FAILURE() << "the break did not end the program";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.exit_code, 255);
-  }
+  EXPECT_THROW(keys.TakeKey(), ProgramEnd);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "^C\n");
-  EXPECT_FALSE(KeyWaiting(keys)) << "the keys waiting at the break should be gone";
-}
-
-TEST(KeyboardBuffer, ABreakWhileTheGameWaitsEndsTheWaitAtOnce) {
-  KeyboardBuffer keys;
-  std::thread breaker([&] {
-    std::this_thread::sleep_for(milliseconds(20));
-    keys.Break();
-  });
-  ::testing::internal::CaptureStdout();
-  EXPECT_THROW(keys.WaitKey(), ProgramEnd);
-  ::testing::internal::GetCapturedStdout();
-  breaker.join();
-}
-
-TEST(KeyboardBuffer, ABreakDuringAPauseWaitsForTheNextKeyRead) {
-  KeyboardBuffer keys;
-  keys.Break();
-  EXPECT_NO_THROW(keys.PauseUntil(Now() + milliseconds(1)));
-  ::testing::internal::CaptureStdout();
-  EXPECT_THROW(keys.WaitKey(), ProgramEnd);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "^C\n");
-}
-
-TEST(KeyboardBuffer, ACloseEndsAPauseEarlyAndEveryWaitAfterIt) {
-  KeyboardBuffer keys;
-  std::thread closer([&] {
-    std::this_thread::sleep_for(milliseconds(20));
-    keys.RequestClose();
-  });
-  const TimePoint start = Now();
-  EXPECT_THROW(keys.PauseUntil(start + std::chrono::seconds(30)), CloseRequested);
-  EXPECT_LT(Now() - start, std::chrono::seconds(25)) << "the pause ran on after the close";
-  closer.join();
-  keys.Press(Char(13));
-  EXPECT_THROW(keys.WaitKey(), CloseRequested);
-  EXPECT_THROW(keys.PauseUntil(Now() + milliseconds(1)), CloseRequested);
-}
-
-TEST(KeyboardBuffer, APauseNeverEndsBeforeItsDeadlineWhateverKeysArrive) {
-  KeyboardBuffer keys;
-  std::thread typist([&] {
-    for (int i = 0; i < 20; ++i) {
-      keys.Press(Char('x'));
-      std::this_thread::sleep_for(milliseconds(1));
-    }
-  });
-  for (int ms : {0, 1, 5, 30}) {
-    const TimePoint deadline = Now() + milliseconds(ms);
-    keys.PauseUntil(deadline);
-    EXPECT_GE(Now(), deadline) << ms << " ms";
-  }
-  typist.join();
-  EXPECT_EQ(keys.waiting(), KeyboardBuffer::kSize) << "keys typed during pauses are kept";
+  EXPECT_FALSE(keys.Ready()) << "the second code should have gone with the break";
 }
 
 }  // namespace
-}  // namespace kudlen::window
+}  // namespace kudlen

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "keyboard/key_codes.h"
+
 namespace kudlen::window {
 namespace {
 
@@ -41,17 +43,17 @@ constexpr uint16_t kShift = KMOD_LSHIFT, kCtrl = KMOD_LCTRL, kAlt = KMOD_LALT, k
 
 const Case kCases[] = {
     // The keys the game reads.
-    {"Enter", SDL_SCANCODE_RETURN, SDLK_RETURN, 0, Char(13)},
-    {"keypad Enter", SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, 0, Char(13)},
-    {"Esc", SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 0, Char(27)},
+    {"Enter", SDL_SCANCODE_RETURN, SDLK_RETURN, 0, Char(kKeyEnter)},
+    {"keypad Enter", SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, 0, Char(kKeyEnter)},
+    {"Esc", SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 0, Char(kKeyEsc)},
     {"n", SDL_SCANCODE_N, SDLK_n, 0, Char('n')},
     {"Shift+n", SDL_SCANCODE_N, SDLK_n, kShift, Char('N')},
     {"Caps Lock n", SDL_SCANCODE_N, SDLK_n, kCaps, Char('N')},
     {"Caps Lock Shift+n", SDL_SCANCODE_N, SDLK_n, kCaps | kShift, Char('n')},
-    {"F1", SDL_SCANCODE_F1, SDLK_F1, 0, Ext(59)},
-    {"Left", SDL_SCANCODE_LEFT, SDLK_LEFT, 0, Ext(75)},
-    {"Right", SDL_SCANCODE_RIGHT, SDLK_RIGHT, 0, Ext(77)},
-    {"Right with Num Lock", SDL_SCANCODE_RIGHT, SDLK_RIGHT, kNum, Ext(77)},
+    {"F1", SDL_SCANCODE_F1, SDLK_F1, 0, Ext(kKeyF1)},
+    {"Left", SDL_SCANCODE_LEFT, SDLK_LEFT, 0, Ext(kKeyLeft)},
+    {"Right", SDL_SCANCODE_RIGHT, SDLK_RIGHT, 0, Ext(kKeyRight)},
+    {"Right with Num Lock", SDL_SCANCODE_RIGHT, SDLK_RIGHT, kNum, Ext(kKeyRight)},
     // Other characters.
     {"Backspace", SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, 0, Char(8)},
     {"Tab", SDL_SCANCODE_TAB, SDLK_TAB, 0, Char(9)},
@@ -79,7 +81,7 @@ const Case kCases[] = {
     {"Ctrl+F1", SDL_SCANCODE_F1, SDLK_F1, kCtrl, Ext(94)},
     {"Ctrl+F10", SDL_SCANCODE_F10, SDLK_F10, kCtrl, Ext(103)},
     {"Alt+F1", SDL_SCANCODE_F1, SDLK_F1, kAlt, Ext(104)},
-    {"Alt+F7", SDL_SCANCODE_F7, SDLK_F7, kAlt, Ext(110)},
+    {"Alt+F7", SDL_SCANCODE_F7, SDLK_F7, kAlt, Ext(kKeySmallN)},
     {"Alt+F10", SDL_SCANCODE_F10, SDLK_F10, kAlt, Ext(113)},
     {"Shift+F11", SDL_SCANCODE_F11, SDLK_F11, kShift, Ext(135)},
     // The navigation block and the keypad.
@@ -91,11 +93,11 @@ const Case kCases[] = {
     {"PgDn", SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN, 0, Ext(81)},
     {"Ins", SDL_SCANCODE_INSERT, SDLK_INSERT, 0, Ext(82)},
     {"Del", SDL_SCANCODE_DELETE, SDLK_DELETE, 0, Ext(83)},
-    {"Shift+Right", SDL_SCANCODE_RIGHT, SDLK_RIGHT, kShift, Ext(77)},
+    {"Shift+Right", SDL_SCANCODE_RIGHT, SDLK_RIGHT, kShift, Ext(kKeyRight)},
     {"Ctrl+Left", SDL_SCANCODE_LEFT, SDLK_LEFT, kCtrl, Ext(115)},
-    {"keypad 6, Num Lock off", SDL_SCANCODE_KP_6, SDLK_KP_6, 0, Ext(77)},
+    {"keypad 6, Num Lock off", SDL_SCANCODE_KP_6, SDLK_KP_6, 0, Ext(kKeyRight)},
     {"keypad 6, Num Lock on", SDL_SCANCODE_KP_6, SDLK_KP_6, kNum, Char('6')},
-    {"keypad Shift+6, Num Lock on", SDL_SCANCODE_KP_6, SDLK_KP_6, kNum | kShift, Ext(77)},
+    {"keypad Shift+6, Num Lock on", SDL_SCANCODE_KP_6, SDLK_KP_6, kNum | kShift, Ext(kKeyRight)},
     {"keypad Shift+6, Num Lock off", SDL_SCANCODE_KP_6, SDLK_KP_6, kShift, Char('6')},
     {"keypad 5, Num Lock off", SDL_SCANCODE_KP_5, SDLK_KP_5, 0, kNone},
     {"keypad period, Num Lock off", SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD, 0, Ext(83)},

@@ -209,7 +209,7 @@ TEST(NewPetRun, FirstSaveHoldsTheStartingValues) {
   testing::ReplayResult r = RunReplay(dir, {.clock = "1999-03-05 10:00:00", .keys = "x,esc"});
   EXPECT_EQ(r.exit_code, 0);
   ASSERT_FALSE(r.tones.empty());
-  EXPECT_EQ(r.tones.front(), "37000 on 300");
+  EXPECT_EQ(r.tones.front(), (SpeakerSwitch{37000, 300}));
   const Date d5{1999, 3, 5};
   EXPECT_EQ(dir.Read("kudlen.dat"), FileOf(NewPet(d5, {d5, d5, d5, d5, d5, d5})));
 }

@@ -25,8 +25,8 @@ TEST(PlayAnimation, BeepsAtEveryLeapAndLandingOfFourCycles) {
   // Each cycle beeps after its ball and again 100 ms + 750 ms later.
   ASSERT_EQ(st.io.tones().size(), 16u);
   for (int c = 0; c < 4; ++c) {
-    EXPECT_EQ(std::stoll(st.io.tones()[4 * c]), c * kCycleMs + kBallMs);
-    EXPECT_EQ(std::stoll(st.io.tones()[4 * c + 2]), c * kCycleMs + kBallMs + 850);
+    EXPECT_EQ(st.io.tones()[4 * c].ms, c * kCycleMs + kBallMs);
+    EXPECT_EQ(st.io.tones()[4 * c + 2].ms, c * kCycleMs + kBallMs + 850);
   }
 }
 

@@ -112,45 +112,21 @@ ReplayResult RunReplay(const GameDir& dir, const ReplayOptions& o) {
   posix_spawn_file_actions_destroy(&actions);
   r.out = Slurp(out_path);
   r.err = Slurp(err_path);
-  std::istringstream tones(Slurp(tones_path));
-  for (std::string line; std::getline(tones, line);) r.tones.push_back(line);
+  r.tones = ParseSpeakerLog(Slurp(tones_path));
   if (auto px = ReadPng(shot_path)) r.screen = *px;
   return r;
 }
 
-int64_t ToneMs(const std::vector<std::string>& tones) {
-  int64_t total = 0, on_at = -1;
-  for (const std::string& line : tones) {
-    std::istringstream in(line);
-    int64_t ms;
-    std::string what;
-    in >> ms >> what;
-    if (what == "on" && on_at < 0) on_at = ms;
-    if (what == "off" && on_at >= 0) {
-      total += ms - on_at;
-      on_at = -1;
-    }
-  }
-  return total;
+int64_t ToneMs(const std::vector<SpeakerSwitch>& tones) {
+  double total = 0;
+  for (const SpeakerTone& t : SpeakerTones(tones)) total += t.ms;
+  return int64_t(total);
 }
 
-std::vector<std::string> ToneList(const std::vector<std::string>& tones) {
+std::vector<std::string> ToneList(const std::vector<SpeakerSwitch>& tones) {
   std::vector<std::string> list;
-  int64_t on_at = -1;
-  int hz = 0;
-  for (const std::string& line : tones) {
-    std::istringstream in(line);
-    int64_t ms;
-    std::string what;
-    in >> ms >> what;
-    if (what == "on") {
-      in >> hz;
-      on_at = ms;
-    } else if (what == "off" && on_at >= 0) {
-      list.push_back(std::to_string(hz) + ":" + std::to_string(ms - on_at));
-      on_at = -1;
-    }
-  }
+  for (const SpeakerTone& t : SpeakerTones(tones))
+    list.push_back(std::to_string(t.hertz) + ":" + std::to_string(int64_t(t.ms)));
   return list;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "screen/screen.h"
+#include "speaker/speaker_log.h"
 
 namespace kudlen::testing {
 
@@ -33,7 +34,7 @@ struct ReplayResult {
   int exit_code = -1;
   std::string out;                 // standard output
   std::string err;                 // standard error
-  std::vector<std::string> tones;  // the speaker log, one line per call
+  std::vector<SpeakerSwitch> tones;  // the speaker log, one switch per call
   Screen::Pixels screen{};         // the screenshot at the end of the run
 };
 
@@ -48,9 +49,9 @@ struct ReplayOptions {
 ReplayResult RunReplay(const GameDir& dir, const ReplayOptions& options);
 
 // The total virtual time of the speaker log's tones: sum of (off - on) spans, in ms.
-int64_t ToneMs(const std::vector<std::string>& tones);
+int64_t ToneMs(const std::vector<SpeakerSwitch>& tones);
 // The log reduced to "HZ:MS" items, one per tone, for comparing sequences.
-std::vector<std::string> ToneList(const std::vector<std::string>& tones);
+std::vector<std::string> ToneList(const std::vector<SpeakerSwitch>& tones);
 
 // A record as the save file holds it: 62 bytes, low byte first.
 std::vector<uint8_t> RecordBytes(const std::vector<int16_t>& slots);

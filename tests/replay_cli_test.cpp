@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/headless/key_script.h"
 #include "files/png_file.h"
+#include "platform/headless/key_script.h"
 #include "replay.h"
 
 namespace kudlen::testing {
@@ -41,20 +41,41 @@ TEST(ReplayCli, KeyNamesGiveThePcCodes) {
     const char* name;
     int code, second;
   } cases[] = {
-      {"enter", 13, 0},    {"esc", 27, 0},      {"space", 32, 0}, {"tab", 9, 0},
-      {"backspace", 8, 0}, {"comma", 44, 0},    {"n", 110, 0},    {"N", 78, 0},
-      {"1", 49, 0},        {"13", 13, 0},       {"0:59", 0, 59},  {"f1", 0, 59},
-      {"f10", 0, 68},      {"f11", 0, 133},     {"f12", 0, 134},  {"alt+f1", 0, 104},
-      {"alt+f7", 0, 110},  {"alt+f10", 0, 113}, {"left", 0, 75},  {"right", 0, 77},
-      {"up", 0, 72},       {"down", 0, 80},     {"home", 0, 71},  {"end", 0, 79},
-      {"pgup", 0, 73},     {"pgdn", 0, 81},     {"ins", 0, 82},   {"del", 0, 83},
+      {"enter", kKeyEnter, 0},
+      {"esc", kKeyEsc, 0},
+      {"space", kKeySpace, 0},
+      {"tab", kKeyTab, 0},
+      {"backspace", kKeyBackspace, 0},
+      {"comma", kKeyComma, 0},
+      {"n", kKeySmallN, 0},
+      {"N", kKeyCapitalN, 0},
+      {"1", '1', 0},
+      {"13", kKeyEnter, 0},
+      {"0:59", 0, kKeyF1},
+      {"f1", 0, kKeyF1},
+      {"f10", 0, FunctionKey(10)},
+      {"f11", 0, kKeyF11},
+      {"f12", 0, kKeyF12},
+      {"alt+f1", 0, AltFunctionKey(1)},
+      {"alt+f7", 0, kKeySmallN},  // Alt+F7's second code is n's character code
+      {"alt+f10", 0, AltFunctionKey(10)},
+      {"left", 0, kKeyLeft},
+      {"right", 0, kKeyRight},
+      {"up", 0, kKeyUp},
+      {"down", 0, kKeyDown},
+      {"home", 0, kKeyHome},
+      {"end", 0, kKeyEnd},
+      {"pgup", 0, kKeyPageUp},
+      {"pgdn", 0, kKeyPageDown},
+      {"ins", 0, kKeyInsert},
+      {"del", 0, kKeyDelete},
       {"`", 96, 0},
   };
   for (const auto& c : cases) {
     std::optional<ScriptedKey> k = ParseKey(c.name);
     ASSERT_TRUE(k) << c.name;
-    EXPECT_EQ(k->code, c.code) << c.name;
-    EXPECT_EQ(k->second, c.second) << c.name;
+    EXPECT_EQ(k->codes.code, c.code) << c.name;
+    EXPECT_EQ(k->codes.second, c.second) << c.name;
     EXPECT_FALSE(k->at_ms) << c.name;
   }
   std::optional<ScriptedKey> timed = ParseKey("right@1500");

@@ -16,9 +16,9 @@ TEST(SleepAnimation, BeepsThreeTimesFourPointOneSecondsApart) {
   scene::SleepAnimation(st.p);
   EXPECT_EQ(ToneList(st.io.tones()), std::vector<std::string>(3, "100:50"));
   ASSERT_EQ(st.io.tones().size(), 6u);
-  EXPECT_EQ(st.io.tones()[0], "0 on 100");
-  EXPECT_EQ(st.io.tones()[2], "4100 on 100");
-  EXPECT_EQ(st.io.tones()[4], "8200 on 100");
+  EXPECT_EQ(st.io.tones()[0], (SpeakerSwitch{0, 100}));
+  EXPECT_EQ(st.io.tones()[2], (SpeakerSwitch{4100, 100}));
+  EXPECT_EQ(st.io.tones()[4], (SpeakerSwitch{8200, 100}));
   EXPECT_EQ(st.io.now_ms(), 12300);
 }
 

@@ -42,7 +42,7 @@ TEST(WashAnimation, BeepsEveryTenPixelsAroundTheClickBurst) {
   want.insert(want.end(), 500, "500:0");
   want.insert(want.end(), 26, "19:250");
   EXPECT_EQ(ToneList(st.io.tones()), want);
-  EXPECT_EQ(st.io.tones().front(), "108 on 19");  // i = 630, after nine silent steps
+  EXPECT_EQ(st.io.tones().front(), (SpeakerSwitch{108, 19}));  // i = 630, after nine silent steps
   EXPECT_EQ(st.io.now_ms(), 18260);
 }
 

@@ -1,22 +1,18 @@
 #include "driver/game.h"
 
 #include "care/care_rules.h"
+#include "driver/graphics.h"
 #include "driver/screens.h"
+#include "keyboard/key_codes.h"
 #include "pet/absence_reckoning.h"
 #include "pet/new_pet.h"
 #include "pet/save_file.h"
-#include "driver/graphics.h"
 #include "base/program_end.h"
 #include "scene/animations.h"
 #include "scene/figures.h"
 
 namespace kudlen {
 namespace {
-
-// Key codes the menu reads.
-constexpr uint8_t kEnter = 13, kEsc = 27, kN = 78, kn = 110;
-// Second codes of extended keys.
-constexpr uint8_t kRight = 77, kLeft = 75, kF1 = 59;
 
 [[noreturn]] void EndLife(Game& g, DeathCause cause) {
   g.record_whole = false;
@@ -40,30 +36,30 @@ bool MenuPass(Game& g) {
   g.last_key = io.WaitKey();
   if (g.last_key == 0) {
     g.last_key = io.WaitKey();
-    if (g.last_key == kRight) {
+    if (g.last_key == kKeyRight) {
       Tone(io, 50, 250);
       if (g.selection < 6) ++g.selection;
     }
-    if (g.last_key == kLeft) {
+    if (g.last_key == kKeyLeft) {
       Tone(io, 50, 250);
       if (g.selection > 1) --g.selection;
     }
-    if (g.last_key == kF1) ShowHelpScreen(g.p);
+    if (g.last_key == kKeyF1) ShowHelpScreen(g.p);
   }
   // These also see the second code of an extended key: Alt+F7 (0, 110) abandons the pet like n.
-  if (g.last_key == kEsc) {
+  if (g.last_key == kKeyEsc) {
     Tone(io, 300, 1000);
     Tone(io, 400, 1250);
     Tone(io, 800, 1250);
     g.exit_requested = true;
   }
-  if (g.last_key == kN || g.last_key == kn) {
+  if (g.last_key == kKeyCapitalN || g.last_key == kKeySmallN) {
     Tone(io, 200, 250);
     g.record_whole = false;
     EraseSaveFile();
     return false;
   }
-  if (g.last_key == kEnter) {
+  if (g.last_key == kKeyEnter) {
     const auto action = CareAction(g.selection);
     scene::PlayCareAnimation(g.p, action);
     // The rule is judged by the date and hour after the animation.

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <ctime>
 
+#include "base/program_end.h"
 #include "files/environment.h"
 #include "files/png_file.h"
-#include "base/program_end.h"
 
 namespace kudlen::headless {
 
@@ -66,9 +66,9 @@ void HeadlessServices::FinishShots() {
 
 void HeadlessServices::Press(const ScriptedKey& key) {
   if (key.is_break) {
-    break_pending_ = true;
-  } else if (queue_.size() < kQueueSize) {
-    queue_.push_back(key);
+    keys_.Break();
+  } else {
+    keys_.Press(key.codes);
   }
 }
 
@@ -91,12 +91,7 @@ uint8_t HeadlessServices::WaitKey() {
   std::snprintf(name, sizeof name, "wait-%04d.png", wait_count_);
   TakeShot(name);
   AdvanceTo(now_ms_);
-  if (pending_second_ && !break_pending_) {
-    uint8_t second = *pending_second_;
-    pending_second_.reset();
-    return second;
-  }
-  if (queue_.empty() && !break_pending_) {
+  if (!keys_.Ready()) {
     if (next_key_ >= script_.size()) throw ProgramEnd{kKeysUsedUp};
     const ScriptedKey& next = script_[next_key_];
     if (next.at_ms) {
@@ -105,25 +100,12 @@ uint8_t HeadlessServices::WaitKey() {
       Press(script_[next_key_++]);
     }
   }
-  if (break_pending_) {
-    // Ctrl+Break: the waiting keys are dropped, the mark written, nothing saved.
-    queue_.clear();
-    pending_second_.reset();
-    std::fputs("^C\n", stdout);
-    std::fflush(stdout);
-    throw ProgramEnd{255};
-  }
-  ScriptedKey key = queue_.front();
-  queue_.pop_front();
-  if (key.code == 0) pending_second_ = key.second;
-  return key.code;
+  return keys_.TakeKey();
 }
 
-void HeadlessServices::ToneOn(int hertz) {
-  tone_log_.push_back(std::to_string(now_ms_) + " on " + std::to_string(hertz));
-}
+void HeadlessServices::ToneOn(int hertz) { tone_log_.push_back({double(now_ms_), hertz}); }
 
-void HeadlessServices::ToneOff() { tone_log_.push_back(std::to_string(now_ms_) + " off"); }
+void HeadlessServices::ToneOff() { tone_log_.push_back({double(now_ms_), 0}); }
 
 void HeadlessServices::PauseMs(int ms) { AdvanceTo(now_ms_ + std::max(ms, 0)); }
 

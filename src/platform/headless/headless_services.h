@@ -3,14 +3,15 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "keyboard/keyboard_buffer.h"
 #include "platform/headless/key_script.h"
-#include "screen/screen.h"
 #include "platform/services.h"
+#include "screen/screen.h"
+#include "speaker/speaker_log.h"
 
 namespace kudlen::headless {
 
@@ -21,8 +22,6 @@ int64_t LocalNowSeconds();
 
 class HeadlessServices : public Services {
  public:
-  // The keyboard buffer held 15 keys; a key pressed while it is full is dropped.
-  static constexpr size_t kQueueSize = 15;
   // The exit code when the program waits for a key and the script has none left.
   static constexpr int kKeysUsedUp = 3;
 
@@ -44,7 +43,7 @@ class HeadlessServices : public Services {
   std::optional<std::string> EnvValue(std::string_view name) override;
 
   int64_t now_ms() const { return now_ms_; }
-  const std::vector<std::string>& tone_log() const { return tone_log_; }
+  const std::vector<SpeakerSwitch>& tone_log() const { return tone_log_; }
   const std::array<Rgb, 16>& palette() const { return palette_; }
 
  private:
@@ -55,12 +54,10 @@ class HeadlessServices : public Services {
   const Screen& screen_;
   std::vector<ScriptedKey> script_;
   size_t next_key_ = 0;
-  std::deque<ScriptedKey> queue_;
-  std::optional<uint8_t> pending_second_;
-  bool break_pending_ = false;
+  KeyboardBuffer keys_;
   int64_t start_seconds_;
   int64_t now_ms_ = 0;
-  std::vector<std::string> tone_log_;
+  std::vector<SpeakerSwitch> tone_log_;
   std::string shots_dir_;
   std::vector<int64_t> shot_moments_;  // sorted
   size_t next_moment_ = 0;

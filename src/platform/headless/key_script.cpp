@@ -6,35 +6,35 @@
 namespace kudlen::headless {
 namespace {
 
-ScriptedKey Plain(int code) { return {uint8_t(code), 0, false, {}}; }
-ScriptedKey Extended(int second) { return {0, uint8_t(second), false, {}}; }
+ScriptedKey Plain(int code) { return {CharacterKey(uint8_t(code)), false, {}}; }
+ScriptedKey Extended(int second) { return {ExtendedKey(uint8_t(second)), false, {}}; }
 
 const std::map<std::string, ScriptedKey, std::less<>>& Names() {
   static const auto* names = [] {
     auto* m = new std::map<std::string, ScriptedKey, std::less<>>{
-        {"enter", Plain(13)},
-        {"esc", Plain(27)},
-        {"space", Plain(32)},
-        {"tab", Plain(9)},
-        {"backspace", Plain(8)},
-        {"comma", Plain(44)},
-        {"left", Extended(75)},
-        {"right", Extended(77)},
-        {"up", Extended(72)},
-        {"down", Extended(80)},
-        {"home", Extended(71)},
-        {"end", Extended(79)},
-        {"pgup", Extended(73)},
-        {"pgdn", Extended(81)},
-        {"ins", Extended(82)},
-        {"del", Extended(83)},
-        {"f11", Extended(133)},
-        {"f12", Extended(134)},
-        {"ctrl+break", {0, 0, true, {}}},
+        {"enter", Plain(kKeyEnter)},
+        {"esc", Plain(kKeyEsc)},
+        {"space", Plain(kKeySpace)},
+        {"tab", Plain(kKeyTab)},
+        {"backspace", Plain(kKeyBackspace)},
+        {"comma", Plain(kKeyComma)},
+        {"left", Extended(kKeyLeft)},
+        {"right", Extended(kKeyRight)},
+        {"up", Extended(kKeyUp)},
+        {"down", Extended(kKeyDown)},
+        {"home", Extended(kKeyHome)},
+        {"end", Extended(kKeyEnd)},
+        {"pgup", Extended(kKeyPageUp)},
+        {"pgdn", Extended(kKeyPageDown)},
+        {"ins", Extended(kKeyInsert)},
+        {"del", Extended(kKeyDelete)},
+        {"f11", Extended(kKeyF11)},
+        {"f12", Extended(kKeyF12)},
+        {"ctrl+break", {{}, true, {}}},
     };
     for (int n = 1; n <= 10; ++n) {
-      (*m)["f" + std::to_string(n)] = Extended(58 + n);
-      (*m)["alt+f" + std::to_string(n)] = Extended(103 + n);
+      (*m)["f" + std::to_string(n)] = Extended(FunctionKey(n));
+      (*m)["alt+f" + std::to_string(n)] = Extended(AltFunctionKey(n));
     }
     return m;
   }();

@@ -7,12 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "keyboard/key_codes.h"
+
 namespace kudlen::headless {
 
 struct ScriptedKey {
-  uint8_t code = 0;              // the character code, or 0 for an extended key
-  uint8_t second = 0;            // an extended key's second code
-  bool is_break = false;         // Ctrl+Break
+  KeyCodes codes;                // as the keyboard gives them
+  bool is_break = false;         // Ctrl+Break instead of a key
   std::optional<int64_t> at_ms;  // pressed at this virtual moment; else when the game next waits
 };
 

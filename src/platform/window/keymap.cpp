@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "keyboard/key_codes.h"
+
 namespace kudlen::window {
 namespace {
 
@@ -18,17 +20,29 @@ struct ExtendedRow {
 };
 
 constexpr ExtendedRow kExtended[] = {
-    {SDL_SCANCODE_F1, {59, 84, 94, 104}},      {SDL_SCANCODE_F2, {60, 85, 95, 105}},
-    {SDL_SCANCODE_F3, {61, 86, 96, 106}},      {SDL_SCANCODE_F4, {62, 87, 97, 107}},
-    {SDL_SCANCODE_F5, {63, 88, 98, 108}},      {SDL_SCANCODE_F6, {64, 89, 99, 109}},
-    {SDL_SCANCODE_F7, {65, 90, 100, 110}},     {SDL_SCANCODE_F8, {66, 91, 101, 111}},
-    {SDL_SCANCODE_F9, {67, 92, 102, 112}},     {SDL_SCANCODE_F10, {68, 93, 103, 113}},
-    {SDL_SCANCODE_F11, {133, 135, 137, 139}},  {SDL_SCANCODE_F12, {134, 136, 138, 140}},
-    {SDL_SCANCODE_HOME, {71, 71, 119, 151}},   {SDL_SCANCODE_UP, {72, 72, 141, 152}},
-    {SDL_SCANCODE_PAGEUP, {73, 73, 132, 153}}, {SDL_SCANCODE_LEFT, {75, 75, 115, 155}},
-    {SDL_SCANCODE_RIGHT, {77, 77, 116, 157}},  {SDL_SCANCODE_END, {79, 79, 117, 159}},
-    {SDL_SCANCODE_DOWN, {80, 80, 145, 160}},   {SDL_SCANCODE_PAGEDOWN, {81, 81, 118, 161}},
-    {SDL_SCANCODE_INSERT, {82, 82, 146, 162}}, {SDL_SCANCODE_DELETE, {83, 83, 147, 163}},
+    {SDL_SCANCODE_F1, {FunctionKey(1), ShiftFunctionKey(1), CtrlFunctionKey(1), AltFunctionKey(1)}},
+    {SDL_SCANCODE_F2, {FunctionKey(2), ShiftFunctionKey(2), CtrlFunctionKey(2), AltFunctionKey(2)}},
+    {SDL_SCANCODE_F3, {FunctionKey(3), ShiftFunctionKey(3), CtrlFunctionKey(3), AltFunctionKey(3)}},
+    {SDL_SCANCODE_F4, {FunctionKey(4), ShiftFunctionKey(4), CtrlFunctionKey(4), AltFunctionKey(4)}},
+    {SDL_SCANCODE_F5, {FunctionKey(5), ShiftFunctionKey(5), CtrlFunctionKey(5), AltFunctionKey(5)}},
+    {SDL_SCANCODE_F6, {FunctionKey(6), ShiftFunctionKey(6), CtrlFunctionKey(6), AltFunctionKey(6)}},
+    {SDL_SCANCODE_F7, {FunctionKey(7), ShiftFunctionKey(7), CtrlFunctionKey(7), AltFunctionKey(7)}},
+    {SDL_SCANCODE_F8, {FunctionKey(8), ShiftFunctionKey(8), CtrlFunctionKey(8), AltFunctionKey(8)}},
+    {SDL_SCANCODE_F9, {FunctionKey(9), ShiftFunctionKey(9), CtrlFunctionKey(9), AltFunctionKey(9)}},
+    {SDL_SCANCODE_F10,
+     {FunctionKey(10), ShiftFunctionKey(10), CtrlFunctionKey(10), AltFunctionKey(10)}},
+    {SDL_SCANCODE_F11, {kKeyF11, 135, 137, 139}},
+    {SDL_SCANCODE_F12, {kKeyF12, 136, 138, 140}},
+    {SDL_SCANCODE_HOME, {kKeyHome, kKeyHome, 119, 151}},
+    {SDL_SCANCODE_UP, {kKeyUp, kKeyUp, 141, 152}},
+    {SDL_SCANCODE_PAGEUP, {kKeyPageUp, kKeyPageUp, 132, 153}},
+    {SDL_SCANCODE_LEFT, {kKeyLeft, kKeyLeft, 115, 155}},
+    {SDL_SCANCODE_RIGHT, {kKeyRight, kKeyRight, 116, 157}},
+    {SDL_SCANCODE_END, {kKeyEnd, kKeyEnd, 117, 159}},
+    {SDL_SCANCODE_DOWN, {kKeyDown, kKeyDown, 145, 160}},
+    {SDL_SCANCODE_PAGEDOWN, {kKeyPageDown, kKeyPageDown, 118, 161}},
+    {SDL_SCANCODE_INSERT, {kKeyInsert, kKeyInsert, 146, 162}},
+    {SDL_SCANCODE_DELETE, {kKeyDelete, kKeyDelete, 147, 163}},
 };
 
 // The keypad's digit keys with Num Lock off: the navigation keys they double as.
@@ -91,7 +105,7 @@ KeyPress CharacterKey(SDL_Scancode scancode, char c, Shift shift, bool caps) {
     if (letter) return Char(c - 'a' + 1);
     switch (c) {
       case '[':
-        return Char(27);
+        return Char(kKeyEsc);
       case '\\':
         return Char(28);
       case ']':
@@ -132,11 +146,11 @@ KeyPress MapKey(SDL_Scancode scancode, SDL_Keycode sym, uint16_t mod) {
   switch (scancode) {
     case SDL_SCANCODE_RETURN:
     case SDL_SCANCODE_KP_ENTER:
-      return Char(shift == kCtrl ? 10 : 13);
+      return Char(shift == kCtrl ? 10 : kKeyEnter);
     case SDL_SCANCODE_ESCAPE:
-      return shift == kAlt ? Ext(1) : Char(27);
+      return shift == kAlt ? Ext(1) : Char(kKeyEsc);
     case SDL_SCANCODE_BACKSPACE:
-      return shift == kAlt ? Ext(14) : Char(shift == kCtrl ? 127 : 8);
+      return shift == kAlt ? Ext(14) : Char(shift == kCtrl ? 127 : kKeyBackspace);
     case SDL_SCANCODE_TAB: {
       static constexpr uint8_t kTab[4] = {0, 15, 148, 165};
       return shift == kPlain ? Char(9) : Ext(kTab[shift]);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "files/environment.h"
+#include "speaker/speaker_log.h"
 
 namespace kudlen::window {
 namespace {
@@ -147,12 +148,7 @@ void WindowServices::Publish(bool waiting) {
 
 void WindowServices::LogSwitch(TimePoint at, int hertz) {
   if (!tone_log_) return;
-  const double ms = MillisecondsBetween(start_, at);
-  if (hertz) {
-    std::fprintf(tone_log_, "%.3f on %d\n", ms, hertz);
-  } else {
-    std::fprintf(tone_log_, "%.3f off\n", ms);
-  }
+  WriteSpeakerSwitch(tone_log_, {MillisecondsBetween(start_, at), hertz});
 }
 
 uint8_t WindowServices::WaitKey() {

@@ -16,7 +16,7 @@
 
 #include "screen/screen.h"
 #include "platform/services.h"
-#include "platform/window/keyboard_buffer.h"
+#include "platform/window/shared_keyboard.h"
 #include "platform/window/monotonic_clock.h"
 #include "platform/window/speaker.h"
 #include "platform/window/video.h"
@@ -77,7 +77,7 @@ class WindowServices final : public Services {
 
   const WindowOptions options_;
   const TimePoint start_;
-  KeyboardBuffer keys_;
+  SharedKeyboard keys_;
   Speaker speaker_;
   Video video_;
   FILE* tone_log_ = nullptr;

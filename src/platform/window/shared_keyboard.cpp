@@ -1,68 +1,48 @@
-#include "platform/window/keyboard_buffer.h"
+#include "platform/window/shared_keyboard.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "base/program_end.h"
 
 namespace kudlen::window {
 
-void KeyboardBuffer::Press(KeyPress key) {
+void SharedKeyboard::Press(KeyPress key) {
   if (key.kind != KeyPress::kCodes) return;
   {
     std::lock_guard lock(mutex_);
-    if (queue_.size() >= kSize) return;
-    queue_.push_back(key);
+    if (!buffer_.Press({key.code, key.second})) return;
   }
   changed_.notify_all();
 }
 
-void KeyboardBuffer::Break() {
+void SharedKeyboard::Break() {
   {
     std::lock_guard lock(mutex_);
-    break_ = true;
+    buffer_.Break();
   }
   changed_.notify_all();
 }
 
-void KeyboardBuffer::RequestClose() {
+void SharedKeyboard::RequestClose() {
   {
     std::lock_guard lock(mutex_);
-    close_ = true;
+    buffer_.RequestClose();
   }
   changed_.notify_all();
 }
 
-uint8_t KeyboardBuffer::WaitKey() {
+uint8_t SharedKeyboard::WaitKey() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return Ready(); });
-  if (close_) throw CloseRequested{};
-  if (break_) {
-    queue_.clear();
-    second_.reset();
-    break_ = false;
-    lock.unlock();
-    std::fputs("^C\n", stdout);
-    std::fflush(stdout);
-    throw ProgramEnd{255};
-  }
-  if (second_) {
-    const uint8_t code = *second_;
-    second_.reset();
-    return code;
-  }
-  const KeyPress key = queue_.front();
-  queue_.pop_front();
-  if (key.code == 0) second_ = key.second;
-  return key.code;
+  changed_.wait(lock, [this] { return buffer_.Ready(); });
+  return buffer_.TakeKey();
 }
 
-bool KeyboardBuffer::WaitForKeyUntil(TimePoint deadline) {
+bool SharedKeyboard::WaitForKeyUntil(TimePoint deadline) {
   std::unique_lock lock(mutex_);
-  return changed_.wait_until(lock, deadline, [this] { return Ready(); });
+  return changed_.wait_until(lock, deadline, [this] { return buffer_.Ready(); });
 }
 
-void KeyboardBuffer::PauseUntil(TimePoint deadline) {
+void SharedKeyboard::PauseUntil(TimePoint deadline) {
   using std::chrono::microseconds;
   std::unique_lock lock(mutex_);
   // A long pause can afford to spin a little longer: 0.2 % of it, up to 2 ms, against the rarer,
@@ -72,7 +52,8 @@ void KeyboardBuffer::PauseUntil(TimePoint deadline) {
       wake_margin_, std::min<std::chrono::nanoseconds>(microseconds(2000), (deadline - now) / 500));
   const TimePoint wake = deadline - margin;
   const bool sleeps = wake > now;
-  if (changed_.wait_until(lock, wake, [this] { return close_; })) throw CloseRequested{};
+  if (changed_.wait_until(lock, wake, [this] { return buffer_.close_requested(); }))
+    throw CloseRequested{};
   lock.unlock();
   const TimePoint woke = Now();
   if (sleeps && woke > wake) {
@@ -86,9 +67,9 @@ void KeyboardBuffer::PauseUntil(TimePoint deadline) {
   }
 }
 
-size_t KeyboardBuffer::waiting() const {
+size_t SharedKeyboard::waiting() const {
   std::lock_guard lock(mutex_);
-  return queue_.size();
+  return buffer_.waiting();
 }
 
 }  // namespace kudlen::window

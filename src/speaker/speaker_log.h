@@ -1,0 +1,40 @@
+// The speaker log: every switch of the speaker as the game made it, one line each, in
+// milliseconds since the start with three decimals: "1250.000 on 50" and "1500.000 off". The
+// headless and the window front ends write it the same way; tests and benchmarks read it back.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kudlen {
+
+struct SpeakerSwitch {
+  double ms = 0;  // since the start of the run
+  int hertz = 0;  // the tone switched on; 0 for off
+
+  bool operator==(const SpeakerSwitch&) const = default;
+};
+
+// One tone: the time from a switch on to the next switch.
+struct SpeakerTone {
+  int hertz = 0;
+  double ms = 0;
+
+  bool operator==(const SpeakerTone&) const = default;
+};
+
+// The line of one switch, without the line break.
+std::string FormatSpeakerSwitch(const SpeakerSwitch& s);
+// Writes one line; false when the write failed.
+bool WriteSpeakerSwitch(std::FILE* out, const SpeakerSwitch& s);
+
+// Reads a whole log. A line that is not a switch throws std::runtime_error naming the line, so
+// that a log in another format is never read as a log without tones.
+std::vector<SpeakerSwitch> ParseSpeakerLog(std::string_view text);
+
+// The tones of a log, in order: each switch on lasts until the next switch.
+std::vector<SpeakerTone> SpeakerTones(const std::vector<SpeakerSwitch>& log);
+
+}  // namespace kudlen
