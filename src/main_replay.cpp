@@ -11,6 +11,7 @@
 
 #include "driver/game.h"
 #include "files/png_file.h"
+#include "frontend/title_icon.h"
 #include "platform/headless/headless_services.h"
 
 namespace {
@@ -18,7 +19,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: kudlen-replay [--dir DIR] [--clock \"YYYY-MM-DD HH:MM:SS\"] [--keys LIST]\n"
     "                     [--screenshot FILE.png] [--shots DIR] [--shot-at MS,MS,...]\n"
-    "                     [--tones FILE]\n"
+    "                     [--tones FILE] [--icon SIZE]\n"
     "Runs Kudlen headless: pauses advance a virtual clock, keys come from LIST.\n"
     "  --dir DIR         the game's current directory (default: the current directory)\n"
     "  --clock TIME      the virtual local time at the start (default: now)\n"
@@ -29,6 +30,8 @@ constexpr const char* kUsage =
     "  --shots DIR       DIR/wait-0001.png ... at every key wait; with --shot-at also "
     "DIR/at-MS.png\n"
     "  --tones FILE      the speaker log: \"MS on HZ\" and \"MS off\" lines\n"
+    "  --icon SIZE       --screenshot is the game's SIZE x SIZE icon, made from the title\n"
+    "                    picture that a run without keys ends on\n"
     "When the keys run out while the game waits for one, the run ends with exit code 3.\n";
 
 int Fail(const std::string& message) {
@@ -46,7 +49,7 @@ std::string Absolute(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string dir = ".", clock, keys, screenshot, shots, shot_at, tones;
+  std::string dir = ".", clock, keys, screenshot, shots, shot_at, tones, icon;
   bool have_clock = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -65,6 +68,7 @@ int main(int argc, char** argv) {
                           : arg == "--shots"      ? &shots
                           : arg == "--shot-at"    ? &shot_at
                           : arg == "--tones"      ? &tones
+                          : arg == "--icon"       ? &icon
                                                   : nullptr;
     if (!target) return Fail("unknown option " + arg + " (see --help)");
     if (i + 1 >= argc) return Fail(arg + " needs a value");
@@ -93,6 +97,14 @@ int main(int argc, char** argv) {
     }
   }
   if (!moments.empty() && shots.empty()) return Fail("--shot-at needs --shots DIR");
+  int icon_size = 0;
+  if (!icon.empty()) {
+    char* end = nullptr;
+    const long size = std::strtol(icon.c_str(), &end, 10);
+    if (*end || size < 16 || size > 1024) return Fail("--icon wants a size from 16 to 1024");
+    if (screenshot.empty()) return Fail("--icon needs --screenshot FILE.png");
+    icon_size = int(size);
+  }
   screenshot = Absolute(screenshot);
   shots = Absolute(shots);
   tones = Absolute(tones);
@@ -104,7 +116,13 @@ int main(int argc, char** argv) {
   io.SetShotMoments(std::move(moments));
   const int code = kudlen::RunGame(screen, io);
   io.FinishShots();
-  if (!screenshot.empty() && !kudlen::WritePng(screenshot, screen.pixels(), io.palette()))
+  const bool shot_written =
+      screenshot.empty() ||
+      (icon_size ? kudlen::frontend::WriteIconPng(
+                       screenshot, kudlen::frontend::TitleIcon(screen.pixels(), icon_size),
+                       icon_size, io.palette())
+                 : kudlen::WritePng(screenshot, screen.pixels(), io.palette()));
+  if (!shot_written)
     std::fprintf(stderr, "kudlen-replay: cannot write %s\n", screenshot.c_str());
   if (!tones.empty()) {
     std::ofstream out(tones);

@@ -10,14 +10,21 @@
 #include <thread>
 
 #include "driver/game.h"
+#include "files/word_files.h"
+#include "frontend/game_folder.h"
+#include "frontend/title_icon.h"
 #include "platform/window/window_services.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: kudlen [--fullscreen] [--scale N] [--volume 0-100] [--mute]\n"
-    "Kudlen, the puppy to look after. Plays in the current directory, which holds EGAVGA.BGI,\n"
-    "LITT.CHR and the save file KUDLEN.DAT.\n"
+    "usage: kudlen [--dir DIR] [--where] [--fullscreen] [--scale N] [--volume 0-100] [--mute]\n"
+    "Kudlen, the puppy to look after. The game folder holds the pet, kudlen.dat, and the data\n"
+    "files EGAVGA.BGI and LITT.CHR. It is DIR with --dir; else the current directory when it\n"
+    "holds EGAVGA.BGI; else the player's own folder, $XDG_DATA_HOME/kudlen (by default\n"
+    "~/.local/share/kudlen), made on first start and given the installed data files.\n"
+    "  --dir DIR      play in DIR, as it is\n"
+    "  --where        print the game folder and leave\n"
     "  --fullscreen   start full screen (Alt+Enter or F11 switch)\n"
     "  --scale N      the window N times the 640 x 480 picture (default: the largest that fits)\n"
     "  --volume V     speaker loudness, 0 to 100 (default 50)\n"
@@ -58,6 +65,8 @@ void TakeSignals(kudlen::window::WindowServices& io) {
 
 int main(int argc, char** argv) {
   kudlen::window::WindowOptions options;
+  std::optional<std::string> dir;
+  bool where = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     std::string value;
@@ -67,7 +76,7 @@ int main(int argc, char** argv) {
       arg.resize(eq);
       has_value = true;
     }
-    const bool takes_value = arg == "--scale" || arg == "--volume";
+    const bool takes_value = arg == "--scale" || arg == "--volume" || arg == "--dir";
     if (has_value && !takes_value) return Usage("option " + arg + " takes no value");
     if (takes_value && !has_value) {
       if (i + 1 >= argc) return Usage(arg + " needs a value");
@@ -75,10 +84,17 @@ int main(int argc, char** argv) {
     }
     if (arg == "--help") {
       std::fputs(kUsage, stdout);
+      const auto folder = kudlen::frontend::ChooseGameFolder(dir);
+      std::printf("Game folder now: %s (%s)\n", folder.path.c_str(),
+                  kudlen::frontend::ReasonText(folder.reason));
       return 0;
     } else if (arg == "--version") {
       std::printf("kudlen %s\n", KUDLEN_VERSION);
       return 0;
+    } else if (arg == "--dir") {
+      dir = value;
+    } else if (arg == "--where") {
+      where = true;
     } else if (arg == "--fullscreen") {
       options.video.fullscreen = true;
     } else if (arg == "--mute") {
@@ -94,6 +110,20 @@ int main(int argc, char** argv) {
     }
   }
   if (const char* log = std::getenv("KUDLEN_TONE_LOG")) options.tone_log = log;
+  const auto folder = kudlen::frontend::ChooseGameFolder(dir);
+  if (where) {
+    std::printf("%s\n", folder.path.c_str());
+    return folder.path.empty();
+  }
+  std::string warning;
+  if (const auto why = kudlen::frontend::EnterGameFolder(folder, KUDLEN_DATA_DIR, &warning);
+      !why.empty()) {
+    std::fprintf(stderr, "kudlen: %s\n", why.c_str());
+    kudlen::window::TellDesktopPlayer("kudlen: " + why);
+    return 1;
+  }
+  if (!warning.empty()) std::fprintf(stderr, "kudlen: cannot refresh %s\n", warning.c_str());
+  options.video.icon = {64, kudlen::frontend::TitleIconArgb(64)};
 
   kudlen::window::WindowServices io(options);
   TakeSignals(io);
@@ -105,6 +135,9 @@ int main(int argc, char** argv) {
     const std::string detail = io.display_error();
     if (!detail.empty()) why += " (" + detail + ")";
     std::fprintf(stderr, "kudlen: cannot start graphics: %s\n", why.c_str());
+    kudlen::window::TellDesktopPlayer("kudlen: cannot start graphics: " + why);
+  } else if (code != 0 && code != 255) {
+    kudlen::window::TellDesktopPlayer(kudlen::LastStopReport());
   }
   return code;
 }

@@ -57,8 +57,15 @@ std::string StopReport(int number, FileOp place) {
   return text;
 }
 
+namespace {
+std::string last_stop_report;
+}  // namespace
+
+const std::string& LastStopReport() { return last_stop_report; }
+
 void IoStop(int number, FileOp place) {
-  std::fputs((StopReport(number, place) + "\n").c_str(), stdout);
+  last_stop_report = StopReport(number, place);
+  std::fputs((last_stop_report + "\n").c_str(), stdout);
   std::fflush(stdout);
   throw ProgramEnd{number};
 }

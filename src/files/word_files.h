@@ -24,6 +24,8 @@ enum class FileOp : uint16_t {
 [[noreturn]] void IoStop(int number, FileOp place);
 // The stop report's text, without the line break.
 std::string StopReport(int number, FileOp place);
+// The last stop report written, for a front end that also shows it elsewhere; empty before one.
+const std::string& LastStopReport();
 // The error number of a failed system call's errno.
 int ErrorNumber(int errno_value);
 

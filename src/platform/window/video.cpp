@@ -40,6 +40,7 @@ bool Video::Open(const VideoOptions& options, std::string* error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, Screen::kWidth, Screen::kHeight);
+  SetWindowIcon(window_, options.icon);
   SDL_ShowWindow(window_);
   return true;
 }

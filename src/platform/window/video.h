@@ -12,12 +12,14 @@
 
 #include "screen/display_driver.h"
 #include "screen/screen.h"
+#include "platform/window/desktop.h"
 
 namespace kudlen::window {
 
 struct VideoOptions {
   bool fullscreen = false;
   int scale = 0;  // 0: the largest whole factor that fits the desktop
+  WindowIcon icon;
 };
 
 class Video {

@@ -1,0 +1,177 @@
+#include "frontend/game_folder.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "files/word_files.h"
+
+namespace kudlen::frontend {
+namespace {
+
+bool IsFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Holds the driver file, in any letter case, as the game looks it up.
+bool HoldsDriver(const std::string& dir) {
+  return IsFile(dir + "/" + ResolveName(dir, kDriverFileName));
+}
+
+std::string Parent(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool MakeFolders(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) {
+    errno = ENOTDIR;
+    return S_ISDIR(st.st_mode);
+  }
+  const std::string parent = Parent(path);
+  if (parent != path && !MakeFolders(parent)) return false;
+  return mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+bool Newer(const struct stat& a, const struct stat& b) {
+  return a.st_mtim.tv_sec != b.st_mtim.tv_sec ? a.st_mtim.tv_sec > b.st_mtim.tv_sec
+                                              : a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;
+}
+
+// Copies `from` to `to` through a temporary file beside it, so that a game started at the same
+// moment never reads half a file, and gives the copy the installed file's time, so that an
+// installed file counts as newer exactly when it changed since.
+bool CopyFile(const std::string& from, const std::string& to, std::string* error) {
+  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) {
+    *error = from + ": " + std::strerror(errno);
+    return false;
+  }
+  struct stat st;
+  fstat(in, &st);
+  std::string temp = to + ".XXXXXX";
+  const int out = mkstemp(temp.data());
+  if (out < 0) {
+    *error = to + ": " + std::strerror(errno);
+    close(in);
+    return false;
+  }
+  bool ok = true;
+  std::vector<char> buffer(1 << 16);
+  for (;;) {
+    const ssize_t n = read(in, buffer.data(), buffer.size());
+    if (n == 0) break;
+    if (n < 0 || write(out, buffer.data(), size_t(n)) != n) {
+      ok = false;
+      break;
+    }
+  }
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  ok = ok && fchmod(out, 0644) == 0 && futimens(out, times) == 0;
+  const int saved = errno;
+  ok = close(out) == 0 && ok && rename(temp.c_str(), to.c_str()) == 0;
+  if (!ok) {
+    *error = to + ": " + std::strerror(errno ? errno : saved);
+    unlink(temp.c_str());
+  }
+  close(in);
+  return ok;
+}
+
+}  // namespace
+
+std::string ProgramDirectory() {
+  std::vector<char> path(4096);
+  const ssize_t n = readlink("/proc/self/exe", path.data(), path.size() - 1);
+  if (n <= 0) return "";
+  return Parent(std::string(path.data(), size_t(n)));
+}
+
+std::string FindDataDirectory(const std::string& program_dir, const std::string& built_in) {
+  std::vector<std::string> candidates;
+  if (!program_dir.empty()) {
+    candidates.push_back(Parent(program_dir) + "/share/kudlen");
+    candidates.push_back(program_dir);
+  }
+  candidates.push_back(built_in);
+  for (const std::string& dir : candidates)
+    if (!dir.empty() && HoldsDriver(dir)) return dir;
+  return "";
+}
+
+std::string PlayerFolder() {
+  // Only an absolute XDG_DATA_HOME counts; a relative one is to be ignored.
+  const char* data_home = std::getenv("XDG_DATA_HOME");
+  if (data_home && data_home[0] == '/') return std::string(data_home) + "/kudlen";
+  const char* home = std::getenv("HOME");
+  if (!home || home[0] != '/') {
+    const struct passwd* user = getpwuid(getuid());
+    home = user ? user->pw_dir : nullptr;
+  }
+  if (!home || home[0] != '/') return "";
+  return std::string(home) + "/.local/share/kudlen";
+}
+
+GameFolder ChooseGameFolder(const std::optional<std::string>& dir) {
+  if (dir) return {*dir, FolderReason::kDirOption};
+  if (HoldsDriver(".")) {
+    char cwd[4096];
+    return {getcwd(cwd, sizeof cwd) ? cwd : ".", FolderReason::kCurrentFolder};
+  }
+  return {PlayerFolder(), FolderReason::kPlayerFolder};
+}
+
+bool StockFolder(const std::string& folder, const std::string& data_dir, std::string* error,
+                 std::string* warning) {
+  if (!MakeFolders(folder)) {
+    *error = "cannot make the game folder " + folder + ": " + std::strerror(errno);
+    return false;
+  }
+  if (data_dir.empty()) return true;
+  for (const char* name : kDataFiles) {
+    const std::string from = data_dir + "/" + ResolveName(data_dir, name);
+    const std::string to = folder + "/" + ResolveName(folder, name);
+    struct stat installed, copy;
+    if (stat(from.c_str(), &installed) != 0) continue;
+    if (stat(to.c_str(), &copy) == 0 && !Newer(installed, copy)) continue;
+    std::string why;
+    if (!CopyFile(from, to, &why)) *warning += (warning->empty() ? "" : "; ") + why;
+  }
+  return true;
+}
+
+std::string EnterGameFolder(const GameFolder& folder, const std::string& built_in,
+                            std::string* warning) {
+  if (folder.path.empty()) return "no folder for the pet: neither XDG_DATA_HOME nor HOME is set";
+  if (folder.reason == FolderReason::kPlayerFolder) {
+    std::string error;
+    if (!StockFolder(folder.path, FindDataDirectory(ProgramDirectory(), built_in), &error,
+                     warning))
+      return error;
+  }
+  if (chdir(folder.path.c_str()) != 0)
+    return "cannot enter the game folder " + folder.path + ": " + std::strerror(errno);
+  return "";
+}
+
+const char* ReasonText(FolderReason reason) {
+  switch (reason) {
+    case FolderReason::kDirOption:
+      return "given with --dir";
+    case FolderReason::kCurrentFolder:
+      return "the current directory holds EGAVGA.BGI";
+    case FolderReason::kPlayerFolder:
+      return "the player's own folder";
+  }
+  return "";
+}
+
+}  // namespace kudlen::frontend

@@ -1,0 +1,61 @@
+// The game folder: the directory the game plays in, chosen before it starts. The game itself
+// reads its two data files and its save file from its current directory, as it did on the PC;
+// this picks that directory and, for the player's own folder, puts the data files there.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "driver/graphics.h"
+
+namespace kudlen::frontend {
+
+// The data files the game reads from its folder, as they are installed.
+constexpr std::array<const char*, 2> kDataFiles = {kDriverFileName, "LITT.CHR"};
+
+// Why a folder was chosen.
+enum class FolderReason {
+  kDirOption,      // --dir DIR
+  kCurrentFolder,  // the current directory holds the driver file
+  kPlayerFolder,   // $XDG_DATA_HOME/kudlen (by default ~/.local/share/kudlen)
+};
+
+struct GameFolder {
+  std::string path;
+  FolderReason reason;
+};
+
+// The folder the program lives in (symbolic links followed), or empty when unknown.
+std::string ProgramDirectory();
+
+// Where the installed data files are: PROGRAM_DIR/../share/kudlen (beside the program's games/
+// or bin/ folder), then PROGRAM_DIR itself (a build tree), then `built_in` (the prefix the program
+// was built for). The first that holds the driver file, or empty.
+std::string FindDataDirectory(const std::string& program_dir, const std::string& built_in);
+
+// The player's own folder, from XDG_DATA_HOME (when absolute) or else HOME; empty when neither
+// gives one.
+std::string PlayerFolder();
+
+// The folder to play in: `dir` when given; else the current directory when it holds the driver
+// file; else the player's own folder. Empty path when there is none (no HOME).
+GameFolder ChooseGameFolder(const std::optional<std::string>& dir);
+
+// Makes `folder` (and its parents) when it is missing, and copies each data file from
+// `data_dir` into it when the folder lacks it or the installed one is newer. Nothing else in the
+// folder is touched: not the save file, not other files. False with `error` set when the folder
+// cannot be made; a data file that cannot be copied is reported in `warning` and skipped.
+bool StockFolder(const std::string& folder, const std::string& data_dir, std::string* error,
+                 std::string* warning);
+
+// Enters `folder`, making and stocking it first when it is the player's own folder (from the
+// installed data files, found from the program's own place or else `built_in`). Empty on
+// success, else the one-line reason; a data file that could not be refreshed goes to `warning`.
+std::string EnterGameFolder(const GameFolder& folder, const std::string& built_in,
+                            std::string* warning);
+
+// Why a folder was chosen, in a few words.
+const char* ReasonText(FolderReason reason);
+
+}  // namespace kudlen::frontend
