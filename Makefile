@@ -1,18 +1,28 @@
-# Kudlen: `make play` builds and plays, `make test` builds and runs every test.
-# Both install the Debian packages they need first (through sudo when not root).
+# Kudlen: `make play` builds the game and plays, `make test` builds and runs every test,
+# `make install` and `make package` install it or make its Debian package.
+# Each first installs the Debian packages it needs, through sudo when not root (and only when
+# some are missing, so that a player with the packages needs no root).
 
 BUILD    ?= build
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
-PACKAGES := cmake g++ make pkg-config libsdl2-dev libx11-dev libpng-dev libgtest-dev libbenchmark-dev \
-            xvfb xauth xdotool x11-apps imagemagick sox
+PREFIX   ?= /usr/local
+# What building and playing need.
+PLAY_PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev
+# What making the Debian package needs besides.
+PACKAGE_PACKAGES := $(PLAY_PACKAGES) dpkg-dev file lintian
+# What the tests need besides: their libraries, the real window's tools, the validators.
+PACKAGES := $(PACKAGE_PACKAGES) libx11-dev libgtest-dev libbenchmark-dev \
+            xvfb xauth xdotool x11-apps imagemagick sox \
+            desktop-file-utils appstream groff-base
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build play test bench clean
+.PHONY: all deps play-deps package-deps configure build game play test bench install package clean
 
 all: build
 
-deps:
-	@missing=""; for p in $(PACKAGES); do \
+# Installs the packages of $(1) that are missing.
+define install_missing
+	@missing=""; for p in $(1); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -20,15 +30,30 @@ deps:
 	  $(SUDO) apt-get update -qq && \
 	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
 	fi
+endef
 
-$(BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+deps:
+	$(call install_missing,$(PACKAGES))
+play-deps:
+	$(call install_missing,$(PLAY_PACKAGES))
+package-deps:
+	$(call install_missing,$(PACKAGE_PACKAGES))
 
-build: deps $(BUILD)/CMakeCache.txt
+# Configured every time, so that the tests appear once their libraries are installed.
+configure:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) > /dev/null
+
+build: deps
+	$(MAKE) --no-print-directory configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Only the game and its two data files.
+game: play-deps
+	$(MAKE) --no-print-directory configure
+	cmake --build $(BUILD) -j $(JOBS) --target kudlen kudlen_data
+
 # The game runs in play/, which keeps the save file across rebuilds and `make clean`.
-play: build
+play: game
 	mkdir -p play
 	cp $(BUILD)/EGAVGA.BGI $(BUILD)/LITT.CHR play/
 	cd play && ../$(BUILD)/kudlen
@@ -40,5 +65,18 @@ bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target kudlen-bench
 	$(BUILD)/kudlen-bench
 
+# make install PREFIX=/usr DESTDIR=/tmp/stage: the game in PREFIX/games, its files under PREFIX/share.
+install: play-deps
+	$(MAKE) --no-print-directory configure
+	cmake --build $(BUILD) -j $(JOBS) --target kudlen kudlen-replay kudlen_data kudlen_dist kudlen_changelog
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD)
+
+# The Debian package, built for /usr in a build folder of its own: build-deb/kudlen_*.deb.
+package: package-deps
+	cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr -DKUDLEN_TESTS=OFF > /dev/null
+	cmake --build build-deb -j $(JOBS)
+	cd build-deb && cpack -G DEB
+	lintian --fail-on error build-deb/kudlen_*.deb
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-deb

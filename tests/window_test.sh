@@ -47,7 +47,7 @@ set -e
 
 mkdir "$scratch/nodriver"
 set +e
-(cd "$scratch/nodriver" && env -u DISPLAY -u WAYLAND_DISPLAY "$kudlen" > ../out 2> ../err)
+env -u DISPLAY -u WAYLAND_DISPLAY "$kudlen" --dir "$scratch/nodriver" > "$scratch/out" 2> "$scratch/err"
 code=$?
 set -e
 [ "$code" = 1 ] && [ ! -s "$scratch/out" ] &&

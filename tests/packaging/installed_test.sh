@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# The game as a player gets it, checked the same way for both ways of getting it:
+#   install: `cmake --install` into a scratch DESTDIR with prefix /usr;
+#   package: the Debian package made by CPack, checked by lintian and unpacked with dpkg-deb -x.
+# Then: the installed layout; the installed kudlen started with no display from a folder without
+# the driver file (its player folder made and stocked, exit 1 and its line); the installed
+# kudlen-replay playing a whole game in that folder; the validators of the desktop entry, the
+# metainfo and the manual pages.
+#
+# usage: bash tests/packaging/installed_test.sh install|package BUILD_DIR
+set -euo pipefail
+
+mode=$1
+build=$(cd "$2" && pwd)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() {
+  echo "$mode test FAILED: $*"
+  exit 1
+}
+
+case $mode in
+  install)
+    DESTDIR="$scratch/root" cmake --install "$build" --prefix /usr > "$scratch/log" 2>&1 ||
+      fail "cmake --install: $(cat "$scratch/log")"
+    ;;
+  package)
+    for tool in cpack dpkg-deb dpkg-shlibdeps; do
+      command -v "$tool" > /dev/null || fail "$tool is missing (make deps)"
+    done
+    (cd "$scratch" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/deb") \
+      > "$scratch/log" 2>&1 || fail "cpack: $(cat "$scratch/log")"
+    deb=$(ls "$scratch"/deb/kudlen_*.deb)
+    dpkg-deb -f "$deb" Depends | grep -q 'libsdl2' ||
+      fail "the package's dependencies do not name SDL: $(dpkg-deb -f "$deb" Depends)"
+    if command -v lintian > /dev/null; then
+      lintian --fail-on error "$deb" > "$scratch/lintian" 2>&1 ||
+        fail "lintian: $(cat "$scratch/lintian")"
+    else
+      echo "$mode test: lintian is not installed, not run"
+    fi
+    dpkg-deb -x "$deb" "$scratch/root"
+    ;;
+  *) fail "mode install or package, not $mode" ;;
+esac
+usr=$scratch/root/usr
+
+# ---- The layout ----
+for file in games/kudlen games/kudlen-replay share/kudlen/EGAVGA.BGI share/kudlen/LITT.CHR \
+  share/man/man6/kudlen.6.gz share/man/man6/kudlen-replay.6.gz \
+  share/applications/kudlen.desktop share/doc/kudlen/copyright; do
+  [ -f "$usr/$file" ] || fail "$file is not installed"
+done
+for program in kudlen kudlen-replay; do
+  [ "$(readlink "$usr/bin/$program")" = "../games/$program" ] || fail "no link bin/$program"
+done
+for size in 32 48 64 128 256; do
+  icon=$usr/share/icons/hicolor/${size}x${size}/apps/kudlen.png
+  [ -f "$icon" ] || fail "no $size x $size icon"
+  # The PNG header's width and height, four bytes each, big-endian.
+  [ "$(od --endian=big -An -tu4 -j16 -N8 "$icon" | tr -s ' ')" = " $size $size" ] ||
+    fail "the ${size}x${size} icon is $(od --endian=big -An -tu4 -j16 -N8 "$icon")"
+done
+metainfo=$(ls "$usr"/share/metainfo/*.metainfo.xml)
+unexpected=$(cd "$scratch/root" && find . -type f -o -type l | grep -v -E \
+  '^\./usr/(games/kudlen(-replay)?|bin/kudlen(-replay)?|share/(kudlen/(EGAVGA\.BGI|LITT\.CHR)|man/man6/kudlen(-replay)?\.6\.gz|applications/kudlen\.desktop|icons/hicolor/[0-9]+x[0-9]+/apps/kudlen\.png|metainfo/[^/]+\.metainfo\.xml|doc/kudlen/(copyright|changelog\.gz)))$' || true)
+[ -z "$unexpected" ] || fail "installed besides the game: $unexpected"
+
+# ---- The installed kudlen, started from a desktop's home folder: no driver file, no display ----
+mkdir -p "$scratch/home" "$scratch/data" "$scratch/elsewhere"
+run_kudlen() {  # ARGS...: the installed kudlen in a bare environment, from a folder of no game
+  (cd "$scratch/elsewhere" &&
+    env -i HOME="$scratch/home" XDG_DATA_HOME="$scratch/data" PATH=/usr/bin:/bin \
+      "$usr/games/kudlen" "$@" > "$scratch/out" 2> "$scratch/err")
+}
+player=$scratch/data/kudlen
+run_kudlen --where || fail "--where"
+[ "$(cat "$scratch/out")" = "$player" ] || fail "--where gives $(cat "$scratch/out"), not $player"
+[ ! -e "$player" ] || fail "--where made the player folder"
+set +e
+run_kudlen
+code=$?
+set -e
+[ "$code" = 1 ] && [ ! -s "$scratch/out" ] && [ "$(wc -l < "$scratch/err")" = 1 ] &&
+  grep -q '^kudlen: cannot start graphics: no display' "$scratch/err" ||
+  fail "no display: exit 1 and one line (got $code: $(cat "$scratch/err"))"
+for file in EGAVGA.BGI LITT.CHR; do
+  cmp -s "$usr/share/kudlen/$file" "$player/$file" || fail "the player folder has no $file"
+done
+[ "$(ls "$player" | wc -l)" = 2 ] || fail "the player folder holds more: $(ls "$player")"
+
+# ---- The installed kudlen-replay plays a whole game there: a new pet, saved, found again ----
+"$usr/games/kudlen-replay" --dir "$player" --clock "2026-03-05 10:00:00" --keys x,esc \
+  > "$scratch/out" 2>&1 || fail "kudlen-replay, a new pet: $(cat "$scratch/out")"
+[ "$(stat -c %s "$player/kudlen.dat")" = 62 ] || fail "no save file after Esc"
+"$usr/games/kudlen-replay" --dir "$player" --clock "2026-03-07 10:00:00" --keys x,esc \
+  > "$scratch/out" 2>&1 || fail "kudlen-replay, the pet again: $(cat "$scratch/out")"
+# Found and reckoned: two days later the pet is 3 days old (the age, slot 28, at byte 54).
+[ "$(od -An -td2 -j54 -N2 "$player/kudlen.dat" | tr -d ' ')" = 3 ] ||
+  fail "the second run did not find the pet: age $(od -An -td2 -j54 -N2 "$player/kudlen.dat")"
+run_kudlen --help
+grep -qx "Game folder now: $player (the player's own folder)" "$scratch/out" || fail "--help"
+
+# ---- The validators, each where it is installed ----
+validate() {  # TOOL ARGS...
+  if command -v "$1" > /dev/null; then
+    "$@" > "$scratch/valid" 2>&1 || fail "$*: $(cat "$scratch/valid")"
+  else
+    echo "$mode test: $1 is not installed, not run"
+  fi
+}
+validate desktop-file-validate "$usr/share/applications/kudlen.desktop"
+validate appstreamcli validate --no-net "$metainfo"
+for page in kudlen kudlen-replay; do
+  zcat "$usr/share/man/man6/$page.6.gz" > "$scratch/$page.6"
+  validate groff -man -ww -z "$scratch/$page.6"
+  [ ! -s "$scratch/valid" ] || fail "groff warns on $page.6: $(cat "$scratch/valid")"
+done
+echo "$mode test: passed"
