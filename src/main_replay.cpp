@@ -122,8 +122,7 @@ int main(int argc, char** argv) {
                        screenshot, kudlen::frontend::TitleIcon(screen.pixels(), icon_size),
                        icon_size, io.palette())
                  : kudlen::WritePng(screenshot, screen.pixels(), io.palette()));
-  if (!shot_written)
-    std::fprintf(stderr, "kudlen-replay: cannot write %s\n", screenshot.c_str());
+  if (!shot_written) std::fprintf(stderr, "kudlen-replay: cannot write %s\n", screenshot.c_str());
   if (!tones.empty()) {
     std::ofstream out(tones);
     for (const kudlen::SpeakerSwitch& s : io.tone_log())

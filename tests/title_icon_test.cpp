@@ -17,7 +17,9 @@ TEST(TitleIcon, EverySizeShowsTheSixLettersInSolidColours) {
   for (int size : {32, 48, 64, 128, 256}) {
     const std::vector<uint8_t> icon = frontend::TitleIcon(title->pixels(), size);
     ASSERT_EQ(icon.size(), size_t(size) * size);
-    auto at = [&](int x, int y) { return x < 0 || y < 0 || x >= size || y >= size ? 0 : icon[y * size + x]; };
+    auto at = [&](int x, int y) {
+      return x < 0 || y < 0 || x >= size || y >= size ? 0 : icon[y * size + x];
+    };
     std::set<int> colours(icon.begin(), icon.end());
     for (int letter : {10, 6, 15, 5, 9, 12})  // K U D L E N
       EXPECT_TRUE(colours.count(letter)) << size << ": no pixel of colour " << letter;

@@ -153,8 +153,7 @@ std::string EnterGameFolder(const GameFolder& folder, const std::string& built_i
   if (folder.path.empty()) return "no folder for the pet: neither XDG_DATA_HOME nor HOME is set";
   if (folder.reason == FolderReason::kPlayerFolder) {
     std::string error;
-    if (!StockFolder(folder.path, FindDataDirectory(ProgramDirectory(), built_in), &error,
-                     warning))
+    if (!StockFolder(folder.path, FindDataDirectory(ProgramDirectory(), built_in), &error, warning))
       return error;
   }
   if (chdir(folder.path.c_str()) != 0)

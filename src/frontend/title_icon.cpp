@@ -15,7 +15,7 @@ namespace {
 constexpr int kLeft = 50, kTop = 130, kLetters = 265, kHeight = 196;
 constexpr int kRowGap = 28, kMargin = 36;
 constexpr int kSide = kMargin + kHeight + kRowGap + kHeight + kMargin;  // 492
-constexpr int kShift = 276;  // from K to L
+constexpr int kShift = 276;                                             // from K to L
 constexpr int kInset = (kSide - kLetters) / 2;
 
 // The title pixel that icon square point (x, y) shows, or -1 for the black around the letters.
@@ -44,8 +44,8 @@ std::vector<uint8_t> TitleIcon(const Screen::Pixels& title, int size) {
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
       // Nearest neighbour: the title pixel under the icon pixel's centre.
-      const int at = Source(int(std::floor((x + 0.5) * step)), int(std::floor((y + 0.5) * step)),
-                            step > 1);
+      const int at =
+          Source(int(std::floor((x + 0.5) * step)), int(std::floor((y + 0.5) * step)), step > 1);
       if (at >= 0) icon[size_t(y) * size + x] = title[size_t(at)];
     }
   return icon;

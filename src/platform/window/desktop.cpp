@@ -7,9 +7,9 @@ namespace kudlen::window {
 
 void SetWindowIcon(SDL_Window* window, const WindowIcon& icon) {
   if (!window || icon.size <= 0) return;
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-      const_cast<uint32_t*>(icon.argb.data()), icon.size, icon.size, 32, icon.size * 4,
-      SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(icon.argb.data()), icon.size,
+                                         icon.size, 32, icon.size * 4, SDL_PIXELFORMAT_ARGB8888);
   if (!surface) return;
   SDL_SetWindowIcon(window, surface);
   SDL_FreeSurface(surface);

@@ -12,7 +12,7 @@
 namespace kudlen::window {
 
 struct WindowIcon {
-  int size = 0;                  // square, in pixels; 0: no icon
+  int size = 0;                // square, in pixels; 0: no icon
   std::vector<uint32_t> argb;  // size x size, row by row
 };
 
