@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "care/care_table.h"
+#include "pet/absence_reckoning.h"
 
 namespace kudlen::testing {
 namespace {
@@ -103,6 +104,39 @@ TEST(Manual, CareRulesAsTheGameHasThem) {
             << style->name << ", " << name << ": \"" << fact << "\" missing in\n"
             << part;
     }
+  }
+}
+
+// What `days` away cost a healthy pet, by the game's own reckoning: "15 health, 5 weight and 10
+// love" (the README without the "and"); empty when it costs nothing, "dies" when it kills.
+std::string AbsenceCost(int days, const Style& style) {
+  PetRecord r;
+  r.Love() = r.Health() = r.Weight() = 100;
+  r.Age() = 10;
+  r.ReckonYear() = 2026;
+  r.ReckonMonth() = 3;
+  r.ReckonDay() = 1;
+  if (ReckonAbsence(r, Date{2026, 3, 1 + days, 0})) return "dies";
+  if (r.Health() == 100) return "";
+  return std::to_string(100 - r.Health()) + " health, " + std::to_string(100 - r.Weight()) +
+         " weight" + (style.dash == kManual.dash ? " and " : ", ") +
+         std::to_string(100 - r.Love()) + " love";
+}
+
+TEST(Manual, DaysAwayAsTheGameReckonsThem) {
+  for (const Style* style : {&kManual, &kReadme}) {
+    const std::string text = ReadText(std::string(KUDLEN_SOURCE_DIR) + "/" + style->name);
+    // The documents name the spans 1, 2-3, 4-7 and more than 7 days: each span's two ends cost
+    // the same, and that cost is written.
+    for (auto [from, to] : {std::pair{1, 1}, {2, 3}, {4, 7}, {8, 20}}) {
+      const std::string cost = AbsenceCost(from, *style);
+      EXPECT_EQ(cost, AbsenceCost(to, *style)) << from << " to " << to << " days";
+      if (!cost.empty() && cost != "dies") {
+        EXPECT_NE(text.find(cost), std::string::npos) << style->name << ": \"" << cost << '"';
+      }
+    }
+    EXPECT_EQ(AbsenceCost(1, *style), "") << "one day away costs nothing";
+    EXPECT_EQ(AbsenceCost(8, *style), "dies") << "more than seven days kill";
   }
 }
 
