@@ -68,6 +68,8 @@ TEST(GameFolder, ChosenByDirThenCurrentDirectoryThenPlayerFolder) {
   } cases[] = {
       {"--dir wins over a driver file here", with_driver.path(), "/some/where", nullptr,
        "/some/where", FolderReason::kDirOption},
+      {"a relative --dir, from the current directory", home, "pets/rex", nullptr,
+       home + "/pets/rex", FolderReason::kDirOption},
       {"the current directory holds the driver",
        with_driver.path(),
        {},

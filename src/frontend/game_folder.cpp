@@ -121,11 +121,11 @@ std::string PlayerFolder() {
 }
 
 GameFolder ChooseGameFolder(const std::optional<std::string>& dir) {
-  if (dir) return {*dir, FolderReason::kDirOption};
-  if (HoldsDriver(".")) {
-    char cwd[4096];
-    return {getcwd(cwd, sizeof cwd) ? cwd : ".", FolderReason::kCurrentFolder};
-  }
+  char buffer[4096];
+  const std::string cwd = getcwd(buffer, sizeof buffer) ? buffer : ".";
+  if (dir)
+    return {dir->empty() || (*dir)[0] == '/' ? *dir : cwd + "/" + *dir, FolderReason::kDirOption};
+  if (HoldsDriver(".")) return {cwd, FolderReason::kCurrentFolder};
   return {PlayerFolder(), FolderReason::kPlayerFolder};
 }
 
