@@ -50,40 +50,31 @@ bool Newer(const struct stat& a, const struct stat& b) {
 // moment never reads half a file, and gives the copy the installed file's time, so that an
 // installed file counts as newer exactly when it changed since.
 bool CopyFile(const std::string& from, const std::string& to, std::string* error) {
-  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) {
-    *error = from + ": " + std::strerror(errno);
+  auto failed = [&](const std::string& name) {
+    *error = name + ": " + std::strerror(errno);
     return false;
-  }
+  };
+  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat st;
-  fstat(in, &st);
+  if (in < 0 || fstat(in, &st) != 0) return failed(from);
   std::string temp = to + ".XXXXXX";
   const int out = mkstemp(temp.data());
   if (out < 0) {
-    *error = to + ": " + std::strerror(errno);
     close(in);
-    return false;
+    return failed(to);
   }
   bool ok = true;
   std::vector<char> buffer(1 << 16);
-  for (;;) {
-    const ssize_t n = read(in, buffer.data(), buffer.size());
-    if (n == 0) break;
-    if (n < 0 || write(out, buffer.data(), size_t(n)) != n) {
-      ok = false;
-      break;
-    }
-  }
+  for (ssize_t n; ok && (n = read(in, buffer.data(), buffer.size())) != 0;)
+    ok = n > 0 && write(out, buffer.data(), size_t(n)) == n;
+  close(in);
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
   ok = ok && fchmod(out, 0644) == 0 && futimens(out, times) == 0;
-  const int saved = errno;
   ok = close(out) == 0 && ok && rename(temp.c_str(), to.c_str()) == 0;
-  if (!ok) {
-    *error = to + ": " + std::strerror(errno ? errno : saved);
-    unlink(temp.c_str());
-  }
-  close(in);
-  return ok;
+  if (ok) return true;
+  failed(to);
+  unlink(temp.c_str());
+  return false;
 }
 
 }  // namespace
