@@ -16,6 +16,8 @@ namespace {
 constexpr char kClock[] = "2026-03-05 10:00:00";
 // The food's fall before the chewing: 259 rows, 2 ms each.
 constexpr int64_t kFallMs = 259 * 2;
+// The wash's burst of clicks: 500, one a millisecond.
+constexpr int64_t kBurstMs = 500;
 
 // A pet reckoned today, so that the start changes nothing and the menu comes at once.
 void WritePet(const GameDir& dir) {
@@ -77,7 +79,7 @@ TEST(CareAnimationsInTheGame, EnterPlaysEachAnimationWithItsSoundsAndLeavesItsGa
        {{431, 100, 431, 140}}},
       {"sleep", 4, Repeat({"100:50"}, 3), 12300, EmptyGarden, {kRoofTip}},
       {"clean", 5, Repeat({"10000:30"}, 500), 15000, [] { return Garden(); }, {}},
-      {"wash", 6, WashTones(), 18260, [] { return Garden(); }, {}},
+      {"wash", 6, WashTones(), 18260 + kBurstMs, [] { return Garden(); }, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -9,6 +9,8 @@ namespace {
 
 constexpr int kBeepMs = 250;
 constexpr int kSlideInMs = 250 * 12 + 25 * kBeepMs;
+// The burst of 500 clicks, one a millisecond.
+constexpr int kBurstMs = 500;
 
 // The multiples of 10 in [a, b]: the steps that beep.
 int Beeps(int a, int b) { return b / 10 - (a + 9) / 10 + 1; }
@@ -16,7 +18,7 @@ int Beeps(int a, int b) { return b / 10 - (a + 9) / 10 + 1; }
 int64_t AfterSlideInStep(int i) { return 12 * (639 - i) + kBeepMs * Beeps(i, 639) + 1; }
 // Slide-out step i (390 up to 640) likewise, with 10 ms a step.
 int64_t AfterSlideOutStep(int i) {
-  return kSlideInMs + 10 * (i - 390) + kBeepMs * Beeps(390, i) + 1;
+  return kSlideInMs + kBurstMs + 10 * (i - 390) + kBeepMs * Beeps(390, i) + 1;
 }
 
 // Rows 50 to 70 from x = 389 to the right edge: where the shower moves.
@@ -43,7 +45,27 @@ TEST(WashAnimation, BeepsEveryTenPixelsAroundTheClickBurst) {
   want.insert(want.end(), 26, "19:250");
   EXPECT_EQ(ToneList(st.io.tones()), want);
   EXPECT_EQ(st.io.tones().front(), (SpeakerSwitch{108, 19}));  // i = 630, after nine silent steps
-  EXPECT_EQ(st.io.now_ms(), 18260);
+  EXPECT_EQ(st.io.now_ms(), 18260 + kBurstMs);
+}
+
+TEST(WashAnimation, TheClicksAreSpreadEvenlyOverHalfASecondWhileTheJetsShow) {
+  Stage st(Garden());
+  std::vector<int64_t> moments;
+  for (int64_t m = kSlideInMs; m < kSlideInMs + kBurstMs; m += 50) moments.push_back(m);
+  st.io.ShotsAt(moments);
+  scene::WashAnimation(st.p);
+  // The clicks: on and at once off, one each millisecond from the end of the slide-in.
+  std::vector<double> clicks;
+  for (const SpeakerSwitch& s : st.io.tones()) {
+    if (s.hertz == 500) clicks.push_back(s.ms);
+  }
+  ASSERT_EQ(clicks.size(), 500u);
+  for (size_t n = 0; n < clicks.size(); ++n) ASSERT_EQ(clicks[n], kSlideInMs + double(n)) << n;
+  // Every pause of the burst holds all twenty jets.
+  for (int64_t m : moments) {
+    for (int n = 1; n <= 20; ++n)
+      ASSERT_EQ(At(st.io.Shot(m), 310 + 10 * n, 200), 11) << "jet " << n << " at " << m << " ms";
+  }
 }
 
 TEST(WashAnimation, ShowerSlidesInAndOutAboveTheDog) {
@@ -64,14 +86,14 @@ TEST(WashAnimation, ShowerSlidesInAndOutAboveTheDog) {
 TEST(WashAnimation, TwentyJetsPourOnTheDogAndAreGoneWithTheClicks) {
   Stage st(Garden());
   st.io.ShotAtFirstTone(500);
-  st.io.ShotsAt({kSlideInMs + 1});  // the first beep of the slide-out, before it draws
+  st.io.ShotsAt({kSlideInMs + kBurstMs + 1});  // the first beep of the slide-out, before it draws
   scene::WashAnimation(st.p);
   ASSERT_TRUE(st.io.tone_shot());
   const Screen::Pixels& water = *st.io.tone_shot();
   EXPECT_EQ(At(water, 400, 70), 11);
   for (int n = 1; n <= 20; ++n) EXPECT_EQ(At(water, 310 + 10 * n, 200), 11) << "jet " << n;
   // After the burst the dog is drawn clean; only the head's pixel (400, 70) keeps the water.
-  const Screen::Pixels& clean = st.io.Shot(kSlideInMs + 1);
+  const Screen::Pixels& clean = st.io.Shot(kSlideInMs + kBurstMs + 1);
   EXPECT_EQ(CountColor(clean, 11, {0, 0, 639, 299}), 1);
   EXPECT_EQ(At(clean, 400, 70), 11);
   EXPECT_TRUE(SameGardenOutside(clean, Garden().pixels(), {kShowerBand}));

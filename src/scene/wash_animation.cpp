@@ -12,6 +12,12 @@ namespace {
 constexpr int kShowerStop = 390;
 constexpr int kJets = 20;
 constexpr int kClicks = 500;
+// The game made its burst of clicks as fast as the PC could switch the speaker, with no pause
+// anywhere, and the jets stood on the screen while it lasted. Here the switches take well under a
+// millisecond and no frame would ever show the water; so, as with the food's fall, a fixed pause
+// paces the burst: a millisecond after each click, the 500 clicks evenly over half a second, and
+// the jets are seen for that time.
+constexpr int kClickMs = 1;
 
 constexpr Cue kBeep = Tone(19, 250);
 
@@ -45,10 +51,10 @@ void WashAnimation(Platform& p) {
   }
 
   // The water: light-cyan jets from the middle of the head's lower edge to x = 320, 330, ...,
-  // 510 on row 200, then a burst of clicks as short as the speaker allows.
+  // 510 on row 200, then the burst of clicks, paced so that the water is seen.
   Perform(p, {Color(11)});
   for (int n = 1; n <= kJets; ++n) Perform(p, {Line(400, 70, 310 + 10 * n, 200)});
-  for (int n = 1; n <= kClicks; ++n) Perform(p, {Click(500)});
+  for (int n = 1; n <= kClicks; ++n) Perform(p, {Click(500), Pause(kClickMs)});
   Perform(p, kWaterGone);
   DogAtHome(p.screen);  // the clean dog
 
