@@ -30,7 +30,7 @@ constexpr const char* kUsage =
     "  --scale N      the window N times the 640 x 480 picture (default: the largest that fits)\n"
     "  --volume V     speaker loudness, 0 to 100 (default 50)\n"
     "  --mute         no sound\n"
-    "  --help, --version\n"
+    "  -h, --help, --version\n"
     "Environment: KUDLEN_TONE_LOG=FILE writes every speaker switch to FILE as\n"
     "\"MS on HZ\" and \"MS off\", MS the milliseconds since the start.\n";
 
@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
       if (i + 1 >= argc) return Usage(arg + " needs a value");
       value = argv[++i];
     }
-    if (arg == "--help") {
+    if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
       const auto folder = kudlen::frontend::ChooseGameFolder(dir);
       std::printf("Game folder now: %s (%s)\n", folder.path.c_str(),

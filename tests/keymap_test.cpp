@@ -14,6 +14,7 @@ constexpr KeyPress Char(int c) { return {KeyPress::kCodes, uint8_t(c), 0}; }
 constexpr KeyPress Ext(int second) { return {KeyPress::kCodes, 0, uint8_t(second)}; }
 constexpr KeyPress kBreak{KeyPress::kBreak};
 constexpr KeyPress kFullscreen{KeyPress::kToggleFullscreen};
+constexpr KeyPress kScreenshot{KeyPress::kScreenshot};
 constexpr KeyPress kNone{};
 
 struct Case {
@@ -32,6 +33,8 @@ std::string Show(const KeyPress& k) {
       return "break";
     case KeyPress::kToggleFullscreen:
       return "full screen";
+    case KeyPress::kScreenshot:
+      return "screenshot";
     case KeyPress::kCodes:
       return k.code ? std::to_string(k.code) : "0, " + std::to_string(k.second);
   }
@@ -110,6 +113,8 @@ const Case kCases[] = {
     {"Alt+keypad Enter", SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_RALT, kFullscreen},
     {"F11", SDL_SCANCODE_F11, SDLK_F11, 0, kFullscreen},
     {"F11 with Num Lock", SDL_SCANCODE_F11, SDLK_F11, kNum, kFullscreen},
+    {"PrintScreen", SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, 0, kScreenshot},
+    {"Alt+PrintScreen", SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, kAlt, kScreenshot},
     // Keys without a code.
     {"Shift alone", SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, kShift, kNone},
     {"Caps Lock", SDL_SCANCODE_CAPSLOCK, SDLK_CAPSLOCK, kCaps, kNone},

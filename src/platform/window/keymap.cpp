@@ -136,6 +136,7 @@ KeyPress MapKey(SDL_Scancode scancode, SDL_Keycode sym, uint16_t mod) {
   const bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
   if ((enter && shift == kAlt) || (scancode == SDL_SCANCODE_F11 && shift == kPlain))
     return {KeyPress::kToggleFullscreen};
+  if (scancode == SDL_SCANCODE_PRINTSCREEN) return {KeyPress::kScreenshot};
 
   for (const KeypadRow& row : kKeypad) {
     if (row.scancode != scancode) continue;

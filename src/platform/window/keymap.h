@@ -1,6 +1,6 @@
 // The PC keyboard as the game reads it, made from SDL key presses: a character code for a key that
 // has one, or 0 and the key's scan code for the others. A few presses belong to the window itself
-// (full screen) or to the program (Ctrl+Break) and give no code.
+// (full screen, screenshots) or to the program (Ctrl+Break) and give no code.
 #pragma once
 
 #include <SDL_keyboard.h>
@@ -10,7 +10,7 @@
 namespace kudlen::window {
 
 struct KeyPress {
-  enum Kind { kNone, kCodes, kBreak, kToggleFullscreen };
+  enum Kind { kNone, kCodes, kBreak, kToggleFullscreen, kScreenshot };
   Kind kind = kNone;
   uint8_t code = 0;    // the character code, or 0 for an extended key
   uint8_t second = 0;  // an extended key's second code

@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "files/environment.h"
+#include "platform/window/quiet_stderr.h"
+#include "platform/window/screenshot.h"
 #include "speaker/speaker_log.h"
 
 namespace kudlen::window {
@@ -258,6 +260,8 @@ bool WindowServices::OpenWindow() {
     return false;
   }
   SDL_StopTextInput();
+  // Gamepads are welcome but not needed: without SDL's game controllers there are none.
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   {
     std::lock_guard lock(mutex_);
     refresh_hz_ = video_.refresh_hz();
@@ -266,10 +270,13 @@ bool WindowServices::OpenWindow() {
   video_.Show(*shown_, palette_);
   if (!options_.mute && options_.volume > 0) {
     std::string why;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      why = SDL_GetError();
-    } else if (!speaker_.Open(&why)) {
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    {
+      QuietStderr quiet;  // the audio libraries' own complaints; SDL's reason is enough
+      if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        why = SDL_GetError();
+      } else if (!speaker_.Open(&why)) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      }
     }
     if (!speaker_.open()) std::fprintf(stderr, "kudlen: playing without sound: %s\n", why.c_str());
   }
@@ -310,6 +317,7 @@ void WindowServices::RunWindow() {
 }
 
 void WindowServices::CloseWindow() {
+  gamepads_.CloseAll();
   speaker_.Close();
   video_.Close();
   {
@@ -322,6 +330,28 @@ void WindowServices::CloseWindow() {
   game_wake_.notify_all();
 }
 
+void WindowServices::PressKey(const KeyPress& key) {
+  if (key.kind == KeyPress::kBreak) {
+    keys_.Break();
+  } else if (key.kind == KeyPress::kCodes) {
+    keys_.Press(key);
+  } else {
+    return;
+  }
+  if (options_.key_listener) options_.key_listener(key);
+}
+
+// The picture the window shows, into the game folder; the game never sees the key.
+void WindowServices::TakeScreenshot() {
+  std::string error;
+  if (std::optional<std::string> path =
+          SaveScreenshot(*shown_, palette_, ".", std::time(nullptr), &error)) {
+    std::fprintf(stderr, "kudlen: screenshot %s\n", path->c_str());
+  } else {
+    std::fprintf(stderr, "kudlen: no screenshot: %s\n", error.c_str());
+  }
+}
+
 void WindowServices::Handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
@@ -330,15 +360,21 @@ void WindowServices::Handle(const SDL_Event& event) {
     case SDL_KEYDOWN: {
       const SDL_Keysym& k = event.key.keysym;
       const KeyPress key = MapKey(k.scancode, k.sym, k.mod);
-      if (key.kind == KeyPress::kBreak) {
-        keys_.Break();
-      } else if (key.kind == KeyPress::kToggleFullscreen) {
+      if (key.kind == KeyPress::kToggleFullscreen) {
         if (!event.key.repeat) video_.ToggleFullscreen();
+      } else if (key.kind == KeyPress::kScreenshot) {
+        if (!event.key.repeat) TakeScreenshot();
       } else {
-        keys_.Press(key);
+        PressKey(key);
       }
       break;
     }
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERAXISMOTION:
+      if (std::optional<KeyPress> key = gamepads_.Handle(event)) PressKey(*key);
+      break;
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:

@@ -16,6 +16,7 @@
 
 #include "screen/screen.h"
 #include "platform/services.h"
+#include "platform/window/gamepad.h"
 #include "platform/window/shared_keyboard.h"
 #include "platform/window/monotonic_clock.h"
 #include "platform/window/speaker.h"
@@ -30,6 +31,9 @@ struct WindowOptions {
   int volume = 50;  // 0-100
   bool mute = false;
   std::string tone_log;  // a file for the speaker log, or empty
+  // Told of every key the window presses into the keyboard buffer (from the keyboard or a
+  // gamepad) and of every break, on the window's thread, as it happens: for a recorded game.
+  std::function<void(const KeyPress&)> key_listener;
 };
 
 class WindowServices final : public Services {
@@ -74,6 +78,8 @@ class WindowServices final : public Services {
   void RunWindow();
   void CloseWindow();
   void Handle(const SDL_Event& event);
+  void PressKey(const KeyPress& key);
+  void TakeScreenshot();
 
   const WindowOptions options_;
   const TimePoint start_;
@@ -114,6 +120,7 @@ class WindowServices final : public Services {
   // The window's thread.
   std::unique_ptr<Screen::Pixels> shown_;
   uint32_t wake_event_ = 0;
+  Gamepads gamepads_;
 };
 
 }  // namespace kudlen::window

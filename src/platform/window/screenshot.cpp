@@ -1,0 +1,36 @@
+#include "platform/window/screenshot.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "files/png_file.h"
+
+namespace kudlen::window {
+
+std::optional<std::string> SaveScreenshot(const Screen::Pixels& pixels,
+                                          const std::array<Rgb, 16>& palette,
+                                          const std::string& folder, std::time_t now,
+                                          std::string* error) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(folder) / "screenshots";
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) {
+    *error = "cannot make " + dir.string() + ": " + ec.message();
+    return std::nullopt;
+  }
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "kudlen-%Y-%m-%d-%H%M%S", &tm);
+  fs::path path = dir / (std::string(stamp) + ".png");
+  for (int n = 2; fs::exists(path, ec); ++n)
+    path = dir / (std::string(stamp) + "-" + std::to_string(n) + ".png");
+  if (!WritePng(path.string(), pixels, palette)) {
+    *error = "cannot write " + path.string();
+    return std::nullopt;
+  }
+  return path.string();
+}
+
+}  // namespace kudlen::window

@@ -1,0 +1,23 @@
+// PrintScreen: the picture the window shows, as a PNG of 640 x 480 in the game's 16 colours, into
+// the folder `screenshots` of the game folder, named by the date and time it was taken.
+#pragma once
+
+#include <array>
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include "screen/display_driver.h"
+#include "screen/screen.h"
+
+namespace kudlen::window {
+
+// Writes screenshots/kudlen-YYYY-MM-DD-HHMMSS.png under `folder` (the folder made when missing; a
+// second shot within the same second gets -2, -3, ... before .png) and gives its path; nullopt,
+// with the reason in `error`, when it cannot be written.
+std::optional<std::string> SaveScreenshot(const Screen::Pixels& pixels,
+                                          const std::array<Rgb, 16>& palette,
+                                          const std::string& folder, std::time_t now,
+                                          std::string* error);
+
+}  // namespace kudlen::window
