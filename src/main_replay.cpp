@@ -13,13 +13,14 @@
 #include "files/png_file.h"
 #include "frontend/title_icon.h"
 #include "platform/headless/headless_services.h"
+#include "recording/recorded_game.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: kudlen-replay [--dir DIR] [--clock \"YYYY-MM-DD HH:MM:SS\"] [--keys LIST]\n"
     "                     [--screenshot FILE.png] [--shots DIR] [--shot-at MS,MS,...]\n"
-    "                     [--tones FILE] [--icon SIZE]\n"
+    "                     [--tones FILE] [--icon SIZE] [--play FILE]\n"
     "Runs Kudlen headless: pauses advance a virtual clock, keys come from LIST.\n"
     "  --dir DIR         the game's current directory (default: the current directory)\n"
     "  --clock TIME      the virtual local time at the start (default: now)\n"
@@ -32,6 +33,7 @@ constexpr const char* kUsage =
     "  --tones FILE      the speaker log: \"MS on HZ\" and \"MS off\" lines\n"
     "  --icon SIZE       --screenshot is the game's SIZE x SIZE icon, made from the title\n"
     "                    picture that a run without keys ends on\n"
+    "  --play FILE       the clock and the keys of a game recorded with kudlen --record FILE\n"
     "When the keys run out while the game waits for one, the run ends with exit code 3.\n";
 
 int Fail(const std::string& message) {
@@ -49,7 +51,7 @@ std::string Absolute(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string dir = ".", clock, keys, screenshot, shots, shot_at, tones, icon;
+  std::string dir = ".", clock, keys, screenshot, shots, shot_at, tones, icon, play;
   bool have_clock = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -69,6 +71,7 @@ int main(int argc, char** argv) {
                           : arg == "--shot-at"    ? &shot_at
                           : arg == "--tones"      ? &tones
                           : arg == "--icon"       ? &icon
+                          : arg == "--play"       ? &play
                                                   : nullptr;
     if (!target) return Fail("unknown option " + arg + " (see --help)");
     if (i + 1 >= argc) return Fail(arg + " needs a value");
@@ -76,6 +79,18 @@ int main(int argc, char** argv) {
     if (target == &clock) have_clock = true;
   }
   std::string error;
+  if (!play.empty()) {
+    if (have_clock || !keys.empty()) return Fail("--play gives the clock and the keys itself");
+    std::ifstream in(play);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in) return Fail("cannot read " + play);
+    auto game = kudlen::recording::ParseRecordedGame(text.str(), &error);
+    if (!game) return Fail(play + ": " + error);
+    clock = game->clock;
+    keys = game->keys;
+    have_clock = true;
+  }
   auto script = kudlen::headless::ParseKeyList(keys, &error);
   if (!script) return Fail(error);
   int64_t start = kudlen::headless::LocalNowSeconds();

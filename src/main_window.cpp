@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,11 +17,15 @@
 #include "frontend/game_folder.h"
 #include "frontend/title_icon.h"
 #include "platform/window/window_services.h"
+#include "recording/recorded_game.h"
+#include "status/status_report.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: kudlen [--dir DIR] [--where] [--fullscreen] [--scale N] [--volume 0-100] [--mute]\n"
+    "              [--record FILE]\n"
+    "       kudlen [--dir DIR] --status\n"
     "Kudlen, the puppy to look after. The game folder holds the pet, kudlen.dat, and the data\n"
     "files EGAVGA.BGI and LITT.CHR. It is DIR with --dir; else the current directory when it\n"
     "holds EGAVGA.BGI; else the player's own folder, $XDG_DATA_HOME/kudlen (by default\n"
@@ -30,6 +36,10 @@ constexpr const char* kUsage =
     "  --scale N      the window N times the 640 x 480 picture (default: the largest that fits)\n"
     "  --volume V     speaker loudness, 0 to 100 (default 50)\n"
     "  --mute         no sound\n"
+    "  --record FILE  write the game to FILE as it is played (the start's date and time and\n"
+    "                 every key); kudlen-replay --play FILE plays it again, for a bug report\n"
+    "  --status       print the pet's numbers, today's uses and good hours, and what a start on\n"
+    "                 each of the next days would cost; reads the save file, writes nothing\n"
     "  -h, --help, --version\n"
     "Environment: KUDLEN_TONE_LOG=FILE writes every speaker switch to FILE as\n"
     "\"MS on HZ\" and \"MS off\", MS the milliseconds since the start.\n";
@@ -62,12 +72,29 @@ void TakeSignals(kudlen::window::WindowServices& io) {
   }).detach();
 }
 
+// --status: the report on the save file of the game folder, on the local date and time. The folder
+// is only read: not made, not stocked.
+int PrintStatus(const std::string& folder) {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  std::string why_none;
+  const std::optional<kudlen::PetRecord> pet = kudlen::status::ReadSavedPet(folder, &why_none);
+  const std::string report =
+      kudlen::status::StatusReport(pet, why_none, {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday},
+                                   {tm.tm_hour, tm.tm_min, tm.tm_sec, 0});
+  std::fputs(report.c_str(), stdout);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   kudlen::window::WindowOptions options;
   std::optional<std::string> dir;
   bool where = false;
+  std::string record;
+  bool status = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     std::string value;
@@ -77,7 +104,8 @@ int main(int argc, char** argv) {
       arg.resize(eq);
       has_value = true;
     }
-    const bool takes_value = arg == "--scale" || arg == "--volume" || arg == "--dir";
+    const bool takes_value =
+        arg == "--scale" || arg == "--volume" || arg == "--dir" || arg == "--record";
     if (has_value && !takes_value) return Usage("option " + arg + " takes no value");
     if (takes_value && !has_value) {
       if (i + 1 >= argc) return Usage(arg + " needs a value");
@@ -100,6 +128,11 @@ int main(int argc, char** argv) {
       options.video.fullscreen = true;
     } else if (arg == "--mute") {
       options.mute = true;
+    } else if (arg == "--record") {
+      if (value.empty()) return Usage("--record needs a file name");
+      record = value;
+    } else if (arg == "--status") {
+      status = true;
     } else if (arg == "--scale") {
       if (!ParseNumber(value, 1, 16, &options.video.scale))
         return Usage("--scale wants a whole number from 1 to 16, not \"" + value + "\"");
@@ -111,11 +144,21 @@ int main(int argc, char** argv) {
     }
   }
   if (const char* log = std::getenv("KUDLEN_TONE_LOG")) options.tone_log = log;
+  std::unique_ptr<kudlen::recording::GameRecorder> recorder;
+  if (!record.empty() && !status) {
+    std::string error;
+    recorder = kudlen::recording::GameRecorder::Start(record, &error);
+    if (!recorder) return Usage(error);
+    options.key_listener = [&recorder](const kudlen::window::KeyPress& key) {
+      recorder->Key(key.code, key.second, key.kind == kudlen::window::KeyPress::kBreak);
+    };
+  }
   const auto folder = kudlen::frontend::ChooseGameFolder(dir);
   if (where) {
     std::printf("%s\n", folder.path.c_str());
     return folder.path.empty();
   }
+  if (status) return PrintStatus(folder.path);
   std::string warning;
   if (const auto why = kudlen::frontend::EnterGameFolder(folder, KUDLEN_DATA_DIR, &warning);
       !why.empty()) {

@@ -7,7 +7,7 @@ namespace kudlen {
 // The search and the write at creation name the file "Kudlen.dat", the load, the save, the
 // erase and the removal "kudlen.dat"; names ignore letter case, so both reach one file.
 constexpr const char* kSearchName = "Kudlen.dat";
-constexpr const char* kFileName = "kudlen.dat";
+constexpr const char* kFileName = kSaveFileName;
 
 bool FindSaveFile(Services& io) { return !SearchFile(kSearchName, io.EnvValue("PATH")).empty(); }
 

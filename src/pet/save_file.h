@@ -10,6 +10,9 @@
 
 namespace kudlen {
 
+// The save file's name as the load, the save and the erase give it.
+inline constexpr const char* kSaveFileName = "kudlen.dat";
+
 // Looks for "Kudlen.dat" in the current directory, then along PATH.
 bool FindSaveFile(Services& io);
 void LoadPetRecord(PetRecord& record);

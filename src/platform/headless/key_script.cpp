@@ -73,6 +73,17 @@ std::optional<ScriptedKey> ParseKey(std::string_view text) {
   return key;
 }
 
+std::string KeyName(const ScriptedKey& key) {
+  for (const auto& [name, named] : Names()) {
+    if (named.codes == key.codes && named.is_break == key.is_break) return name;
+  }
+  const uint8_t code = key.codes.code;
+  if (code == 0) return "0:" + std::to_string(key.codes.second);
+  if (code > 32 && code < 127 && code != ',') return std::string(1, char(code));
+  // Two digits at least: a single digit is that digit's character.
+  return (code < 10 ? "0" : "") + std::to_string(code);
+}
+
 std::optional<std::vector<ScriptedKey>> ParseKeyList(std::string_view list, std::string* error) {
   std::vector<ScriptedKey> keys;
   if (list.empty()) return keys;

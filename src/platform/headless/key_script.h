@@ -19,6 +19,8 @@ struct ScriptedKey {
 
 // Parses one key name; nullopt when it is not one.
 std::optional<ScriptedKey> ParseKey(std::string_view text);
+// The name ParseKey reads back as this key (without its moment): "enter", "right", "x", "0:133".
+std::string KeyName(const ScriptedKey& key);
 // Parses a comma-separated list; on a malformed key gives nullopt and names it in `error`.
 std::optional<std::vector<ScriptedKey>> ParseKeyList(std::string_view list, std::string* error);
 

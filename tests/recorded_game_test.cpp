@@ -1,0 +1,93 @@
+// Recorded games: every key's name reads back as that key, and the file reads back as the options
+// kudlen-replay plays.
+#include "recording/recorded_game.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/headless/headless_services.h"
+#include "platform/headless/key_script.h"
+#include "replay.h"
+
+namespace kudlen::recording {
+namespace {
+
+using headless::ScriptedKey;
+
+TEST(RecordedGame, EveryKeysNameReadsBackAsThatKey) {
+  std::vector<ScriptedKey> keys = {{{}, true, {}}};
+  for (int c = 1; c < 256; ++c) keys.push_back({CharacterKey(uint8_t(c)), false, {}});
+  for (int c = 0; c < 256; ++c) keys.push_back({ExtendedKey(uint8_t(c)), false, {}});
+  for (const ScriptedKey& key : keys) {
+    const std::string name = headless::KeyName(key);
+    std::optional<ScriptedKey> back = headless::ParseKey(name + "@17");
+    ASSERT_TRUE(back) << "\"" << name << "\" for " << int(key.codes.code) << ", "
+                      << int(key.codes.second);
+    EXPECT_EQ(back->codes, key.codes) << name;
+    EXPECT_EQ(back->is_break, key.is_break) << name;
+    EXPECT_EQ(back->at_ms, 17) << name;
+  }
+}
+
+TEST(RecordedGame, TheFileReadsBackAndNothingElseDoes) {
+  const RecordedGame game{"2026-03-05 08:15:00", "x@0,right@2500,enter@4100,esc@30000"};
+  const std::string text = FormatRecordedGame(game);
+  EXPECT_EQ(text, "--clock \"2026-03-05 08:15:00\" --keys \"x@0,right@2500,enter@4100,esc@30000\"\n");
+  std::string error;
+  std::optional<RecordedGame> back = ParseRecordedGame(text, &error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_EQ(back->clock, game.clock);
+  EXPECT_EQ(back->keys, game.keys);
+  for (const char* bad : {"", "--keys \"x@0\" --clock \"2026-03-05 08:15:00\"",
+                          "--clock \"2026-03-05 08:15:00\"",
+                          "--clock \"2026-03-05 08:15:00\" --keys \"x@0",
+                          "--clock \"2026-03-05 08:15:00\" --keys \"x@0\" --tones /tmp/t"}) {
+    EXPECT_FALSE(ParseRecordedGame(bad, &error)) << bad;
+  }
+}
+
+TEST(RecordedGame, TheRecorderWritesEveryKeyAsItComesInAShellSafeForm) {
+  testing::GameDir dir(false);
+  const std::string path = dir.File("game.txt");
+  std::string error;
+  std::unique_ptr<GameRecorder> recorder = GameRecorder::Start(path, &error);
+  ASSERT_TRUE(recorder) << error;
+  const auto read = [&] {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return *ParseRecordedGame(text.str(), &error);
+  };
+  EXPECT_TRUE(headless::ParseClock(read().clock)) << read().clock;
+  EXPECT_EQ(read().keys, "");
+  recorder->Key('x', 0, false);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  recorder->Key(0, kKeyRight, false);
+  recorder->Key('"', 0, false);
+  recorder->Key('$', 0, false);
+  recorder->Key(0, 0, true);
+  std::optional<std::vector<ScriptedKey>> keys = headless::ParseKeyList(read().keys, &error);
+  ASSERT_TRUE(keys) << error;
+  ASSERT_EQ(keys->size(), 5u);
+  EXPECT_EQ((*keys)[1].codes, ExtendedKey(kKeyRight));
+  EXPECT_EQ((*keys)[2].codes, CharacterKey('"'));
+  EXPECT_EQ((*keys)[3].codes, CharacterKey('$'));
+  EXPECT_TRUE((*keys)[4].is_break);
+  EXPECT_GE(*(*keys)[1].at_ms - *(*keys)[0].at_ms, 30);
+  EXPECT_LT(*(*keys)[0].at_ms, 1000 + 1000) << "moments count from the clock's whole second";
+  EXPECT_EQ(read().keys.find_first_of("\"$`\\!'"), std::string::npos) << read().keys;
+}
+
+TEST(RecordedGame, AFileThatCannotBeWrittenIsSaidAtTheStart) {
+  testing::GameDir dir(false);
+  const std::string path = dir.File("no-such-folder/game.txt");
+  std::string error;
+  EXPECT_FALSE(GameRecorder::Start(path, &error));
+  EXPECT_NE(error.find(path), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace kudlen::recording
