@@ -110,12 +110,13 @@ reference esc space,right,right,f1,space,esc
 
 # ---- The real window ----
 
-start_game() {  # NAME: starts kudlen in a fresh folder NAME, recording its sound
+start_game() {  # NAME [OPTION...]: starts kudlen in a fresh folder NAME, recording its sound
   game_dir "$1"
   touch -d '2000-01-01' "$scratch/$1/kudlen.dat"
   (cd "$scratch/$1" &&
-    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$scratch/$1.raw" KUDLEN_TONE_LOG="$scratch/$1.log" \
-      exec "$kudlen" --scale 1 > "$scratch/$1.out" 2> "$scratch/$1.err") &
+    SDL_AUDIODRIVER=${GAME_AUDIO:-disk} SDL_DISKAUDIOFILE="$scratch/$1.raw" \
+      KUDLEN_TONE_LOG="$scratch/$1.log" \
+      exec "$kudlen" --scale 1 "${@:2}" > "$scratch/$1.out" 2> "$scratch/$1.err") &
   game_pid=$!
   window=
   for _ in $(seq 100); do
@@ -296,4 +297,101 @@ finish_game close 0
 [ ! -s "$scratch/close.out" ] || fail "closing wrote '$(cat "$scratch/close.out")'"
 cmp -s "$scratch/close/kudlen.dat" "$scratch/ref-esc/kudlen.dat" ||
   fail "closing did not save the pet as Esc would"
+# ---- No sound device: only the game's own line on standard error ----
+
+GAME_AUDIO=alsa ALSA_CARD=NoSuchCard start_game quiet
+expect_picture opening
+kill -TERM "$game_pid"
+finish_game quiet 0
+[ "$(wc -l < "$scratch/quiet.err")" = 1 ] && grep -q '^kudlen: playing without sound: ' "$scratch/quiet.err" ||
+  fail "no sound device: standard error holds more than the game's line: $(head -5 "$scratch/quiet.err")"
+
+# ---- The status report: reads the save file, writes nothing, opens no window ----
+
+game_dir status
+chmod a-w "$scratch/status/kudlen.dat"
+touch -d '2000-01-01' "$scratch/status/kudlen.dat"
+set +e
+(cd "$scratch/status" && env -u DISPLAY "$kudlen" --status > ../status.out 2> ../status.err)
+code=$?
+set -e
+[ "$code" = 0 ] && [ ! -s "$scratch/status.err" ] && grep -q '^Saved: love' "$scratch/status.out" &&
+  grep -q '^wash ' "$scratch/status.out" || fail "--status (got $code: $(cat "$scratch/status.err"))"
+cmp -s "$scratch/status/kudlen.dat" "$scratch/pet/kudlen.dat" &&
+  [ "$(stat -c %Y "$scratch/status/kudlen.dat")" = "$(date -d 2000-01-01 +%s)" ] &&
+  [ "$(ls "$scratch/status")" = "$(ls "$scratch/pet")" ] || fail "--status wrote into the game folder"
+
+# ---- A recorded game with a wash and a screenshot, played again by kudlen-replay ----
+
+wash_keys=space,right,right,right,right,right
+reference wash-menu "$wash_keys"
+reference wash-done "$wash_keys,enter"
+# The jets, halfway through the click burst: 1250 ms of arrows, 9250 ms of the shower coming in,
+# then half a second of clicks.
+game_dir ref-jets
+mkdir "$scratch/ref-jets-shots" "$scratch/replayed-shots"
+"$replay" --dir "$scratch/ref-jets" --keys "$wash_keys,enter" --shots "$scratch/ref-jets-shots" \
+  --shot-at 10750 > /dev/null || true
+cp "$scratch/ref-jets-shots/at-10750.png" "$scratch/jets.png"
+
+start_game rec --record "$scratch/rec.txt"
+expect_picture opening
+key space
+expect_picture menu
+key Right Right Right Right Right
+expect_picture wash-menu
+key Print
+for _ in $(seq 50); do
+  ls "$scratch/rec/screenshots/"kudlen-*.png > /dev/null 2>&1 && break
+  sleep 0.1
+done
+shot=$(ls "$scratch/rec/screenshots/"kudlen-*.png 2> /dev/null | head -n 1)
+[ -n "$shot" ] || fail "PrintScreen wrote no screenshot ($(cat "$scratch/rec.err"))"
+[ "$(compare -metric AE "$scratch/wash-menu.png" "$shot" null: 2>&1)" = 0 ] ||
+  fail "the screenshot is not the picture shown"
+grep -qx "kudlen: screenshot screenshots/$(basename "$shot")" "$scratch/rec.err" ||
+  fail "the screenshot's name is not on standard error: $(cat "$scratch/rec.err")"
+key Return
+entered=$(date +%s)
+# The water stands on the screen for half a second of the wash, about nine seconds after Enter:
+# photograph the window as often as it goes from shortly before the burst until the jets are seen.
+sleep 7
+jets=0
+while [ "$(($(date +%s) - entered))" -lt 15 ]; do
+  timeout 5 xwd -silent -nobdrs -id "$window" > "$scratch/wash.xwd" 2> /dev/null &&
+    convert "xwd:$scratch/wash.xwd" "png:$scratch/wash.window.png" 2> /dev/null || continue
+  [ "$(compare -metric AE "$scratch/jets.png" "$scratch/wash.window.png" null: 2>&1)" = 0 ] &&
+    { jets=1; break; }
+done
+[ "$jets" = 1 ] || fail "no picture of the wash's burst showed the jets"
+expect_picture wash-done
+key Escape
+finish_game rec 0
+
+grep -Eqx -- '--clock "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}" --keys "[^"]*"' \
+  "$scratch/rec.txt" || fail "the recording: $(cat "$scratch/rec.txt")"
+[ "$(grep -o '@' "$scratch/rec.txt" | wc -l)" = 8 ] ||
+  fail "the recording holds other keys than the eight pressed: $(cat "$scratch/rec.txt")"
+game_dir replayed
+set +e
+"$replay" --dir "$scratch/replayed" --play "$scratch/rec.txt" --shots "$scratch/replayed-shots" \
+  > /dev/null 2> "$scratch/replayed.err"
+code=$?
+set -e
+[ "$code" = 0 ] || fail "kudlen-replay --play: exit code $code ($(cat "$scratch/replayed.err"))"
+cmp -s "$scratch/replayed/kudlen.dat" "$scratch/rec/kudlen.dat" ||
+  fail "the replayed game saved another pet than the window's"
+# Each picture the window waited on is one the replayed game waited on (an extended key is read
+# as two codes, so the replay waits twice on the same picture).
+for name in opening menu wash-menu wash-done; do
+  found=0
+  for f in "$scratch/replayed-shots/"wait-*.png; do
+    [ "$(compare -metric AE "$f" "$scratch/$name.window.png" null: 2>&1)" = 0 ] && { found=1; break; }
+  done
+  [ "$found" = 1 ] || fail "the replayed game never showed the window's picture '$name'"
+done
+compare_last=$(ls "$scratch/replayed-shots/"wait-*.png | tail -n 1)
+[ "$(compare -metric AE "$compare_last" "$scratch/wash-done.window.png" null: 2>&1)" = 0 ] ||
+  fail "the replayed game did not end on the window's last picture"
+
 echo "window test passed"

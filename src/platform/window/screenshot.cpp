@@ -12,7 +12,7 @@ std::optional<std::string> SaveScreenshot(const Screen::Pixels& pixels,
                                           const std::string& folder, std::time_t now,
                                           std::string* error) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::path(folder) / "screenshots";
+  const fs::path dir = (fs::path(folder) / "screenshots").lexically_normal();
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) {
