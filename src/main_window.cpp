@@ -80,9 +80,9 @@ int PrintStatus(const std::string& folder) {
   localtime_r(&now, &tm);
   std::string why_none;
   const std::optional<kudlen::PetRecord> pet = kudlen::status::ReadSavedPet(folder, &why_none);
-  const std::string report =
-      kudlen::status::StatusReport(pet, why_none, {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday},
-                                   {tm.tm_hour, tm.tm_min, tm.tm_sec, 0});
+  const std::string report = kudlen::status::StatusReport(
+      pet, why_none, {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday},
+      {tm.tm_hour, tm.tm_min, tm.tm_sec, 0});
   std::fputs(report.c_str(), stdout);
   return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -35,16 +35,17 @@ TEST(RecordedGame, EveryKeysNameReadsBackAsThatKey) {
 TEST(RecordedGame, TheFileReadsBackAndNothingElseDoes) {
   const RecordedGame game{"2026-03-05 08:15:00", "x@0,right@2500,enter@4100,esc@30000"};
   const std::string text = FormatRecordedGame(game);
-  EXPECT_EQ(text, "--clock \"2026-03-05 08:15:00\" --keys \"x@0,right@2500,enter@4100,esc@30000\"\n");
+  EXPECT_EQ(text,
+            "--clock \"2026-03-05 08:15:00\" --keys \"x@0,right@2500,enter@4100,esc@30000\"\n");
   std::string error;
   std::optional<RecordedGame> back = ParseRecordedGame(text, &error);
   ASSERT_TRUE(back) << error;
   EXPECT_EQ(back->clock, game.clock);
   EXPECT_EQ(back->keys, game.keys);
-  for (const char* bad : {"", "--keys \"x@0\" --clock \"2026-03-05 08:15:00\"",
-                          "--clock \"2026-03-05 08:15:00\"",
-                          "--clock \"2026-03-05 08:15:00\" --keys \"x@0",
-                          "--clock \"2026-03-05 08:15:00\" --keys \"x@0\" --tones /tmp/t"}) {
+  for (const char* bad :
+       {"", "--keys \"x@0\" --clock \"2026-03-05 08:15:00\"", "--clock \"2026-03-05 08:15:00\"",
+        "--clock \"2026-03-05 08:15:00\" --keys \"x@0",
+        "--clock \"2026-03-05 08:15:00\" --keys \"x@0\" --tones /tmp/t"}) {
     EXPECT_FALSE(ParseRecordedGame(bad, &error)) << bad;
   }
 }

@@ -297,7 +297,11 @@ finish_game close 0
 [ ! -s "$scratch/close.out" ] || fail "closing wrote '$(cat "$scratch/close.out")'"
 cmp -s "$scratch/close/kudlen.dat" "$scratch/ref-esc/kudlen.dat" ||
   fail "closing did not save the pet as Esc would"
-# ---- No sound device: only the game's own line on standard error ----
+# ---- A quiet start: -h is --help, which names the save file as it is written; with no sound
+# device only the game's own line reaches standard error ----
+
+cmp -s <("$kudlen" -h) <("$kudlen" --help) && "$kudlen" -h | grep -q 'kudlen\.dat' ||
+  fail "-h is not --help, or it does not name kudlen.dat"
 
 GAME_AUDIO=alsa ALSA_CARD=NoSuchCard start_game quiet
 expect_picture opening

@@ -1,6 +1,7 @@
 #include "recording/recorded_game.h"
 
 #include <ctime>
+#include <filesystem>
 
 #include "platform/headless/key_script.h"
 
@@ -57,8 +58,12 @@ std::unique_ptr<GameRecorder> GameRecorder::Start(const std::string& path, std::
   localtime_r(&whole, &tm);
   char clock[32];
   std::strftime(clock, sizeof clock, "%Y-%m-%d %H:%M:%S", &tm);
-  std::unique_ptr<GameRecorder> recorder(
-      new GameRecorder(path, RecordedGame{clock, ""}, steady - since_whole));
+  // The file is written again at every key: named from the folder the player started in, whatever
+  // folder the game plays in.
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  std::unique_ptr<GameRecorder> recorder(new GameRecorder(
+      ec ? path : absolute.string(), RecordedGame{clock, ""}, steady - since_whole));
   if (!recorder->Write()) {
     *error = "cannot write the recording " + path;
     return nullptr;

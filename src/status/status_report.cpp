@@ -17,9 +17,8 @@ namespace kudlen::status {
 namespace {
 
 constexpr std::array<const char*, kCareActionCount> kActionNames = {"feed",  "cure",  "play",
-                                                                      "sleep", "clean", "wash"};
-constexpr std::array<const char*, 7> kWeekdays = {"Sun", "Mon", "Tue", "Wed",
-                                                  "Thu", "Fri", "Sat"};
+                                                                    "sleep", "clean", "wash"};
+constexpr std::array<const char*, 7> kWeekdays = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
 std::string Printf(const char* format, auto... args) {
   char text[256];
@@ -102,8 +101,7 @@ Date DaysAfter(const Date& date, int days) {
           int(weekday(day).c_encoding())};
 }
 
-std::vector<StartForecast> ForecastStarts(const PetRecord& saved, const Date& today,
-                                          int max_days) {
+std::vector<StartForecast> ForecastStarts(const PetRecord& saved, const Date& today, int max_days) {
   std::vector<StartForecast> starts;
   for (int n = 0; n <= max_days; ++n) {
     StartForecast f{DaysAfter(today, n), saved, std::nullopt, 0};
@@ -126,9 +124,10 @@ std::optional<PetRecord> ReadSavedPet(const std::string& game_folder, std::strin
   }
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (bytes.size() < 2 * PetRecord::kSlots) {
-    *why_none = Printf("The save file %s holds %zu bytes, not 62: the game stops loading it "
-                       "(run-time error 100).",
-                       name.c_str(), bytes.size());
+    *why_none = Printf(
+        "The save file %s holds %zu bytes, not 62: the game stops loading it "
+        "(run-time error 100).",
+        name.c_str(), bytes.size());
     return std::nullopt;
   }
   PetRecord record;
@@ -142,16 +141,18 @@ std::optional<PetRecord> ReadSavedPet(const std::string& game_folder, std::strin
 std::string StatusReport(const std::optional<PetRecord>& saved, const std::string& why_none,
                          const Date& today, const ClockTime& now) {
   std::ostringstream out;
-  out << "Kudlen on " << DateText(DaysAfter(today, 0)) << Printf(" at %d:%02d", now.hour, now.minute) << "\n";
+  out << "Kudlen on " << DateText(DaysAfter(today, 0))
+      << Printf(" at %d:%02d", now.hour, now.minute) << "\n";
   if (!saved) {
     out << why_none << "\n";
     return out.str();
   }
   PetRecord pet = *saved;
-  out << Printf("Saved: love %d %%, health %d %%, weight %d kg, age %d day(s); last reckoned on "
-                "%04d-%02d-%02d.\n",
-                pet.Love(), pet.Health(), pet.Weight(), pet.Age(), pet.ReckonYear(),
-                pet.ReckonMonth(), pet.ReckonDay());
+  out << Printf(
+      "Saved: love %d %%, health %d %%, weight %d kg, age %d day(s); last reckoned on "
+      "%04d-%02d-%02d.\n",
+      pet.Love(), pet.Health(), pet.Weight(), pet.Age(), pet.ReckonYear(), pet.ReckonMonth(),
+      pet.ReckonDay());
 
   const std::vector<StartForecast> starts = ForecastStarts(pet, today);
   const StartForecast& now_start = starts.front();
@@ -173,11 +174,10 @@ std::string StatusReport(const std::optional<PetRecord>& saved, const std::strin
     const bool hours = a != CareAction::kCure;
     PetRecord after = started;
     const LifeOutcome death = ApplyCareRule(after, a, today, now.hour);
-    const std::string effect =
-        death ? "dies of " + CauseText(*death) : Changes(started, after);
+    const std::string effect = death ? "dies of " + CauseText(*death) : Changes(started, after);
     out << Printf("%-6s  %10d  %11s  %-15s  %-32s  %s\n", kActionNames[int(a) - 1], used,
-                  limit.c_str(), hours ? NextGoodHour(rule, now.hour).c_str() : "-",
-                  effect.c_str(), hours ? GoodHours(rule).c_str() : "while health is below 15");
+                  limit.c_str(), hours ? NextGoodHour(rule, now.hour).c_str() : "-", effect.c_str(),
+                  hours ? GoodHours(rule).c_str() : "while health is below 15");
   }
 
   out << "\nIf the game is next started on\n";
