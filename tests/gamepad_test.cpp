@@ -2,6 +2,7 @@
 // gets them.
 #include "platform/window/gamepad.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -123,6 +124,40 @@ TEST(Gamepad, TheLeftStickPressesLeftOrRightOncePerPush) {
       if (std::optional<KeyPress> k = pads.Handle(e)) got.push_back(Show(k));
     EXPECT_EQ(got, c.want) << c.name;
   }
+}
+
+// SDL's own virtual gamepad, plugged in and out while the game runs: the pad is opened when SDL
+// announces it, its buttons reach the keys, and it is let go when it is unplugged.
+TEST(Gamepad, APadPluggedInWhilePlayingIsOpenedAndItsButtonsAreKeys) {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  ASSERT_EQ(SDL_Init(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+  Gamepads pads;
+  std::vector<std::string> keys;
+  const auto pump = [&] {
+    SDL_GameControllerUpdate();
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+      if (std::optional<KeyPress> k = pads.Handle(e)) keys.push_back(Show(k));
+  };
+  pump();
+  const int index = SDL_JoystickAttachVirtual(
+      SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  pump();  // announced: the pad is opened
+  EXPECT_EQ(pads.open_count(), 1u);
+  SDL_Joystick* joystick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(index));
+  ASSERT_NE(joystick, nullptr) << "the pad plugged in was not opened";
+  SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
+  pump();
+  SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, SDL_RELEASED);
+  SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTX, -30000);
+  pump();
+  EXPECT_EQ(keys, (std::vector<std::string>{"13", "0, 75"}));
+  SDL_JoystickDetachVirtual(index);
+  pump();  // unplugged: let go
+  EXPECT_EQ(pads.open_count(), 0u);
+  pads.CloseAll();
+  SDL_Quit();
 }
 
 }  // namespace

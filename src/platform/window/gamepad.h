@@ -36,6 +36,8 @@ class Gamepads {
   // for.
   std::optional<KeyPress> Handle(const SDL_Event& event);
 
+  size_t open_count() const { return open_.size(); }
+
  private:
   std::map<SDL_JoystickID, SDL_GameController*> open_;
   std::map<SDL_JoystickID, int> stick_;  // -1 pushed left, +1 pushed right, 0 back in the middle
