@@ -263,13 +263,15 @@ cmp -s "$scratch/break/kudlen.dat" "$scratch/pet/kudlen.dat" &&
 
 # ---- Ctrl+C in the terminal that started the game: the same break ----
 
-start_game interrupt
+start_game interrupt --record "$scratch/interrupt.rec"
 expect_picture opening
 key space
 expect_picture menu
 kill -INT "$game_pid"
 finish_game interrupt 255
 [ "$(cat "$scratch/interrupt.out")" = "^C" ] || fail "Ctrl+C wrote '$(cat "$scratch/interrupt.out")'"
+grep -Eq -- '--keys "space@[0-9]+,ctrl\+break@[0-9]+"$' "$scratch/interrupt.rec" ||
+  fail "the recording of a game ended by Ctrl+C: $(cat "$scratch/interrupt.rec")"
 [ "$(stat -c %Y "$scratch/interrupt/kudlen.dat")" = "$(date -d 2000-01-01 +%s)" ] ||
   fail "Ctrl+C wrote the save file"
 

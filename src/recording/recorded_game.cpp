@@ -83,6 +83,7 @@ void GameRecorder::Key(uint8_t code, uint8_t second, bool is_break) {
   // as it is goes by its number (always two digits or more here).
   if (name.size() == 1 && std::string_view("\"$`\\!'").find(name[0]) != std::string_view::npos)
     name = std::to_string(code);
+  std::lock_guard lock(mutex_);
   if (!game_.keys.empty()) game_.keys += ',';
   game_.keys += name + "@" + std::to_string(ms);
   if (!Write() && !failed_) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,16 +35,16 @@ class GameRecorder {
   // Starts the recording now; nullptr, with the reason in `error`, when the file cannot be written.
   static std::unique_ptr<GameRecorder> Start(const std::string& path, std::string* error);
 
-  // A key pressed now: its codes (a character code, or 0 and the second code), or a break.
+  // A key pressed now: its codes (a character code, or 0 and the second code), or a break. From
+  // any thread.
   void Key(uint8_t code, uint8_t second, bool is_break);
-
-  const RecordedGame& game() const { return game_; }
 
  private:
   GameRecorder(std::string path, RecordedGame game, std::chrono::steady_clock::time_point start);
   bool Write();
 
   const std::string path_;
+  std::mutex mutex_;
   RecordedGame game_;
   // The whole second the clock names, on the steady clock: every moment counts from it.
   const std::chrono::steady_clock::time_point start_;

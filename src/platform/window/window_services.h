@@ -32,7 +32,8 @@ struct WindowOptions {
   bool mute = false;
   std::string tone_log;  // a file for the speaker log, or empty
   // Told of every key the window presses into the keyboard buffer (from the keyboard or a
-  // gamepad) and of every break, on the window's thread, as it happens: for a recorded game.
+  // gamepad) and of every break, as it happens, for a recorded game: on the window's thread, and
+  // for Ctrl+C in the terminal on the signals' thread.
   std::function<void(const KeyPress&)> key_listener;
 };
 
@@ -45,7 +46,10 @@ class WindowServices final : public Services {
   // window; gives what `game` returned, once the window is gone.
   int Run(const std::function<int()>& game);
   // From a signal's thread: Ctrl+C in the terminal is a break, SIGTERM a close.
-  void Interrupt() { keys_.Break(); }
+  void Interrupt() {
+    keys_.Break();
+    if (options_.key_listener) options_.key_listener(KeyPress{KeyPress::kBreak});
+  }
   void Terminate() { keys_.RequestClose(); }
   // Why the display could not be opened, when it could not.
   std::string display_error() const;
