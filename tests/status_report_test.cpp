@@ -95,6 +95,12 @@ TEST(StatusReport, ForecastsAreTheReckoningOfEachDayUpToTheFirstDeath) {
        kHealthy,
        {2026, 1, 2},
        CauseNewYear},
+      {"the clock set back a month",
+       {2026, 3, 31},
+       {2026, 3, 1},
+       kHealthy,
+       {2026, 4, 8},
+       CauseHunger},
       {"already too weak to start",
        {2026, 3, 10},
        {2026, 3, 12},
@@ -143,6 +149,18 @@ TEST(StatusReport, TellsTodaysUsesTheDeathDayAndTheNewYear) {
             std::string::npos)
       << report;
   EXPECT_NE(report.find("The first start in 2027"), std::string::npos) << report;
+}
+
+TEST(StatusReport, ALongWayToTheDeathDayIsCutShort) {
+  // The clock set back by a month: the days count from the saved date, and the 38 days to come
+  // are shown as the first ten and the last.
+  const std::string report =
+      StatusReport(Saved({2026, 3, 31}, kHealthy), "", {2026, 3, 1, 0}, {12, 0, 0, 0});
+  EXPECT_NE(report.find("Wed 2026-03-11: "), std::string::npos) << report;
+  EXPECT_EQ(report.find("Thu 2026-03-12: "), std::string::npos) << report;
+  EXPECT_NE(report.find("  ...\n  Wed 2026-04-08: 8 day(s) counted; the pet dies of hunger"),
+            std::string::npos)
+      << report;
 }
 
 TEST(StatusReport, NoPetSaysWhy) {

@@ -70,6 +70,13 @@ std::string GoodHours(const care::CareRule& rule) {
   return text;
 }
 
+// When Cure helps: "while health is below 15", from the rule itself.
+std::string CureHelps(const care::CareRule& rule) {
+  int below = 0;
+  while (below < 100 && rule.helps(0, below)) ++below;
+  return "while health is below " + std::to_string(below);
+}
+
 // The next whole hour from `now` at which the action helps: "now", "at 11:00" or "at 8:00
 // tomorrow".
 std::string NextGoodHour(const care::CareRule& rule, int hour) {
@@ -177,11 +184,16 @@ std::string StatusReport(const std::optional<PetRecord>& saved, const std::strin
     const std::string effect = death ? "dies of " + CauseText(*death) : Changes(started, after);
     out << Printf("%-6s  %10d  %11s  %-15s  %-32s  %s\n", kActionNames[int(a) - 1], used,
                   limit.c_str(), hours ? NextGoodHour(rule, now.hour).c_str() : "-", effect.c_str(),
-                  hours ? GoodHours(rule).c_str() : "while health is below 15");
+                  (hours ? GoodHours(rule) : CureHelps(rule)).c_str());
   }
 
   out << "\nIf the game is next started on\n";
+  constexpr size_t kDaysShown = 10;  // and the last, when it is later
   for (size_t n = 1; n < starts.size(); ++n) {
+    if (n > kDaysShown && n + 1 < starts.size()) {
+      if (n == kDaysShown + 1) out << "  ...\n";
+      continue;
+    }
     const StartForecast& f = starts[n];
     PetRecord r = f.record;
     out << "  " << DateText(f.date) << ": ";
