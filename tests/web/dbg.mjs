@@ -1,0 +1,14 @@
+import {chromium} from 'playwright-core';
+import {startServer} from '../../tools/serve_web.mjs';
+const server = await startServer('../../build-web');
+const browser = await chromium.launch({executablePath: '/usr/bin/chromium', args: ['--disable-background-networking']});
+const page = await browser.newPage();
+page.on('console', m => console.log('console:', m.text()));
+page.on('pageerror', e => console.log('pageerror:', e.message));
+await page.goto(server.url + '?speaker-log');
+await page.waitForTimeout(1000);
+console.log(await page.evaluate(() => { const b = new Uint8Array([1,2,3]); const at = Module._malloc(3); Module.HEAPU8.set(b, at); const p = Module.ccall('kudlen_web_check_save', 'number', ['number','number'], [at, 3]); return [at, p, Module.UTF8ToString(p)]; }));
+await page.setInputFiles('#upload', {name: 'x.dat', mimeType: 'application/octet-stream', buffer: Buffer.from('abc')});
+await page.waitForTimeout(500);
+console.log(await page.evaluate(() => document.getElementById('message').textContent));
+await browser.close(); server.close();
