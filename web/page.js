@@ -109,17 +109,19 @@
 
   function fitCanvas() {
     const ratio = window.devicePixelRatio || 1;
-    const room = canvas.parentElement.clientWidth;
-    const spare = document.body.scrollHeight - canvas.clientHeight;  // keys, buttons, links
-    const roomWidth = Math.max(room, 160);
-    const roomHeight = Math.max(window.innerHeight - Math.max(spare, 0), 120);
-    // A whole number of device pixels for each of the game's pixels where one fits...
-    const factor = Math.floor(Math.min(roomWidth * ratio / WIDTH, roomHeight * ratio / HEIGHT));
+    const main = canvas.parentElement;
+    const spare = main.offsetHeight - canvas.offsetHeight;  // the keys, buttons and links
+    const roomWidth = Math.max(main.clientWidth - 16, 160);
+    // On a short screen (a phone on its side) the picture keeps most of the height and the
+    // buttons scroll.
+    const roomHeight = Math.max(window.innerHeight - spare, window.innerHeight * 0.7, 120);
     let width;
-    if (factor >= 1) {
+    if (Math.min(roomWidth / WIDTH, roomHeight / HEIGHT) >= 1) {
+      // A whole number of device pixels for each of the game's pixels.
+      const factor = Math.floor(Math.min(roomWidth * ratio / WIDTH, roomHeight * ratio / HEIGHT));
       width = WIDTH * factor / ratio;
     } else {
-      // ... else the largest picture that keeps the screen's 4:3 shape.
+      // Smaller than the game's screen: the largest picture that keeps its 4:3 shape.
       width = Math.min(roomWidth, roomHeight * WIDTH / HEIGHT);
     }
     canvas.style.width = width + 'px';
