@@ -1,9 +1,9 @@
 #include "platform/web/web_services.h"
 
 #include <algorithm>
-#include <ctime>
 
 #include "base/program_end.h"
+#include "files/local_time.h"
 #include "platform/web/browser.h"
 
 namespace kudlen::web {
@@ -91,20 +91,9 @@ void WebServices::ToneOn(int hertz) { Switch(hertz); }
 void WebServices::ToneOff() { Switch(0); }
 
 // The browser's local time, as the player's clock shows it.
-Date WebServices::ReadDate() {
-  const time_t now = time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday};
-}
+Date WebServices::ReadDate() { return LocalDate(); }
 
-ClockTime WebServices::ReadClock() {
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  std::tm tm{};
-  localtime_r(&ts.tv_sec, &tm);
-  return {tm.tm_hour, tm.tm_min, tm.tm_sec, int(ts.tv_nsec / 10000000)};
-}
+ClockTime WebServices::ReadClock() { return LocalClock(); }
 
 // A page has no environment: the save file is looked for in the game's own folder alone.
 std::optional<std::string> WebServices::EnvValue(std::string_view) { return std::nullopt; }
