@@ -345,6 +345,10 @@
     const file = input.files[0];
     input.value = '';
     if (!file) return;
+    if (!started) {
+      say('Wait for the opening picture, then load the save again.');
+      return;
+    }
     const bytes = new Uint8Array(await file.arrayBuffer());
     const why = checkSaveFile(bytes);
     if (why) {
@@ -380,7 +384,7 @@
   window.addEventListener('resize', fitCanvas);
   fitCanvas();
 
-  if ('serviceWorker' in navigator && params.get('offline') !== 'no') {
+  if ('serviceWorker' in navigator) {
     navigator.serviceWorker.register('sw.js').catch(() => { /* plays on without */ });
   }
 
