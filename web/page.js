@@ -237,15 +237,15 @@
       running = false;
       speaker.silence();
       if (leaving) return;
-      const again = ' Reload the page to play again.';
+      document.getElementById('again').hidden = false;
       if (code === 1) {
-        say('Kudlen cannot start: ' + (why || 'no picture') + '.' + again);
+        say('Kudlen cannot start: ' + (why || 'no picture') + '.');
       } else if (code === 255) {
-        say('Stopped by Ctrl+Break; nothing was saved.' + again);
+        say('Stopped by Ctrl+Break; nothing was saved.');
       } else if (code === 0) {
-        say((saveFileBytes() ? 'Kudlen is saved in this browser.' : 'Goodbye, Kudlen.') + again);
+        say(saveFileBytes() ? 'Kudlen is saved in this browser.' : 'Goodbye, Kudlen.');
       } else if (!message.textContent) {
-        say('Kudlen stopped (' + code + ').' + again);
+        say('Kudlen stopped (' + code + ').');
       }
     },
   };
@@ -381,6 +381,9 @@
   // it anew from the storage.
   window.addEventListener('pageshow', (e) => { if (e.persisted) location.reload(); });
 
+  // A page added to a phone's home screen has no reload button of its own.
+  document.getElementById('again').addEventListener('click', () => location.reload());
+
   window.addEventListener('resize', fitCanvas);
   fitCanvas();
 
@@ -401,4 +404,26 @@
   // For tests and the curious: the speaker log of this run, when the page was opened with
   // ?speaker-log.
   window.kudlenSpeakerLog = () => Module.UTF8ToString(Module._kudlen_web_speaker_log());
+
+  // One game at a time in this browser: two tabs would each hold the pet, and the one left last
+  // would undo what was done in the other. The lock is held until the tab goes away.
+  function startGame() {
+    const script = document.createElement('script');
+    script.src = 'kudlen.js';
+    document.body.appendChild(script);
+  }
+  if (navigator.locks) {
+    // A reload gets the lock as soon as the page it replaces lets go of it; a second tab waits
+    // and starts when the first goes away.
+    const waiting = setTimeout(() => say('Kudlen is already open in another tab or window of ' +
+        'this browser: play with him there, or close it and he comes here.'), 1000);
+    navigator.locks.request('kudlen', () => {
+      clearTimeout(waiting);
+      say('');
+      startGame();
+      return new Promise(() => {});
+    });
+  } else {
+    startGame();
+  }
 })();

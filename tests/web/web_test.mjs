@@ -155,8 +155,7 @@ async function expectPicture(page, ref, what) {
 const stored = (page) => page.evaluate(() => localStorage.getItem('kudlen.dat'));
 
 async function waitForEnd(page) {
-  await page.waitForFunction(() => /Reload the page/.test(document.getElementById('message').textContent),
-      null, {timeout: 20000});
+  await page.getByRole('button', {name: 'Play again'}).waitFor({timeout: 20000});
 }
 
 async function tap(page, label) {
@@ -204,7 +203,7 @@ test('a game by keys: pictures, tones and the save as kudlen-replay has them', a
   assertSameTones(await page.evaluate(() => kudlenSpeakerLog()), left.tones);
 
   // The next visit finds the pet and reckons from where it was left.
-  await page.reload();
+  await Promise.all([page.waitForEvent('load'), tap(page, 'Play again')]);
   await expectPicture(page, reference('opening', pet, ''), 'the opening picture');
   await page.keyboard.press('Space');
   await expectPicture(page, reference('again', left.save, 'space'), 'the kept pet after a reload');
@@ -227,6 +226,18 @@ test('closing the tab keeps a whole pet, as closing the window does', async () =
   const closed = reference('closed', pet, 'space,right,esc');
   assert.equal(await stored(page), hex(closed.save), 'the pet saved as Esc saves it');
   await page.context().close();
+});
+
+test('one game at a time in a browser', async () => {
+  const page = await openGame(pet);
+  await expectPicture(page, reference('opening', pet, ''), 'the opening picture');
+  const second = await page.context().newPage();
+  await second.goto(server.url);
+  await second.getByText('already open in another tab').waitFor();
+  assert.equal(await second.evaluate(() => typeof Module.FS), 'undefined', 'a second game started');
+  await page.close();
+  await expectPicture(second, reference('opening', pet, ''), 'the opening picture, once the first is closed');
+  await second.context().close();
 });
 
 test('taps on the buttons are keys; N asks first', async () => {
