@@ -228,6 +228,19 @@ test('closing the tab keeps a whole pet, as closing the window does', async () =
   await page.context().close();
 });
 
+test('Ctrl+Break ends the game at once and saves nothing, closing the tab then neither', async () => {
+  const page = await openGame(pet);
+  await expectPicture(page, reference('opening', pet, ''), 'the opening picture');
+  await page.keyboard.press('Space');
+  await expectPicture(page, reference('menu', pet, 'space'), 'the menu');
+  await page.keyboard.press('Control+Pause');
+  await waitForEnd(page);
+  assert.match(await page.locator('#message').textContent(), /Ctrl\+Break/);
+  await page.reload();
+  assert.equal(await stored(page), hex(pet), 'the save after a break');
+  await page.context().close();
+});
+
 test('one game at a time in a browser', async () => {
   const page = await openGame(pet);
   await expectPicture(page, reference('opening', pet, ''), 'the opening picture');
@@ -314,6 +327,7 @@ test('small to load, and plays offline once loaded', async () => {
   let total = 0;
   for (const r of responses) total += (await r.request().sizes()).responseBodySize;
   assert.ok(total < SIZE_GOAL, `the page took ${total} bytes`);
+  console.log(`web test: the page and its program took ${total} bytes`);
   assert.ok(responses.some((r) => r.url().endsWith('.wasm')), 'the program was loaded');
 
   await context.setOffline(true);

@@ -58,8 +58,12 @@ uint8_t WebServices::WaitKey() {
 
 double WebServices::TimelineNow() const {
   const double now = kudlen_web_now();
-  if (now - last_pause_end_ >= kPauseRunMs) return now;
-  return last_deadline_;
+  return now - point_reached_ < kPauseRunMs ? point_ : now;
+}
+
+void WebServices::Reached(double point) {
+  point_ = point;
+  point_reached_ = kudlen_web_now();
 }
 
 void WebServices::PauseMs(int ms) {
@@ -69,21 +73,20 @@ void WebServices::PauseMs(int ms) {
   // then (and never sooner than some milliseconds).
   const double now = kudlen_web_now();
   const double length = std::max(ms, 0);
-  const double start = now - last_pause_end_ < kPauseRunMs
-                           ? std::max(last_deadline_, now - length / 2)
-                           : now;
+  const double start =
+      now - point_reached_ < kPauseRunMs ? std::max(point_, now - length / 2) : now;
   const double deadline = start + length;
   Show();
   while (!keys_.close_requested() && kudlen_web_now() < deadline) kudlen_web_sleep(deadline, false);
   if (keys_.close_requested()) throw CloseRequested{};
-  last_pause_end_ = kudlen_web_now();
-  last_deadline_ = deadline;
+  Reached(deadline);
 }
 
 void WebServices::Switch(int hertz) {
   const double at = TimelineNow();
   kudlen_web_speaker(at, hertz);
   if (keep_log_) log_.push_back({at - start_ms_, hertz});
+  Reached(at);  // the pause that follows starts where the switch was made
 }
 
 void WebServices::ToneOn(int hertz) { Switch(hertz); }

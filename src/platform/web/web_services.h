@@ -45,11 +45,13 @@ class WebServices final : public Services {
 
  private:
   void Show();
-  // Where the next pause or speaker switch stands on the timeline, in milliseconds.
+  // Where the next pause or speaker switch stands on the timeline, in milliseconds: the last
+  // point of a run when it was reached a moment ago, else now.
   double TimelineNow() const;
+  void Reached(double point);
   void Switch(int hertz);
 
-  // Pauses that follow each other closer than this make one run on one timeline.
+  // Pauses and switches that follow each other closer than this make one run on one timeline.
   static constexpr double kPauseRunMs = 2;
 
   const double start_ms_;
@@ -60,8 +62,8 @@ class WebServices final : public Services {
   std::array<Rgb, 16> palette_{};
   std::vector<uint8_t> rgba_;
   uint64_t shown_ = ~uint64_t(0);  // the screen generation on the canvas
-  double last_pause_end_ = -1e300;
-  double last_deadline_ = 0;
+  double point_ = 0;              // the last point reached on the timeline: a deadline, a switch
+  double point_reached_ = -1e300;  // when it was reached
   std::vector<SpeakerSwitch> log_;
 };
 
