@@ -15,8 +15,8 @@ struct NavigationRow {
 };
 
 constexpr NavigationRow kNavigation[] = {
-    {"Home", kKeyHome},     {"ArrowUp", kKeyUp},     {"PageUp", kKeyPageUp},
-    {"ArrowLeft", kKeyLeft}, {"ArrowRight", kKeyRight}, {"End", kKeyEnd},
+    {"Home", kKeyHome},      {"ArrowUp", kKeyUp},        {"PageUp", kKeyPageUp},
+    {"ArrowLeft", kKeyLeft}, {"ArrowRight", kKeyRight},  {"End", kKeyEnd},
     {"ArrowDown", kKeyDown}, {"PageDown", kKeyPageDown}, {"Insert", kKeyInsert},
     {"Delete", kKeyDelete},
 };

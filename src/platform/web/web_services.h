@@ -62,7 +62,7 @@ class WebServices final : public Services {
   std::array<Rgb, 16> palette_{};
   std::vector<uint8_t> rgba_;
   uint64_t shown_ = ~uint64_t(0);  // the screen generation on the canvas
-  double point_ = 0;              // the last point reached on the timeline: a deadline, a switch
+  double point_ = 0;               // the last point reached on the timeline: a deadline, a switch
   double point_reached_ = -1e300;  // when it was reached
   std::vector<SpeakerSwitch> log_;
 };
