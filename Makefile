@@ -13,10 +13,12 @@ PACKAGE_PACKAGES := $(PLAY_PACKAGES) dpkg-dev file lintian
 # What the tests need besides: their libraries, the real window's tools, the validators.
 PACKAGES := $(PACKAGE_PACKAGES) libx11-dev libgtest-dev libbenchmark-dev \
             xvfb xauth xdotool x11-apps imagemagick sox \
-            desktop-file-utils appstream groff-base
+            desktop-file-utils appstream groff-base \
+            emscripten chromium
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps play-deps package-deps configure build game play test bench install package clean
+.PHONY: all deps play-deps package-deps configure build game play test bench install package clean \
+        web serve web-test-deps
 
 all: build
 
@@ -34,6 +36,9 @@ endef
 
 deps:
 	$(call install_missing,$(PACKAGES))
+	@# Node.js and npm, for emscripten and the browser tests, unless a Node.js of its own is there.
+	@command -v npm > /dev/null || { $(SUDO) apt-get update -qq && \
+	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends nodejs npm; }
 play-deps:
 	$(call install_missing,$(PLAY_PACKAGES))
 package-deps:
@@ -58,7 +63,22 @@ play: game
 	cp $(BUILD)/EGAVGA.BGI $(BUILD)/LITT.CHR play/
 	cd play && ../$(BUILD)/kudlen
 
-test: build
+# The game in a browser: build-web/ holds the whole site (page, program, manifest, service worker).
+WEB_BUILD ?= build-web
+EMSCRIPTEN_ENV := NODE_PATH=/usr/share/nodejs
+web: build
+	$(EMSCRIPTEN_ENV) emcmake cmake -S web -B $(BUILD)/web -DCMAKE_BUILD_TYPE=MinSizeRel \
+	  -DKUDLEN_DATA_DIR=$(abspath $(BUILD)) -DKUDLEN_SITE_DIR=$(abspath $(WEB_BUILD)) > /dev/null
+	$(EMSCRIPTEN_ENV) cmake --build $(BUILD)/web -j $(JOBS)
+
+# Serves build-web/ on this machine alone and prints the address to open.
+serve: web
+	node tools/serve_web.mjs $(WEB_BUILD)
+
+web-test-deps: deps
+	cd tests/web && npm ci --no-audit --no-fund --loglevel=error
+
+test: build web web-test-deps
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 bench: build
@@ -79,4 +99,4 @@ package: package-deps
 	lintian --fail-on error build-deb/kudlen_*.deb
 
 clean:
-	rm -rf $(BUILD) build-deb
+	rm -rf $(BUILD) build-deb $(WEB_BUILD)

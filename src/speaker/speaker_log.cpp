@@ -28,8 +28,14 @@ bool ParseMs(std::string_view text, double* ms) {
   if (point == std::string_view::npos || point == 0 || text.size() - point != 4) return false;
   for (size_t i = 0; i < text.size(); ++i)
     if (i != point && (text[i] < '0' || text[i] > '9')) return false;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *ms);
-  return ec == std::errc() && end == text.data() + text.size();
+  // The milliseconds and the thousandths read apart, as whole numbers: not every standard
+  // library reads a double with from_chars (the web build's does not).
+  long long whole = 0, thousandths = 0;
+  const auto a = std::from_chars(text.data(), text.data() + point, whole);
+  const auto b = std::from_chars(text.data() + point + 1, text.data() + text.size(), thousandths);
+  if (a.ec != std::errc() || b.ec != std::errc()) return false;
+  *ms = double(whole) + double(thousandths) / 1000;
+  return true;
 }
 
 bool ParseLine(std::string_view line, SpeakerSwitch* s) {

@@ -10,6 +10,7 @@
 #include "files/environment.h"
 #include "platform/window/quiet_stderr.h"
 #include "platform/window/screenshot.h"
+#include "files/local_time.h"
 #include "speaker/speaker_log.h"
 
 namespace kudlen::window {
@@ -201,20 +202,9 @@ void WindowServices::ToneOff() {
   Publish(false);
 }
 
-Date WindowServices::ReadDate() {
-  const time_t now = time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday};
-}
+Date WindowServices::ReadDate() { return LocalDate(); }
 
-ClockTime WindowServices::ReadClock() {
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  std::tm tm{};
-  localtime_r(&ts.tv_sec, &tm);
-  return {tm.tm_hour, tm.tm_min, tm.tm_sec, int(ts.tv_nsec / 10000000)};
-}
+ClockTime WindowServices::ReadClock() { return LocalClock(); }
 
 std::optional<std::string> WindowServices::EnvValue(std::string_view name) {
   return LookupEnv(name);

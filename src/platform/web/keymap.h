@@ -1,0 +1,37 @@
+// The PC keyboard as the game reads it, made from the browser's key presses: a character code for
+// a key that has one, or 0 and the key's second code for the others. Ctrl+Break gives no code but
+// the break. The on-screen buttons press their keys through the same map.
+#pragma once
+
+#include <string_view>
+
+#include "keyboard/key_codes.h"
+
+namespace kudlen::web {
+
+// One keydown event as the browser describes it: the key's place on the keyboard (KeyboardEvent
+// .code, "KeyN", "ArrowLeft", "Numpad4"), what it types in the player's layout (KeyboardEvent.key,
+// "n", "N", "ArrowLeft", "4") and the modifiers held.
+struct DomKey {
+  std::string_view code;
+  std::string_view key;
+  bool shift = false;
+  bool ctrl = false;
+  bool alt = false;
+  bool meta = false;
+};
+
+struct KeyPress {
+  enum Kind { kNone, kCodes, kBreak };
+  Kind kind = kNone;
+  KeyCodes codes;
+
+  bool operator==(const KeyPress&) const = default;
+};
+
+// The modifier bits the page packs a DomKey's flags into.
+enum DomModifier : int { kDomShift = 1, kDomCtrl = 2, kDomAlt = 4, kDomMeta = 8 };
+
+KeyPress MapKey(const DomKey& key);
+
+}  // namespace kudlen::web

@@ -1,0 +1,104 @@
+#include "platform/web/web_services.h"
+
+#include <algorithm>
+
+#include "base/program_end.h"
+#include "files/local_time.h"
+#include "platform/web/browser.h"
+
+namespace kudlen::web {
+
+WebServices::WebServices(bool keep_speaker_log)
+    : start_ms_(kudlen_web_now()),
+      keep_log_(keep_speaker_log),
+      rgba_(size_t(Screen::kWidth) * Screen::kHeight * 4) {}
+
+bool WebServices::Key(const DomKey& key) {
+  const KeyPress press = MapKey(key);
+  if (press.kind == KeyPress::kBreak) keys_.Break();
+  if (press.kind == KeyPress::kCodes) keys_.Press(press.codes);
+  return press.kind != KeyPress::kNone;
+}
+
+bool WebServices::OpenDisplay(const Screen& screen, const DisplayDriver& driver) {
+  screen_ = &screen;
+  palette_ = driver.palette;
+  shown_ = ~uint64_t(0);
+  display_open_ = kudlen_web_open_display();
+  return display_open_;
+}
+
+void WebServices::CloseDisplay() {
+  if (!display_open_) return;
+  display_open_ = false;
+  kudlen_web_speaker(kudlen_web_now(), 0);
+  kudlen_web_close_display();
+}
+
+void WebServices::Show() {
+  if (!display_open_ || screen_->generation() == shown_) return;
+  const Screen::Pixels& pixels = screen_->pixels();
+  uint8_t* out = rgba_.data();
+  for (uint8_t colour : pixels) {
+    const Rgb& rgb = palette_[colour & 15];
+    *out++ = rgb.r;
+    *out++ = rgb.g;
+    *out++ = rgb.b;
+    *out++ = 255;
+  }
+  kudlen_web_show(rgba_.data());
+  shown_ = screen_->generation();
+}
+
+uint8_t WebServices::WaitKey() {
+  Show();
+  while (!keys_.Ready()) kudlen_web_sleep(0, true);
+  return keys_.TakeKey();
+}
+
+double WebServices::TimelineNow() const {
+  const double now = kudlen_web_now();
+  return now - point_reached_ < kPauseRunMs ? point_ : now;
+}
+
+void WebServices::Reached(double point) {
+  point_ = point;
+  point_reached_ = kudlen_web_now();
+}
+
+void WebServices::PauseMs(int ms) {
+  // The deadline is fixed first; the picture goes to the canvas inside the pause. A pause that
+  // follows the one before at once makes up for that one's lateness, up to half its own length,
+  // so that a run of pauses keeps its timeline although the browser wakes the page late now and
+  // then (and never sooner than some milliseconds).
+  const double now = kudlen_web_now();
+  const double length = std::max(ms, 0);
+  const double start =
+      now - point_reached_ < kPauseRunMs ? std::max(point_, now - length / 2) : now;
+  const double deadline = start + length;
+  Show();
+  while (!keys_.close_requested() && kudlen_web_now() < deadline) kudlen_web_sleep(deadline, false);
+  if (keys_.close_requested()) throw CloseRequested{};
+  Reached(deadline);
+}
+
+void WebServices::Switch(int hertz) {
+  const double at = TimelineNow();
+  kudlen_web_speaker(at, hertz);
+  if (keep_log_) log_.push_back({at - start_ms_, hertz});
+  Reached(at);  // the pause that follows starts where the switch was made
+}
+
+void WebServices::ToneOn(int hertz) { Switch(hertz); }
+
+void WebServices::ToneOff() { Switch(0); }
+
+// The browser's local time, as the player's clock shows it.
+Date WebServices::ReadDate() { return LocalDate(); }
+
+ClockTime WebServices::ReadClock() { return LocalClock(); }
+
+// A page has no environment: the save file is looked for in the game's own folder alone.
+std::optional<std::string> WebServices::EnvValue(std::string_view) { return std::nullopt; }
+
+}  // namespace kudlen::web

@@ -1,0 +1,17 @@
+# Writes SITE/sw.js from TEMPLATE with the FILES it caches (comma-separated) and a version made
+# of their content.
+cmake_minimum_required(VERSION 3.25)
+string(REPLACE "," ";" FILES "${FILES}")
+set(hashes "")
+set(entries "")
+foreach(f ${FILES})
+  file(SHA256 ${SITE}/${f} h)
+  string(APPEND hashes ${h})
+  string(APPEND entries "  '${f}',\n")
+endforeach()
+string(SHA256 version "${hashes}")
+string(SUBSTRING ${version} 0 16 version)
+file(READ ${TEMPLATE} text)
+string(REPLACE "@VERSION@" "${version}" text "${text}")
+string(REPLACE "@FILES@" "${entries}" text "${text}")
+file(WRITE ${SITE}/sw.js "${text}")
