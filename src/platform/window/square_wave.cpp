@@ -12,7 +12,6 @@ constexpr int kSpan = 2 * SquareWave::kDelay;
 constexpr int kTableSteps = 64;  // table points per sample
 constexpr int64_t kRingSize = 8192;
 constexpr int kChunk = 2048;  // at most this much rendered at once, so that the ring holds it
-constexpr double kNever = std::numeric_limits<double>::infinity();
 
 // The unit step as a band-limited signal sees it: the running integral of a Blackman-windowed
 // sinc centred in the span, cut off a little below the top of the audible range.
@@ -59,10 +58,14 @@ SquareWave::SquareWave(int sample_rate)
       mask_(kRingSize - 1) {}
 
 void SquareWave::ToneOn(double at, int hertz) {
-  events_.push_back({std::max(at, double(rendered_)), std::max(hertz, 1)});
+  last_given_ = std::max({at, last_given_, double(rendered_)});
+  switches_.push_back({last_given_, std::max(hertz, 1)});
 }
 
-void SquareWave::ToneOff(double at) { events_.push_back({std::max(at, double(rendered_)), 0}); }
+void SquareWave::ToneOff(double at) {
+  last_given_ = std::max({at, last_given_, double(rendered_)});
+  switches_.push_back({last_given_, 0});
+}
 
 void SquareWave::Edge(double at, float height) {
   at = std::max(at, double(rendered_));
@@ -79,52 +82,50 @@ void SquareWave::Edge(double at, float height) {
   last_edge_ = std::max(last_edge_, at);
 }
 
-void SquareWave::Apply(const Event& e) {
-  if (e.hertz == 0) {
-    if (on_) Edge(e.at, -wave_);
-    on_ = false;
-    wave_ = 0;
-    return;
-  }
-  // A tone that is switched off again before it could sound is a click.
-  const double click = kClickSeconds * rate_;
-  if (!events_.empty() && events_.front().hertz == 0 && events_.front().at - e.at < click) {
-    events_.pop_front();
-    if (on_) Edge(e.at, -wave_);
-    on_ = false;
-    wave_ = 0;
-    const double at = std::max(e.at, next_click_);
-    click_edges_.push_back({at, 1.0f});
-    click_edges_.push_back({at + click, -1.0f});
-    next_click_ = at + kClickSpacingSeconds * rate_;
+void SquareWave::Silence(double at) {
+  if (on_) Edge(at, -wave_);
+  on_ = false;
+  wave_ = 0;
+  off_at_ = kNever;
+}
+
+void SquareWave::Apply(const Switch& s) {
+  if (s.hertz == 0) {
+    if (!on_ || off_at_ != kNever) return;
+    const double click_end = on_at_ + kClickSeconds * rate_;
+    if (s.at < click_end) {
+      off_at_ = click_end;  // held back; the next switch, if sooner, takes over from it
+    } else {
+      Silence(s.at);
+    }
     return;
   }
   // The timer restarts its count: the wave begins a high half.
   if (!on_) {
-    Edge(e.at, 1);
+    Edge(s.at, 1);
   } else if (wave_ < 0) {
-    Edge(e.at, 2);
+    Edge(s.at, 2);
   }
   on_ = true;
   wave_ = 1;
-  half_period_ = rate_ / TimerPitch(e.hertz) / 2;
-  next_edge_ = e.at + half_period_;
+  on_at_ = s.at;
+  off_at_ = kNever;
+  half_period_ = rate_ / TimerPitch(s.hertz) / 2;
+  next_edge_ = s.at + half_period_;
 }
 
 void SquareWave::Advance(double until) {
   for (;;) {
-    const double event = events_.empty() ? kNever : events_.front().at;
-    const double click = click_edges_.empty() ? kNever : click_edges_.front().first;
+    const double given = switches_.empty() ? kNever : switches_.front().at;
     const double tone = on_ ? next_edge_ : kNever;
-    const double next = std::min({event, click, tone});
+    const double next = std::min({given, off_at_, tone});
     if (next >= until) return;
-    if (next == event) {
-      const Event e = events_.front();
-      events_.pop_front();
-      Apply(e);
-    } else if (next == click) {
-      Edge(click, click_edges_.front().second);
-      click_edges_.pop_front();
+    if (next == given) {
+      const Switch s = switches_.front();
+      switches_.pop_front();
+      Apply(s);
+    } else if (next == off_at_) {
+      Silence(off_at_);
     } else {
       Edge(next_edge_, -2 * wave_);
       wave_ = -wave_;
@@ -151,8 +152,7 @@ void SquareWave::Render(float* out, int n, float amplitude) {
 }
 
 bool SquareWave::quiet() const {
-  return !on_ && events_.empty() && click_edges_.empty() &&
-         double(rendered_) > last_edge_ + kSpan + 2;
+  return !on_ && switches_.empty() && double(rendered_) > last_edge_ + kSpan + 2;
 }
 
 }  // namespace kudlen::window

@@ -1,13 +1,18 @@
-// The PC speaker as a sound: a square wave pitched by the PC timer, made band-limited so that it
-// can be sampled without aliasing. Every edge of the wave (and of the speaker turning on and off)
-// is drawn as a step smoothed by a windowed-sinc kernel; between edges the level is flat.
+// The PC speaker as a sound: one gate in front of the PC timer's square wave. At any instant the
+// speaker is either on, at one pitch, or off; the wave is made band-limited so that it can be
+// sampled without aliasing. Every edge of the wave (and of the speaker turning on and off) is
+// drawn as a step smoothed by a windowed-sinc kernel; between edges the level is flat, +1 or -1
+// while the speaker is on, 0 while it is off.
 //
-// Times are sample positions, absolute and fractional. Events must come in time order and not
-// before what has been rendered. The output lags the events by kDelay samples (half the kernel).
+// Times are sample positions, absolute and fractional. Switches are played in the order they are
+// given, each at its time (a switch given a time before the one before it, or before what has
+// been rendered, is played at the earliest moment it still can be). The output lags the switches
+// by kDelay samples (half the kernel).
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <vector>
 
 namespace kudlen::window {
@@ -20,10 +25,12 @@ double TimerPitch(int hertz);
 class SquareWave {
  public:
   static constexpr int kDelay = 32;  // samples; the kernel spans twice this
-  // A speaker switched on and at once off again is heard as a click; clicks closer together than
-  // kClickSpacing are spread out to it, so that a burst of them is a short buzz.
+  // The game clicks the speaker by switching it on and at once off again, which on the PC took a
+  // few microseconds of the processor's time; here the two switches can come closer together than
+  // one sample, and such a click would not be heard. So the speaker stays on for at least
+  // kClickSeconds after it was switched on, unless the next switch comes sooner: the click is a
+  // short pulse of the wave, never a sound on top of the next one.
   static constexpr double kClickSeconds = 0.0001;
-  static constexpr double kClickSpacingSeconds = 0.0002;
 
   explicit SquareWave(int sample_rate);
 
@@ -38,13 +45,15 @@ class SquareWave {
   int sample_rate() const { return rate_; }
 
  private:
-  struct Event {
+  static constexpr double kNever = std::numeric_limits<double>::infinity();
+  struct Switch {
     double at;
     int hertz;  // 0: off
   };
   void Edge(double at, float height);  // a step of `height` at `at`, into the ring
-  void Advance(double until);          // events and tone edges before `until`
-  void Apply(const Event& e);
+  void Advance(double until);          // switches and tone edges before `until`
+  void Apply(const Switch& s);
+  void Silence(double at);
 
   int rate_;
   std::vector<float> step_table_;  // the smoothed unit step over the kernel span
@@ -53,15 +62,16 @@ class SquareWave {
   int64_t mask_;
   int64_t rendered_ = 0;
   float level_ = 0;  // settled output level
-  std::deque<Event> events_;
-  std::deque<std::pair<double, float>> click_edges_;  // scheduled click steps, in time order
-  double next_click_ = 0;
-  // The tone being played.
+  std::deque<Switch> switches_;
+  double last_given_ = 0;  // the time of the switch given last
+  // The gate.
   bool on_ = false;
-  float wave_ = 0;  // +1 or -1 while on
+  float wave_ = 0;           // +1 or -1 while on
+  double on_at_ = -kNever;   // when it was switched on last
+  double off_at_ = kNever;   // a switch-off held back to the end of a click
   double half_period_ = 0;
   double next_edge_ = 0;
-  double last_edge_ = -1e18;
+  double last_edge_ = -kNever;
 };
 
 }  // namespace kudlen::window
