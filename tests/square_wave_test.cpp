@@ -181,7 +181,9 @@ TEST(SquareWave, ClicksAreOneVoiceWithTheTones) {
     EXPECT_NEAR(first_loud, first_click + SquareWave::kDelay, 2);
     if (c.gap >= click) {
       EXPECT_NEAR(last_loud, last_click + click + SquareWave::kDelay, 2);
-      if (c.spacing >= 2 * click) EXPECT_EQ(pulses, 500) << "each click is heard";
+      if (c.spacing >= 2 * click) {
+        EXPECT_EQ(pulses, 500) << "each click is heard";
+      }
     }
   }
 }
