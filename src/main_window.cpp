@@ -24,7 +24,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: kudlen [--dir DIR] [--where] [--fullscreen] [--scale N] [--volume 0-100] [--mute]\n"
-    "              [--record FILE]\n"
+    "              [--record FILE] [--speaker clean|cone]\n"
     "       kudlen [--dir DIR] --status\n"
     "Kudlen, the puppy to look after. The game folder holds the pet, kudlen.dat, and the data\n"
     "files EGAVGA.BGI and LITT.CHR. It is DIR with --dir; else the current directory when it\n"
@@ -36,6 +36,8 @@ constexpr const char* kUsage =
     "  --scale N      the window N times the 640 x 480 picture (default: the largest that fits)\n"
     "  --volume V     speaker loudness, 0 to 100 (default 50)\n"
     "  --mute         no sound\n"
+    "  --speaker S    clean: the square wave as the PC made it (default); cone: as the PC's\n"
+    "                 small speaker let it out, thin and buzzing\n"
     "  --record FILE  write the game to FILE as it is played (the start's date and time and\n"
     "                 every key); kudlen-replay --play FILE plays it again, for a bug report\n"
     "  --status       print the pet's numbers, today's uses and good hours, and what a start on\n"
@@ -105,7 +107,8 @@ int main(int argc, char** argv) {
       has_value = true;
     }
     const bool takes_value =
-        arg == "--scale" || arg == "--volume" || arg == "--dir" || arg == "--record";
+        arg == "--scale" || arg == "--volume" || arg == "--dir" || arg == "--record" ||
+        arg == "--speaker";
     if (has_value && !takes_value) return Usage("option " + arg + " takes no value");
     if (takes_value && !has_value) {
       if (i + 1 >= argc) return Usage(arg + " needs a value");
@@ -137,8 +140,16 @@ int main(int argc, char** argv) {
       if (!ParseNumber(value, 1, 16, &options.video.scale))
         return Usage("--scale wants a whole number from 1 to 16, not \"" + value + "\"");
     } else if (arg == "--volume") {
-      if (!ParseNumber(value, 0, 100, &options.volume))
+      if (!ParseNumber(value, 0, 100, &options.speaker.volume))
         return Usage("--volume wants a whole number from 0 to 100, not \"" + value + "\"");
+    } else if (arg == "--speaker") {
+      if (value == "clean") {
+        options.speaker.sound = kudlen::window::SpeakerSound::kClean;
+      } else if (value == "cone") {
+        options.speaker.sound = kudlen::window::SpeakerSound::kCone;
+      } else {
+        return Usage("--speaker wants clean or cone, not \"" + value + "\"");
+      }
     } else {
       return Usage("unknown option " + arg);
     }

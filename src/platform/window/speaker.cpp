@@ -21,7 +21,8 @@ constexpr auto kGiveUp = std::chrono::milliseconds(500);
 
 }  // namespace
 
-Speaker::Speaker(int volume) : amplitude_(kFullVolume * std::clamp(volume, 0, 100) / 100.0f) {}
+Speaker::Speaker(SpeakerOptions options)
+    : options_(options), amplitude_(kFullVolume * std::clamp(options.volume, 0, 100) / 100.0f) {}
 
 Speaker::~Speaker() { Close(); }
 
@@ -49,33 +50,28 @@ void Speaker::Close() {
   device_ = 0;
 }
 
-TimePoint Speaker::Send(int hertz) {
-  TimePoint now;
+void Speaker::Send(int hertz, TimePoint at) {
+  if (device_ == 0 || (idle_ && hertz == 0)) return;
   {
-    // Stamped under the lock, so that the audio thread has every switch made before its own
-    // reading of the clock.
     std::lock_guard lock(mutex_);
-    now = Now();
-    if (device_ == 0 || (idle_ && hertz == 0)) return now;
-    queue_.push_back({Ns(now), hertz});
+    queue_.push_back({Ns(at), hertz});
     ++sent_;
     if (idle_) reanchor_ = true;
   }
-  last_switch_ = now;
+  last_switch_ = at;
   sounding_ = hertz != 0;
   if (idle_ && hertz != 0) {
     SDL_PauseAudioDevice(device_, 0);
     SDL_UnlockAudioDevice(device_);
     idle_ = false;
   }
-  return now;
 }
 
-TimePoint Speaker::ToneOn(int hertz) { return Send(std::max(hertz, 1)); }
-TimePoint Speaker::ToneOff() { return Send(0); }
+void Speaker::ToneOn(int hertz, TimePoint at) { Send(std::max(hertz, 1), at); }
+void Speaker::ToneOff(TimePoint at) { Send(0, at); }
 
 std::optional<TimePoint> Speaker::IdleAt() const {
-  if (device_ == 0 || idle_ || sounding_) return std::nullopt;
+  if (device_ == 0 || idle_ || sounding_ || options_.keep_running) return std::nullopt;
   return std::max(last_switch_ + kSettle, retry_at_);
 }
 
@@ -101,7 +97,7 @@ bool Speaker::TryIdle() {
 
 void Speaker::Drain() {
   if (device_ == 0) return;
-  if (sounding_) ToneOff();
+  if (sounding_) ToneOff(std::max(last_switch_, Now() - kLateness));
   while (!TryIdle()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
@@ -125,10 +121,11 @@ void Speaker::Fill(int16_t* out, int n) {
       anchor_sample_ = start;
       reanchor_ = false;
     }
-    // Never play a moment that has not yet come: a device that asks for blocks faster than they
-    // play would otherwise run ahead of switches still to be made.
+    // Never play a moment for which a switch may still arrive: a device that asks for blocks
+    // faster than they play would otherwise run ahead of switches still to be made.
+    const int64_t ready_ns = now - std::chrono::nanoseconds(kLateness).count();
     const int64_t end_ns = anchor_ns_ + (start + n - anchor_sample_) * 1000000000LL / kRate;
-    if (end_ns > now) anchor_ns_ -= end_ns - now;
+    if (end_ns > ready_ns) anchor_ns_ -= end_ns - ready_ns;
     taken_switches_.clear();
     std::swap(taken_switches_, queue_);
   }
@@ -142,10 +139,12 @@ void Speaker::Fill(int16_t* out, int n) {
   }
   if (int(block_.size()) < n) block_.resize(n);
   wave_.Render(block_.data(), n, amplitude_);
+  if (options_.sound == SpeakerSound::kCone) cone_.Filter(block_.data(), n);
   for (int i = 0; i < n; ++i) out[i] = int16_t(std::clamp(block_[i], -1.0f, 1.0f) * 32767.0f);
   std::lock_guard lock(mutex_);
   taken_ += taken_switches_.size();
-  quiet_ = wave_.quiet();
+  quiet_ = wave_.quiet() && (options_.sound != SpeakerSound::kCone || cone_.settled());
+  if (quiet_) cone_.Reset();
 }
 
 }  // namespace kudlen::window

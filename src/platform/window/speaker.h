@@ -1,9 +1,9 @@
-// The PC speaker through SDL audio. The game switches tones on and off; each switch is stamped on
-// the monotonic clock where the game makes it and played at that moment plus a small fixed
-// latency, so that every tone lasts exactly as long as the game let it, whatever the size of the
-// blocks the audio device asks for. While the speaker has been silent long enough for its last
-// edge to be played, the device is paused and its thread held still, so that a waiting game costs
-// nothing.
+// The PC speaker through SDL audio. The game switches tones on and off; each switch comes with its
+// time on the monotonic clock (the caller's stamp, at most kLateness before it arrives) and is
+// played at that time plus a small fixed latency, so that every tone lasts exactly as long as its
+// stamps say, whatever the size of the blocks the audio device asks for. While the speaker has
+// been silent long enough for its last edge to be played, the device is paused and its thread
+// held still, so that a waiting game costs nothing.
 //
 // Open and Close belong to the window's thread (with SDL's audio started); everything else to the
 // game's thread.
@@ -19,18 +19,31 @@
 #include <vector>
 
 #include "platform/window/monotonic_clock.h"
+#include "platform/window/speaker_cone.h"
 #include "platform/window/square_wave.h"
 
 namespace kudlen::window {
+
+// How the speaker sounds: the clean square wave, or through the PC speaker's small cone.
+enum class SpeakerSound { kClean, kCone };
+
+struct SpeakerOptions {
+  int volume = 50;  // 0-100
+  SpeakerSound sound = SpeakerSound::kClean;
+  // The device keeps playing (silence) once started, never paused: for recording the sound in
+  // real time through a driver that writes nothing while paused.
+  bool keep_running = false;
+};
 
 class Speaker {
  public:
   static constexpr int kRate = 48000;
   static constexpr int kBlock = 480;  // 10 ms
-  static constexpr auto kLatency = std::chrono::milliseconds(20);
+  static constexpr auto kLatency = std::chrono::milliseconds(30);
+  // The latest a switch may arrive after its stamp and still be played at it.
+  static constexpr auto kLateness = std::chrono::milliseconds(10);
 
-  // volume 0-100.
-  explicit Speaker(int volume);
+  explicit Speaker(SpeakerOptions options);
   ~Speaker();
   Speaker(const Speaker&) = delete;
   Speaker& operator=(const Speaker&) = delete;
@@ -40,14 +53,15 @@ class Speaker {
   void Close();
   bool open() const { return device_ != 0; }
 
-  // Stamp the switch on the clock and give the stamp.
-  TimePoint ToneOn(int hertz);
-  TimePoint ToneOff();
+  // The switch at `at`, which is not in the future and not before the switch given last.
+  void ToneOn(int hertz, TimePoint at);
+  void ToneOff(TimePoint at);
   // The moment to try pausing the device: set while it runs with the speaker off.
   std::optional<TimePoint> IdleAt() const;
   // Pauses the device when everything sent to it has been played; true when paused.
   bool TryIdle();
-  // Waits until everything sent has been played (half a second at most), then pauses the device.
+  // Switches off, waits until everything sent has been played (half a second at most), then
+  // pauses the device.
   void Drain();
   // Lets go of the paused device's thread, before the game's thread ends.
   void Release();
@@ -59,9 +73,10 @@ class Speaker {
   };
   static void Callback(void* self, Uint8* stream, int len);
   void Fill(int16_t* out, int n);
-  TimePoint Send(int hertz);
+  void Send(int hertz, TimePoint at);
 
-  float amplitude_;
+  const SpeakerOptions options_;
+  const float amplitude_;
   SDL_AudioDeviceID device_ = 0;
 
   // The game's thread only.
@@ -80,6 +95,7 @@ class Speaker {
 
   // The audio thread only.
   SquareWave wave_{kRate};
+  SpeakerCone cone_{kRate};
   std::vector<Switch> taken_switches_;
   std::vector<float> block_;
   int64_t anchor_ns_ = 0;  // the clock time of sample anchor_sample_

@@ -46,7 +46,9 @@ void SkipUnreachableWayland() {
 WindowServices::WindowServices(WindowOptions options)
     : options_(std::move(options)),
       start_(Now()),
-      speaker_(options_.volume),
+      speaker_(options_.speaker),
+      mark_(start_),
+      mark_real_(start_),
       handed_(std::make_unique<Screen::Pixels>()),
       shown_(std::make_unique<Screen::Pixels>()) {
   if (!options_.tone_log.empty()) {
@@ -111,6 +113,7 @@ bool WindowServices::OpenDisplay(const Screen& screen, const DisplayDriver& driv
   window_wake_.notify_all();
   game_wake_.wait(lock, [this] { return open_answered_; });
   display_open_ = open_ok_;
+  MarkTimeline(Now());
   if (display_open_) {
     frame_interval_ = std::chrono::nanoseconds(1000000000LL / std::max(refresh_hz_, 1));
     window_closed_ = false;
@@ -154,6 +157,24 @@ void WindowServices::LogSwitch(TimePoint at, int hertz) {
   WriteSpeakerSwitch(tone_log_, {MillisecondsBetween(start_, at), hertz});
 }
 
+// Where the game stands on its timeline. A call that follows the one before at once (nothing drawn
+// in between) is at that one's moment: a switch right after a pause at the pause's deadline, a
+// pause right after a switch from the switch's stamp. Drawing moves the timeline on by the time it
+// took. The timeline never falls further behind the clock than the speaker can still follow; a
+// wakeup later than that moves the sound on with it.
+TimePoint WindowServices::Timeline() const {
+  const TimePoint now = Now();
+  TimePoint at = mark_;
+  if (!screen_ || screen_->generation() != mark_generation_) at += now - mark_real_;
+  return std::max(at, now - Speaker::kLateness);
+}
+
+void WindowServices::MarkTimeline(TimePoint at) {
+  mark_ = at;
+  mark_real_ = Now();
+  mark_generation_ = screen_ ? screen_->generation() : 0;
+}
+
 uint8_t WindowServices::WaitKey() {
   Publish(true);
   if (tone_log_) std::fflush(tone_log_);
@@ -163,23 +184,15 @@ uint8_t WindowServices::WaitKey() {
   }
   const uint8_t code = keys_.WaitKey();
   last_wait_end_ = Now();
+  MarkTimeline(last_wait_end_);  // a key is a moment of the real world: the timeline starts anew
   return code;
 }
 
 void WindowServices::PauseMs(int ms) {
-  // The deadline is fixed first: handing over the picture and looking after the speaker happen
-  // inside the pause, never after it. A pause that follows the one before at once (the steps of
-  // an animation) makes up for that one's lateness, up to half its own length, so that a run of
-  // pauses keeps its nominal timeline even when the machine now and then wakes the game late.
-  const TimePoint start = Now();
-  const std::chrono::nanoseconds length = std::chrono::milliseconds(std::max(ms, 0));
-  std::chrono::nanoseconds catch_up{0};
-  if (start - last_pause_end_ < kPauseRun) {
-    catch_up = std::min(pause_debt_, length / 2);
-  } else {
-    pause_debt_ = {};
-  }
-  const TimePoint deadline = start + length - catch_up;
+  // The deadline is fixed first, on the timeline: a pause that follows a late wakeup is shorter by
+  // as much, so that the game's time keeps its pace. Handing over the picture and looking after
+  // the speaker happen inside the pause, never after it.
+  const TimePoint deadline = Timeline() + std::chrono::milliseconds(std::max(ms, 0));
   Publish(true);
   for (std::optional<TimePoint> idle = speaker_.IdleAt(); idle && *idle < deadline;
        idle = speaker_.IdleAt()) {
@@ -187,18 +200,25 @@ void WindowServices::PauseMs(int ms) {
     speaker_.TryIdle();
   }
   keys_.PauseUntil(deadline);
-  last_pause_end_ = last_wait_end_ = Now();
-  pause_debt_ += (last_pause_end_ - deadline) - catch_up;
+  last_wait_end_ = Now();
+  MarkTimeline(deadline);
 }
 
-// The picture is handed over before a tone starts and after it stops, never inside it.
+// The picture is handed over before a tone starts and after it stops, never inside it, and
+// outside the timeline.
 void WindowServices::ToneOn(int hertz) {
+  const TimePoint at = Timeline();
   Publish(false);
-  LogSwitch(speaker_.ToneOn(hertz), hertz);
+  speaker_.ToneOn(hertz, at);
+  LogSwitch(at, hertz);
+  MarkTimeline(at);
 }
 
 void WindowServices::ToneOff() {
-  LogSwitch(speaker_.ToneOff(), 0);
+  const TimePoint at = Timeline();
+  speaker_.ToneOff(at);
+  LogSwitch(at, 0);
+  MarkTimeline(at);
   Publish(false);
 }
 
@@ -258,7 +278,7 @@ bool WindowServices::OpenWindow() {
   }
   shown_->fill(0);
   video_.Show(*shown_, palette_);
-  if (!options_.mute && options_.volume > 0) {
+  if (!options_.mute && options_.speaker.volume > 0) {
     std::string why;
     {
       QuietStderr quiet;  // the audio libraries' own complaints; SDL's reason is enough

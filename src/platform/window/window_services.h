@@ -28,7 +28,7 @@ namespace kudlen::window {
 
 struct WindowOptions {
   VideoOptions video;
-  int volume = 50;  // 0-100
+  SpeakerOptions speaker;
   bool mute = false;
   std::string tone_log;  // a file for the speaker log, or empty
   // Told of every key the window presses into the keyboard buffer (from the keyboard or a
@@ -73,6 +73,8 @@ class WindowServices final : public Services {
 
   // The game's thread.
   void Publish(bool waiting);
+  TimePoint Timeline() const;
+  void MarkTimeline(TimePoint at);
   void LogSwitch(TimePoint at, int hertz);
   void FinishGame();
   void Post(unsigned request);
@@ -98,10 +100,11 @@ class WindowServices final : public Services {
   uint64_t published_ = ~uint64_t(0);  // the screen generation handed over last
   TimePoint last_publish_{};
   TimePoint last_wait_end_{};
-  // Pauses that follow each other closer than this make one run on one timeline.
-  static constexpr std::chrono::milliseconds kPauseRun{2};
-  TimePoint last_pause_end_{};
-  std::chrono::nanoseconds pause_debt_{0};  // how far the run's pauses ended behind it
+  // The pauses' timeline: the game's own time, moved on by its pauses (to their deadlines) and by
+  // its drawing, never by a wakeup of this thread that comes late. Switches are stamped on it.
+  TimePoint mark_{};              // the timeline at the end of the last pause, switch or key wait
+  TimePoint mark_real_{};         // the clock then
+  uint64_t mark_generation_ = 0;  // the screen's generation then
   std::chrono::nanoseconds frame_interval_{16666667};
 
   // Between the two.
