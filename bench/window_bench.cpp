@@ -21,6 +21,7 @@
 
 #include "driver/game.h"
 #include "platform/window/window_services.h"
+#include "recorded_sound.h"
 
 namespace {
 
@@ -188,8 +189,52 @@ std::vector<Tone> ReadTones(const std::string& path) {
   return tones;
 }
 
+// Tone lengths in the sound as recorded: where each switch of the speaker log is heard in the
+// recording, against kudlen-replay's nominal log. Gives the worst tone, the worst of Esc's, and
+// the clean animation's and the whole run's span, as counters.
+void CountHeardTones(benchmark::State& state, const std::vector<Tone>& nominal,
+                     const std::string& real_log, const std::string& recording_file, int volume) {
+  const std::vector<kudlen::bench::LoggedSwitch> logged =
+      kudlen::bench::ReadLoggedSwitches(real_log);
+  const std::vector<int16_t> recording = kudlen::bench::ReadRecording(recording_file);
+  const double level = kudlen::window::Speaker::kFullVolume * volume / 100.0 * 32767;
+  const std::vector<double> heard = kudlen::bench::HeardSwitches(recording, level, logged);
+  std::vector<Tone> tones;  // as heard
+  for (size_t i = 0; i < logged.size(); ++i) {
+    if (logged[i].hertz) tones.push_back({logged[i].hertz, heard[i], -1});
+    if (!logged[i].hertz && !tones.empty() && tones.back().off < 0) tones.back().off = heard[i];
+  }
+  if (tones.size() != nominal.size()) {
+    state.SkipWithError("the recording's tones are not kudlen-replay's");
+    return;
+  }
+  double worst = 0, esc_worst = 0;
+  int first_tick = -1, last_tick = -1;
+  for (size_t i = 0; i < tones.size(); ++i) {
+    const double d =
+        std::abs((tones[i].off - tones[i].on) - (nominal[i].off - nominal[i].on));
+    worst = std::max(worst, d);
+    if (i + 3 >= tones.size()) esc_worst = std::max(esc_worst, d);
+    if (nominal[i].hertz == 10000) {
+      if (first_tick < 0) first_tick = int(i);
+      last_tick = int(i);
+    }
+  }
+  auto span_percent = [&](size_t a, size_t b) {
+    const double real = tones[b].off - tones[a].on, wanted = nominal[b].off - nominal[a].on;
+    return 100 * (real - wanted) / wanted;
+  };
+  state.counters["heard_worst_tone_ms"] = worst;
+  state.counters["heard_esc_worst_ms"] = esc_worst;
+  if (first_tick >= 0)
+    state.counters["heard_clean_run_percent"] = span_percent(first_tick, last_tick);
+  state.counters["heard_run_percent"] = span_percent(0, tones.size() - 1);
+}
+
 // Each tone's real length against the pause it was given, over the clean animation's 500 ticks
-// and the three tones of Esc: the keys space, Right four times (to Clean), Enter, Esc.
+// and the three tones of Esc: the keys space, Right four times (to Clean), Enter, Esc. With the
+// disk audio driver the speaker is kept running, so that its file holds the sound in real time,
+// silences too, and the tones are measured in it as well.
 void BM_ToneLengths(benchmark::State& state) {
   for (auto _ : state) {
     EnterGameFolder("tones");
@@ -200,6 +245,9 @@ void BM_ToneLengths(benchmark::State& state) {
     if (std::system(replay.c_str()) != 0) std::abort();
     auto options = Options();
     options.tone_log = scratch + "/real.tones";
+    const char* recording = std::getenv("SDL_DISKAUDIOFILE");
+    const bool recorded = recording && std::string(std::getenv("SDL_AUDIODRIVER")) == "disk";
+    options.speaker.keep_running = recorded;
     {
       kudlen::window::WindowServices io(options);
       PlayGame(io, [] {
@@ -247,6 +295,8 @@ void BM_ToneLengths(benchmark::State& state) {
       state.counters["clean_tones_percent"] = 100 * (ticks_real - ticks_nominal) / ticks_nominal;
       state.counters["clean_run_percent"] = 100 * (span_real - span_nominal) / span_nominal;
     }
+    if (recorded)
+      CountHeardTones(state, nominal, options.tone_log, recording, options.speaker.volume);
   }
 }
 BENCHMARK(BM_ToneLengths)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);

@@ -12,8 +12,6 @@ int64_t Ns(TimePoint t) {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
 }
 
-// The loudest the speaker gets, at volume 100: a square wave well below full scale.
-constexpr float kFullVolume = 0.3f;
 // How long after the last switch the device is first tried for pausing, and then again.
 constexpr auto kSettle = Speaker::kLatency + std::chrono::milliseconds(30);
 constexpr auto kRetry = std::chrono::milliseconds(20);

@@ -39,6 +39,8 @@ class Speaker {
  public:
   static constexpr int kRate = 48000;
   static constexpr int kBlock = 480;  // 10 ms
+  // The loudest the speaker gets, at volume 100: a square wave well below full scale.
+  static constexpr float kFullVolume = 0.3f;
   static constexpr auto kLatency = std::chrono::milliseconds(30);
   // The latest a switch may arrive after its stamp and still be played at it.
   static constexpr auto kLateness = std::chrono::milliseconds(10);
