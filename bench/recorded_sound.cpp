@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <fstream>
 #include <limits>
-#include <sstream>
 
 #include "platform/window/speaker.h"
 #include "platform/window/square_wave.h"
@@ -21,7 +20,7 @@ constexpr double kPerMs = Speaker::kRate / 1000.0;
 // The squared difference between the recording and the speaker's wave for the switches
 // first..last at positions `at` (in samples) over [from, to).
 double Misfit(const std::vector<int16_t>& recording, double level,
-              const std::vector<LoggedSwitch>& logged, const std::vector<double>& at, size_t first,
+              const std::vector<SpeakerSwitch>& logged, const std::vector<double>& at, size_t first,
               size_t last, int64_t from, int64_t to) {
   const int64_t origin = int64_t(std::floor(at[first])) - 2 * SquareWave::kDelay;
   SquareWave wave(Speaker::kRate);
@@ -44,22 +43,6 @@ double Misfit(const std::vector<int16_t>& recording, double level,
 
 }  // namespace
 
-std::vector<LoggedSwitch> ReadLoggedSwitches(const std::string& path) {
-  std::vector<LoggedSwitch> switches;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
-    double ms;
-    std::string what;
-    int hertz = 0;
-    if (!(words >> ms >> what)) continue;
-    if (what == "on" && words >> hertz) switches.push_back({ms, hertz});
-    if (what == "off") switches.push_back({ms, 0});
-  }
-  return switches;
-}
-
 std::vector<int16_t> ReadRecording(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -70,7 +53,7 @@ std::vector<int16_t> ReadRecording(const std::string& path) {
 }
 
 std::vector<double> HeardSwitches(const std::vector<int16_t>& recording, double level,
-                                  const std::vector<LoggedSwitch>& logged) {
+                                  const std::vector<SpeakerSwitch>& logged) {
   std::vector<double> heard;
   if (logged.empty()) return heard;
   // The recording starts with the device; the first switch is where the sound first rises.
@@ -78,7 +61,7 @@ std::vector<double> HeardSwitches(const std::vector<int16_t>& recording, double 
   while (loud < recording.size() && std::abs(recording[loud]) < 0.5 * level) ++loud;
   const double first = double(loud) - SquareWave::kDelay;
   std::vector<double> at;  // where each switch would be if the log's stamps held exactly
-  for (const LoggedSwitch& s : logged) at.push_back(first + (s.ms - logged[0].ms) * kPerMs);
+  for (const SpeakerSwitch& s : logged) at.push_back(first + (s.ms - logged[0].ms) * kPerMs);
 
   // Switches closer together than this are heard as one moment (a tone that ends as the next one
   // begins): they are looked for together, as the log spaced them.
@@ -97,7 +80,12 @@ std::vector<double> HeardSwitches(const std::vector<int16_t>& recording, double 
     // The last switch-on before it sets the wave's phase and level around this moment.
     size_t context = a;
     while (context > 0 && !(context < a && logged[context].hertz)) --context;
-    const int64_t from = int64_t(at[a]) - 40, to = int64_t(at[b]) + 3 * SquareWave::kDelay + 40;
+    // From a little before the moment to past the first edge of the tone it starts: a tone can
+    // begin on the level the one before ended on, and then only its first edge shows where.
+    const double first_edge =
+        logged[b].hertz ? Speaker::kRate / window::TimerPitch(logged[b].hertz) / 2 : 0;
+    const int64_t from = int64_t(at[a]) - 40;
+    const int64_t to = int64_t(at[b] + first_edge) + 3 * SquareWave::kDelay + 40;
     const double lower = m > 0 ? at[moments[m - 1].second] : -1e18;
     std::vector<double> trial = at;
     double best = 0, best_misfit = std::numeric_limits<double>::infinity();
@@ -112,9 +100,10 @@ std::vector<double> HeardSwitches(const std::vector<int16_t>& recording, double 
         }
       }
     };
-    search(0, 8, 0.5);
-    search(best, 0.5, 0.05);
-    search(best, 0.05, 0.005);
+    // Finely enough not to take the high tick's next period for the moment.
+    search(0, 8, 0.1);
+    search(best, 0.1, 0.01);
+    search(best, 0.01, 0.001);
     // Later moments are looked for from where this one was heard.
     for (size_t i = a; i < at.size(); ++i) at[i] += best;
     for (size_t i = a; i <= b; ++i) heard[i] = (at[i] - first) / kPerMs;

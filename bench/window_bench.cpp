@@ -22,6 +22,7 @@
 #include "driver/game.h"
 #include "platform/window/window_services.h"
 #include "recorded_sound.h"
+#include "speaker/speaker_log.h"
 
 namespace {
 
@@ -78,7 +79,11 @@ void TearDown() {
     kill(xvfb, SIGTERM);
     waitpid(xvfb, nullptr, 0);
   }
-  fs::remove_all(scratch);
+  if (std::getenv("KUDLEN_BENCH_KEEP")) {
+    std::fprintf(stderr, "kudlen-bench: files kept in %s\n", scratch.c_str());
+  } else {
+    fs::remove_all(scratch);
+  }
 }
 
 // A fresh game folder with a pet, made by kudlen-replay; the current directory.
@@ -173,68 +178,67 @@ struct Tone {
   double on, off;  // ms
 };
 
-std::vector<Tone> ReadTones(const std::string& path) {
+// The tones of a speaker log, each from its switch on to the switch off after it, at the times
+// the log gives or, for `heard`, at those of each switch in a recording.
+std::vector<Tone> Tones(const std::vector<kudlen::SpeakerSwitch>& log,
+                        const std::vector<double>* heard = nullptr) {
   std::vector<Tone> tones;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
-    double ms;
-    std::string what;
-    int hertz = 0;
-    words >> ms >> what >> hertz;
-    if (what == "on") tones.push_back({hertz, ms, -1});
-    if (what == "off" && !tones.empty() && tones.back().off < 0) tones.back().off = ms;
+  for (size_t i = 0; i < log.size(); ++i) {
+    const double ms = heard ? (*heard)[i] : log[i].ms;
+    if (log[i].hertz) tones.push_back({log[i].hertz, ms, -1});
+    if (!log[i].hertz && !tones.empty() && tones.back().off < 0) tones.back().off = ms;
   }
   return tones;
 }
 
-// Tone lengths in the sound as recorded: where each switch of the speaker log is heard in the
-// recording, against kudlen-replay's nominal log. Gives the worst tone, the worst of Esc's, and
-// the clean animation's and the whole run's span, as counters.
-void CountHeardTones(benchmark::State& state, const std::vector<Tone>& nominal,
-                     const std::string& real_log, const std::string& recording_file, int volume) {
-  const std::vector<kudlen::bench::LoggedSwitch> logged =
-      kudlen::bench::ReadLoggedSwitches(real_log);
-  const std::vector<int16_t> recording = kudlen::bench::ReadRecording(recording_file);
-  const double level = kudlen::window::Speaker::kFullVolume * volume / 100.0 * 32767;
-  const std::vector<double> heard = kudlen::bench::HeardSwitches(recording, level, logged);
-  std::vector<Tone> tones;  // as heard
-  for (size_t i = 0; i < logged.size(); ++i) {
-    if (logged[i].hertz) tones.push_back({logged[i].hertz, heard[i], -1});
-    if (!logged[i].hertz && !tones.empty() && tones.back().off < 0) tones.back().off = heard[i];
-  }
-  if (tones.size() != nominal.size()) {
-    state.SkipWithError("the recording's tones are not kudlen-replay's");
+std::vector<kudlen::SpeakerSwitch> ReadLog(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return kudlen::ParseSpeakerLog(text.str());
+}
+
+// Each tone's length against its nominal one, as counters named PREFIX...: the worst tone, the
+// worst of Esc's three (the last), the clean animation's 500 ticks in all, and the spans of the
+// clean animation (first tick on to last tick off) and of the whole run.
+void CountTones(benchmark::State& state, const std::string& prefix, const std::vector<Tone>& real,
+                const std::vector<Tone>& nominal) {
+  if (real.size() != nominal.size()) {
+    state.SkipWithError((prefix + "tones are not kudlen-replay's").c_str());
     return;
   }
-  double worst = 0, esc_worst = 0;
+  double worst = 0, esc_worst = 0, ticks_real = 0, ticks_nominal = 0;
   int first_tick = -1, last_tick = -1;
-  for (size_t i = 0; i < tones.size(); ++i) {
-    const double d =
-        std::abs((tones[i].off - tones[i].on) - (nominal[i].off - nominal[i].on));
-    worst = std::max(worst, d);
-    if (i + 3 >= tones.size()) esc_worst = std::max(esc_worst, d);
+  for (size_t i = 0; i < real.size(); ++i) {
+    const double length = real[i].off - real[i].on, wanted = nominal[i].off - nominal[i].on;
+    worst = std::max(worst, std::abs(length - wanted));
+    if (i + 3 >= real.size()) esc_worst = std::max(esc_worst, std::abs(length - wanted));
     if (nominal[i].hertz == 10000) {
+      ticks_real += length;
+      ticks_nominal += wanted;
       if (first_tick < 0) first_tick = int(i);
       last_tick = int(i);
     }
   }
   auto span_percent = [&](size_t a, size_t b) {
-    const double real = tones[b].off - tones[a].on, wanted = nominal[b].off - nominal[a].on;
-    return 100 * (real - wanted) / wanted;
+    const double length = real[b].off - real[a].on, wanted = nominal[b].off - nominal[a].on;
+    return 100 * (length - wanted) / wanted;
   };
-  state.counters["heard_worst_tone_ms"] = worst;
-  state.counters["heard_esc_worst_ms"] = esc_worst;
-  if (first_tick >= 0)
-    state.counters["heard_clean_run_percent"] = span_percent(first_tick, last_tick);
-  state.counters["heard_run_percent"] = span_percent(0, tones.size() - 1);
+  state.counters[prefix + "worst_tone_ms"] = worst;
+  state.counters[prefix + "esc_worst_ms"] = esc_worst;
+  if (first_tick >= 0) {
+    state.counters[prefix + "clean_tones_percent"] =
+        100 * (ticks_real - ticks_nominal) / ticks_nominal;
+    state.counters[prefix + "clean_run_percent"] = span_percent(first_tick, last_tick);
+  }
+  state.counters[prefix + "run_percent"] = span_percent(0, real.size() - 1);
 }
 
 // Each tone's real length against the pause it was given, over the clean animation's 500 ticks
-// and the three tones of Esc: the keys space, Right four times (to Clean), Enter, Esc. With the
-// disk audio driver the speaker is kept running, so that its file holds the sound in real time,
-// silences too, and the tones are measured in it as well.
+// and the three tones of Esc: the keys space, Right four times (to Clean), Enter, Esc; in the
+// speaker log (KUDLEN_TONE_LOG) against kudlen-replay's, and, with the disk audio driver, in the
+// recorded sound. For the recording the speaker is kept running, so that the driver's file holds
+// the sound in real time, silences too; each switch is found in it by fitting the speaker's wave.
 void BM_ToneLengths(benchmark::State& state) {
   for (auto _ : state) {
     EnterGameFolder("tones");
@@ -257,46 +261,27 @@ void BM_ToneLengths(benchmark::State& state) {
         Press(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
       });
     }
-    const std::vector<Tone> real = ReadTones(options.tone_log);
-    const std::vector<Tone> nominal = ReadTones(nominal_log);
-    if (real.size() != nominal.size()) {
-      state.SkipWithError("the window's tones are not kudlen-replay's");
+    const std::vector<kudlen::SpeakerSwitch> log = ReadLog(options.tone_log);
+    const std::vector<Tone> real = Tones(log), nominal = Tones(ReadLog(nominal_log));
+    if (real.empty()) {
+      state.SkipWithError("no tones in the speaker log");
       return;
     }
-    double worst = 0, ticks_real = 0, ticks_nominal = 0;
-    double span_real = 0, span_nominal = 0;
-    int ticks = 0, first_tick = -1, last_tick = -1;
-    for (size_t i = 0; i < real.size(); ++i) {
-      const double d = (real[i].off - real[i].on) - (nominal[i].off - nominal[i].on);
-      worst = std::max(worst, std::abs(d));
-      if (nominal[i].hertz == 10000) {
-        ++ticks;
-        ticks_real += real[i].off - real[i].on;
-        ticks_nominal += nominal[i].off - nominal[i].on;
-        if (first_tick < 0) first_tick = int(i);
-        last_tick = int(i);
+    state.SetIterationTime((real.back().off - real.front().on) / 1000);
+    state.counters["tones"] = double(real.size());
+    CountTones(state, "", real, nominal);
+    if (recorded) {
+      const double level =
+          kudlen::window::Speaker::kFullVolume * options.speaker.volume / 100.0 * 32767;
+      const std::vector<double> heard =
+          kudlen::bench::HeardSwitches(kudlen::bench::ReadRecording(recording), level, log);
+      CountTones(state, "heard_", Tones(log, &heard), nominal);
+      // The switches as heard, for a look (KUDLEN_BENCH_KEEP keeps the scratch folder).
+      if (FILE* out = std::fopen((scratch + "/heard.tones").c_str(), "w")) {
+        for (size_t i = 0; i < log.size(); ++i) kudlen::WriteSpeakerSwitch(out, {heard[i], log[i].hertz});
+        std::fclose(out);
       }
     }
-    if (ticks) {
-      span_real = real[last_tick].off - real[first_tick].on;
-      span_nominal = nominal[last_tick].off - nominal[first_tick].on;
-    }
-    const size_t n = real.size();
-    double esc_worst = 0;
-    for (size_t i = n >= 3 ? n - 3 : 0; i < n; ++i)
-      esc_worst = std::max(esc_worst,
-                           std::abs((real[i].off - real[i].on) - (nominal[i].off - nominal[i].on)));
-    state.SetIterationTime((real.back().off - real.front().on) / 1000);
-    state.counters["tones"] = double(n);
-    state.counters["worst_tone_ms"] = worst;
-    state.counters["esc_worst_ms"] = esc_worst;
-    state.counters["clean_ticks"] = ticks;
-    if (ticks) {
-      state.counters["clean_tones_percent"] = 100 * (ticks_real - ticks_nominal) / ticks_nominal;
-      state.counters["clean_run_percent"] = 100 * (span_real - span_nominal) / span_nominal;
-    }
-    if (recorded)
-      CountHeardTones(state, nominal, options.tone_log, recording, options.speaker.volume);
   }
 }
 BENCHMARK(BM_ToneLengths)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);

@@ -16,6 +16,7 @@ int64_t Ns(TimePoint t) {
 constexpr auto kSettle = Speaker::kLatency + std::chrono::milliseconds(30);
 constexpr auto kRetry = std::chrono::milliseconds(20);
 constexpr auto kGiveUp = std::chrono::milliseconds(500);
+constexpr auto kRecordingGiveUp = std::chrono::seconds(10);
 
 }  // namespace
 
@@ -39,7 +40,9 @@ bool Speaker::Open(std::string* error) {
     return false;
   }
   block_.resize(kBlock);
-  return true;  // opened paused
+  // Opened paused, until the first tone; or playing from now on.
+  if (options_.keep_running) SDL_PauseAudioDevice(device_, 0);
+  return true;
 }
 
 void Speaker::Close() {
@@ -81,8 +84,10 @@ bool Speaker::TryIdle() {
     played = !sounding_ && taken_ == sent_ && quiet_;
   }
   // A device that never gets the speaker's last edge played (a stuck one) is paused all the same
-  // after half a second of tries, so that waiting for a key does not turn into polling.
-  if (!played && Now() - last_switch_ < kGiveUp) {
+  // after half a second of tries, so that waiting for a key does not turn into polling; one kept
+  // running for a recording may be far behind the clock, and gets longer.
+  const auto give_up = options_.keep_running ? kRecordingGiveUp : kGiveUp;
+  if (!played && Now() - last_switch_ < give_up) {
     retry_at_ = Now() + kRetry;
     return false;
   }

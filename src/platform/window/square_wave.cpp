@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <numbers>
 
 namespace kudlen::window {
@@ -42,6 +45,16 @@ std::vector<float> StepTable(int rate) {
   return table;
 }
 
+// The table for a rate, made once: a wave is cheap to make.
+std::shared_ptr<const std::vector<float>> SharedStepTable(int rate) {
+  static std::mutex mutex;
+  static std::map<int, std::shared_ptr<const std::vector<float>>> tables;
+  std::lock_guard lock(mutex);
+  auto& table = tables[rate];
+  if (!table) table = std::make_shared<const std::vector<float>>(StepTable(rate));
+  return table;
+}
+
 }  // namespace
 
 double TimerPitch(int hertz) {
@@ -52,7 +65,7 @@ double TimerPitch(int hertz) {
 
 SquareWave::SquareWave(int sample_rate)
     : rate_(sample_rate),
-      step_table_(StepTable(sample_rate)),
+      step_table_(SharedStepTable(sample_rate)),
       ring_(kRingSize, 0.0f),
       settle_(kRingSize, 0.0f),
       mask_(kRingSize - 1) {}
@@ -75,7 +88,8 @@ void SquareWave::Edge(double at, float height) {
     const double x = (first + k) * kTableSteps;
     const int i = std::min(int(x), kSpan * kTableSteps - 1);
     const double f = x - i;
-    const float s = float(step_table_[i] + (step_table_[i + 1] - step_table_[i]) * f);
+    const std::vector<float>& table = *step_table_;
+    const float s = float(table[i] + (table[i + 1] - table[i]) * f);
     ring_[(base + k) & mask_] += height * s;
   }
   settle_[(base + kSpan) & mask_] += height;

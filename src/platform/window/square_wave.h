@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace kudlen::window {
@@ -56,7 +57,7 @@ class SquareWave {
   void Silence(double at);
 
   int rate_;
-  std::vector<float> step_table_;  // the smoothed unit step over the kernel span
+  std::shared_ptr<const std::vector<float>> step_table_;  // the smoothed unit step over the kernel span
   std::vector<float> ring_;        // pending contributions, indexed by sample & mask
   std::vector<float> settle_;      // full steps that take effect at a sample
   int64_t mask_;

@@ -48,7 +48,6 @@ WindowServices::WindowServices(WindowOptions options)
       start_(Now()),
       speaker_(options_.speaker),
       mark_(start_),
-      mark_real_(start_),
       handed_(std::make_unique<Screen::Pixels>()),
       shown_(std::make_unique<Screen::Pixels>()) {
   if (!options_.tone_log.empty()) {
@@ -113,7 +112,7 @@ bool WindowServices::OpenDisplay(const Screen& screen, const DisplayDriver& driv
   window_wake_.notify_all();
   game_wake_.wait(lock, [this] { return open_answered_; });
   display_open_ = open_ok_;
-  MarkTimeline(Now());
+  mark_ = Now();
   if (display_open_) {
     frame_interval_ = std::chrono::nanoseconds(1000000000LL / std::max(refresh_hz_, 1));
     window_closed_ = false;
@@ -157,22 +156,14 @@ void WindowServices::LogSwitch(TimePoint at, int hertz) {
   WriteSpeakerSwitch(tone_log_, {MillisecondsBetween(start_, at), hertz});
 }
 
-// Where the game stands on its timeline. A call that follows the one before at once (nothing drawn
-// in between) is at that one's moment: a switch right after a pause at the pause's deadline, a
-// pause right after a switch from the switch's stamp. Drawing moves the timeline on by the time it
-// took. The timeline never falls further behind the clock than the speaker can still follow; a
-// wakeup later than that moves the sound on with it.
+// Where the game stands on its timeline: at the deadline of its last pause, the stamp of its last
+// switch, or the moment of the last key it had to wait for. Drawing takes no time on it, as on the
+// headless clock: the pause after the drawing waits that much less. So a switch right after a pause
+// is at the pause's deadline, and a pause right after a switch starts at the switch's stamp. The
+// timeline never falls further behind the clock than the speaker can still follow; a wakeup or a
+// run of drawing later than that moves the sound on with it.
 TimePoint WindowServices::Timeline() const {
-  const TimePoint now = Now();
-  TimePoint at = mark_;
-  if (!screen_ || screen_->generation() != mark_generation_) at += now - mark_real_;
-  return std::max(at, now - Speaker::kLateness);
-}
-
-void WindowServices::MarkTimeline(TimePoint at) {
-  mark_ = at;
-  mark_real_ = Now();
-  mark_generation_ = screen_ ? screen_->generation() : 0;
+  return std::max(mark_, Now() - Speaker::kLateness);
 }
 
 uint8_t WindowServices::WaitKey() {
@@ -182,9 +173,11 @@ uint8_t WindowServices::WaitKey() {
     if (keys_.WaitForKeyUntil(*idle)) break;
     speaker_.TryIdle();
   }
+  // A key that was waiting keeps the game on its timeline; one waited for starts it anew.
+  const bool waiting = keys_.WaitForKeyUntil(Now());
   const uint8_t code = keys_.WaitKey();
   last_wait_end_ = Now();
-  MarkTimeline(last_wait_end_);  // a key is a moment of the real world: the timeline starts anew
+  mark_ = waiting ? Timeline() : last_wait_end_;
   return code;
 }
 
@@ -201,7 +194,7 @@ void WindowServices::PauseMs(int ms) {
   }
   keys_.PauseUntil(deadline);
   last_wait_end_ = Now();
-  MarkTimeline(deadline);
+  mark_ = deadline;
 }
 
 // The picture is handed over before a tone starts and after it stops, never inside it, and
@@ -211,14 +204,14 @@ void WindowServices::ToneOn(int hertz) {
   Publish(false);
   speaker_.ToneOn(hertz, at);
   LogSwitch(at, hertz);
-  MarkTimeline(at);
+  mark_ = at;
 }
 
 void WindowServices::ToneOff() {
   const TimePoint at = Timeline();
   speaker_.ToneOff(at);
   LogSwitch(at, 0);
-  MarkTimeline(at);
+  mark_ = at;
   Publish(false);
 }
 

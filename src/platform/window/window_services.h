@@ -74,7 +74,6 @@ class WindowServices final : public Services {
   // The game's thread.
   void Publish(bool waiting);
   TimePoint Timeline() const;
-  void MarkTimeline(TimePoint at);
   void LogSwitch(TimePoint at, int hertz);
   void FinishGame();
   void Post(unsigned request);
@@ -100,11 +99,9 @@ class WindowServices final : public Services {
   uint64_t published_ = ~uint64_t(0);  // the screen generation handed over last
   TimePoint last_publish_{};
   TimePoint last_wait_end_{};
-  // The pauses' timeline: the game's own time, moved on by its pauses (to their deadlines) and by
-  // its drawing, never by a wakeup of this thread that comes late. Switches are stamped on it.
-  TimePoint mark_{};              // the timeline at the end of the last pause, switch or key wait
-  TimePoint mark_real_{};         // the clock then
-  uint64_t mark_generation_ = 0;  // the screen's generation then
+  // The pauses' timeline: the game's own time, moved on by its pauses to their deadlines, never by
+  // a wakeup of this thread that comes late. Switches are stamped on it.
+  TimePoint mark_{};  // where it stands: the last pause's deadline, switch or key waited for
   std::chrono::nanoseconds frame_interval_{16666667};
 
   // Between the two.
