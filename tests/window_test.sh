@@ -200,8 +200,9 @@ play_session() {
     fail "speaker log lines: $(grep -Ev '^[0-9]+\.[0-9]{3} (on [0-9]+|off)$' "$scratch/play.log" | head -3)"
   paste "$scratch/expected" "$scratch/logged" | awk -v n="$(wc -l < "$scratch/expected")" '
     NF != 4 || $1 != $3 { print "tone " NR ": wanted " $1 " Hz " $2 " ms, logged " $3 " Hz " $4 " ms"; bad = 1 }
-    # The three tones of Esc to 2 ms; the others, which share the machine with the test, to 10.
-    { d = $4 - $2; if (d < 0) d = -d; if (d > (NR > n - 3 ? 2 : 10)) { print "tone " NR ": " $1 " Hz lasted " $4 " ms, not " $2; bad = 1 } }
+    # Stamped on the timeline of the pauses, every tone is as long as its pause, however late the
+    # game thread wakes: to the rounding of the log (a microsecond at each end).
+    { d = $4 - $2; if (d < 0) d = -d; if (d > 0.0025) { print "tone " NR ": " $1 " Hz lasted " $4 " ms, not " $2; bad = 1 } }
     END { if (NR != n) bad = 1; exit bad }' || { echo "window test: the speaker log does not match kudlen-replay's"; return 1; }
 
   # ---- The recorded sound ----
