@@ -57,7 +57,11 @@ void Speaker::Send(int hertz, TimePoint at) {
     std::lock_guard lock(mutex_);
     queue_.push_back({Ns(at), hertz});
     ++sent_;
-    if (idle_) reanchor_ = true;
+    if (idle_) {
+      // Played again from a new anchor, a latency behind the clock when the device next asks.
+      reanchor_ = true;
+      rendered_until_ns_ = Ns(Now() - kLatency);
+    }
   }
   last_switch_ = at;
   sounding_ = hertz != 0;
@@ -66,6 +70,15 @@ void Speaker::Send(int hertz, TimePoint at) {
     SDL_UnlockAudioDevice(device_);
     idle_ = false;
   }
+}
+
+TimePoint Speaker::Earliest() const {
+  if (device_ == 0) return TimePoint::min();
+  // While paused the device starts again a latency behind the clock; while running it may be
+  // rendering its next block right now.
+  const int64_t until = idle_ ? Ns(Now() - kLatency) : rendered_until_ns_.load();
+  return TimePoint(std::chrono::nanoseconds(until)) +
+         std::chrono::nanoseconds(1000000000LL * kBlock / kRate);
 }
 
 void Speaker::ToneOn(int hertz, TimePoint at) { Send(std::max(hertz, 1), at); }
@@ -100,7 +113,7 @@ bool Speaker::TryIdle() {
 
 void Speaker::Drain() {
   if (device_ == 0) return;
-  if (sounding_) ToneOff(std::max(last_switch_, Now() - kLateness));
+  if (sounding_) ToneOff(std::max(last_switch_, Earliest()));
   while (!TryIdle()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
@@ -129,6 +142,7 @@ void Speaker::Fill(int16_t* out, int n) {
     const int64_t ready_ns = now - std::chrono::nanoseconds(kLateness).count();
     const int64_t end_ns = anchor_ns_ + (start + n - anchor_sample_) * 1000000000LL / kRate;
     if (end_ns > ready_ns) anchor_ns_ -= end_ns - ready_ns;
+    rendered_until_ns_ = std::min(end_ns, ready_ns);
     taken_switches_.clear();
     std::swap(taken_switches_, queue_);
   }

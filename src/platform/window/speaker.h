@@ -1,7 +1,7 @@
 // The PC speaker through SDL audio. The game switches tones on and off; each switch comes with its
-// time on the monotonic clock (the caller's stamp, at most kLateness before it arrives) and is
-// played at that time plus a small fixed latency, so that every tone lasts exactly as long as its
-// stamps say, whatever the size of the blocks the audio device asks for. While the speaker has
+// time on the monotonic clock (the caller's stamp, which may lie behind the clock, but not before
+// Earliest()) and is played at that time plus a small fixed latency, so that every tone lasts
+// exactly as long as its stamps say, whatever the size of the blocks the audio device asks for. While the speaker has
 // been silent long enough for its last edge to be played, the device is paused and its thread
 // held still, so that a waiting game costs nothing.
 //
@@ -42,7 +42,8 @@ class Speaker {
   // The loudest the speaker gets, at volume 100: a square wave well below full scale.
   static constexpr float kFullVolume = 0.3f;
   static constexpr auto kLatency = std::chrono::milliseconds(30);
-  // The latest a switch may arrive after its stamp and still be played at it.
+  // A moment is rendered no sooner than this after it has come, so that a switch stamped that far
+  // behind the clock still arrives in time to be played at its stamp.
   static constexpr auto kLateness = std::chrono::milliseconds(10);
 
   explicit Speaker(SpeakerOptions options);
@@ -55,6 +56,9 @@ class Speaker {
   void Close();
   bool open() const { return device_ != 0; }
 
+  // The earliest stamp a switch given now can still be played at: later than everything the
+  // device may have rendered. The distant past when there is no device.
+  TimePoint Earliest() const;
   // The switch at `at`, which is not in the future and not before the switch given last.
   void ToneOn(int hertz, TimePoint at);
   void ToneOff(TimePoint at);
@@ -94,6 +98,8 @@ class Speaker {
   uint64_t taken_ = 0;
   bool quiet_ = true;
   bool reanchor_ = true;
+  // The clock time up to which the device may have rendered, in stamps (nanoseconds).
+  std::atomic<int64_t> rendered_until_ns_{0};
 
   // The audio thread only.
   SquareWave wave_{kRate};

@@ -159,11 +159,11 @@ void WindowServices::LogSwitch(TimePoint at, int hertz) {
 // Where the game stands on its timeline: at the deadline of its last pause, the stamp of its last
 // switch, or the moment of the last key it had to wait for. Drawing takes no time on it, as on the
 // headless clock: the pause after the drawing waits that much less. So a switch right after a pause
-// is at the pause's deadline, and a pause right after a switch starts at the switch's stamp. The
-// timeline never falls further behind the clock than the speaker can still follow; a wakeup or a
-// run of drawing later than that moves the sound on with it.
+// is at the pause's deadline, and a pause right after a switch starts at the switch's stamp,
+// however late the thread woke. Only where the speaker has already played past that moment, or
+// after a stall longer than kMostBehind, does the timeline move on to the earliest moment left.
 TimePoint WindowServices::Timeline() const {
-  return std::max(mark_, Now() - Speaker::kLateness);
+  return std::max({mark_, speaker_.Earliest(), Now() - kMostBehind});
 }
 
 uint8_t WindowServices::WaitKey() {

@@ -102,6 +102,9 @@ class WindowServices final : public Services {
   // The pauses' timeline: the game's own time, moved on by its pauses to their deadlines, never by
   // a wakeup of this thread that comes late. Switches are stamped on it.
   TimePoint mark_{};  // where it stands: the last pause's deadline, switch or key waited for
+  // After a longer stall (a machine suspended, say) the game goes on from there rather than
+  // racing through its pauses to catch up.
+  static constexpr std::chrono::milliseconds kMostBehind{100};
   std::chrono::nanoseconds frame_interval_{16666667};
 
   // Between the two.
