@@ -278,7 +278,8 @@ void BM_ToneLengths(benchmark::State& state) {
       CountTones(state, "heard_", Tones(log, &heard), nominal);
       // The switches as heard, for a look (KUDLEN_BENCH_KEEP keeps the scratch folder).
       if (FILE* out = std::fopen((scratch + "/heard.tones").c_str(), "w")) {
-        for (size_t i = 0; i < log.size(); ++i) kudlen::WriteSpeakerSwitch(out, {heard[i], log[i].hertz});
+        for (size_t i = 0; i < log.size(); ++i)
+          kudlen::WriteSpeakerSwitch(out, {heard[i], log[i].hertz});
         std::fclose(out);
       }
     }

@@ -148,7 +148,8 @@ TEST(SquareWave, ClicksAreOneVoiceWithTheTones) {
     const double beep_off = 250 * kMs, first_click = beep_off + 12 * kMs;
     const double last_click = first_click + 499 * c.spacing, next_beep = last_click + c.gap;
     const int samples = int(next_beep + 300 * kMs);
-    std::vector<Switch> beeps = {{0, 19}, {beep_off, 0}, {next_beep, 19}, {next_beep + 250 * kMs, 0}};
+    std::vector<Switch> beeps = {
+        {0, 19}, {beep_off, 0}, {next_beep, 19}, {next_beep + 250 * kMs, 0}};
     std::vector<Switch> game = {beeps[0], beeps[1]};
     for (int i = 0; i < 500; ++i) {
       game.push_back({first_click + i * c.spacing, 500});

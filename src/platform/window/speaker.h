@@ -1,9 +1,9 @@
 // The PC speaker through SDL audio. The game switches tones on and off; each switch comes with its
 // time on the monotonic clock (the caller's stamp, which may lie behind the clock, but not before
 // Earliest()) and is played at that time plus a small fixed latency, so that every tone lasts
-// exactly as long as its stamps say, whatever the size of the blocks the audio device asks for. While the speaker has
-// been silent long enough for its last edge to be played, the device is paused and its thread
-// held still, so that a waiting game costs nothing.
+// exactly as long as its stamps say, whatever the size of the blocks the audio device asks for.
+// While the speaker has been silent long enough for its last edge to be played, the device is
+// paused and its thread held still, so that a waiting game costs nothing.
 //
 // Open and Close belong to the window's thread (with SDL's audio started); everything else to the
 // game's thread.

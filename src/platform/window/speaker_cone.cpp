@@ -7,7 +7,7 @@ namespace kudlen::window {
 namespace {
 
 constexpr double kButterworth = std::numbers::sqrt2 / 2;
-constexpr double kRest = 1e-6;   // far below one step of 16-bit output
+constexpr double kRest = 1e-6;  // far below one step of 16-bit output
 
 }  // namespace
 
@@ -32,8 +32,7 @@ double SpeakerCone::Biquad::Step(double x) {
 }
 
 SpeakerCone::SpeakerCone(int sample_rate)
-    : high_(HighPass(kLowHz, kButterworth, sample_rate)),
-      low_(LowPass(kHighHz, sample_rate)) {}
+    : high_(HighPass(kLowHz, kButterworth, sample_rate)), low_(LowPass(kHighHz, sample_rate)) {}
 
 void SpeakerCone::Filter(float* samples, int n) {
   for (int i = 0; i < n; ++i) samples[i] = float(kGain * low_.Step(high_.Step(samples[i])));
@@ -44,8 +43,6 @@ bool SpeakerCone::settled() const {
          std::abs(low_.z2) < kRest;
 }
 
-void SpeakerCone::Reset() {
-  high_.z1 = high_.z2 = low_.z1 = low_.z2 = 0;
-}
+void SpeakerCone::Reset() { high_.z1 = high_.z2 = low_.z1 = low_.z2 = 0; }
 
 }  // namespace kudlen::window

@@ -57,9 +57,10 @@ class SquareWave {
   void Silence(double at);
 
   int rate_;
-  std::shared_ptr<const std::vector<float>> step_table_;  // the smoothed unit step over the kernel span
-  std::vector<float> ring_;        // pending contributions, indexed by sample & mask
-  std::vector<float> settle_;      // full steps that take effect at a sample
+  // The smoothed unit step over the kernel span, one table for every wave at this rate.
+  std::shared_ptr<const std::vector<float>> step_table_;
+  std::vector<float> ring_;    // pending contributions, indexed by sample & mask
+  std::vector<float> settle_;  // full steps that take effect at a sample
   int64_t mask_;
   int64_t rendered_ = 0;
   float level_ = 0;  // settled output level
@@ -67,9 +68,9 @@ class SquareWave {
   double last_given_ = 0;  // the time of the switch given last
   // The gate.
   bool on_ = false;
-  float wave_ = 0;           // +1 or -1 while on
-  double on_at_ = -kNever;   // when it was switched on last
-  double off_at_ = kNever;   // a switch-off held back to the end of a click
+  float wave_ = 0;          // +1 or -1 while on
+  double on_at_ = -kNever;  // when it was switched on last
+  double off_at_ = kNever;  // a switch-off held back to the end of a click
   double half_period_ = 0;
   double next_edge_ = 0;
   double last_edge_ = -kNever;
