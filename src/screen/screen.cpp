@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "screen/bitmap_font.h"
@@ -12,38 +13,72 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// Whether angle t (degrees, 0 <= t < 360) lies on the arc from a0 to a1 counter-clockwise.
-// Equal angles (after reduction) mean the whole circle, so 0..360 and 360..360 are full.
-struct AngleRange {
-  double a0, a1;
-  bool full;
-  AngleRange(int from, int to) {
-    int f = ((from % 360) + 360) % 360, t = ((to % 360) + 360) % 360;
-    full = f == t;
-    a0 = f;
-    a1 = t;
+// A direction from an ellipse's centre in the ellipse's own round coordinates (u right, v up):
+// the offset (dx, dy) on the screen scaled by the other radius, so that the angles of the arc's
+// ends are parametric angles. Where that is no direction (the centre, or an ellipse flat to a
+// line), the angle is 0, or 180 left of the centre of a flat ellipse.
+struct Direction {
+  int64_t u, v;
+  // 0 for angles 0 <= t < 180, 1 for 180 <= t < 360.
+  int Half() const { return v > 0 || (v == 0 && u >= 0) ? 0 : 1; }
+};
+
+Direction DirectionOf(int dx, int dy, int rx, int ry) {
+  const Direction d{int64_t(dx) * ry, -int64_t(dy) * rx};
+  if (d.u == 0 && d.v == 0) return {dx < 0 ? -1 : 1, 0};
+  return d;
+}
+
+// The direction of each whole degree, to 30 bits. Only the multiples of 45 degrees have lattice
+// points exactly on them (no other whole degree has a rational tangent); there the table is exact.
+struct DegreeTable {
+  Direction d[360];
+  DegreeTable() {
+    for (int a = 0; a < 360; ++a)
+      d[a] = {std::llround(std::cos(a * kPi / 180) * (1 << 30)),
+              std::llround(std::sin(a * kPi / 180) * (1 << 30))};
   }
-  bool Contains(double t) const {
+};
+const Direction& DegreeDirection(int a) {
+  static const DegreeTable table;
+  return table.d[a];
+}
+
+// Whether angle t (degrees, 0 <= t < 360) lies on the arc from a0 to a1 counter-clockwise, both
+// ends included. Equal angles (after reduction) mean the whole circle, so 0..360 and 360..360 are
+// full. Angles are compared by which half turn they lie in and then by the sign of a cross
+// product: whole numbers only, no trigonometry per pixel.
+struct AngleRange {
+  int a0, a1;
+  bool full;
+  Direction b0, b1;
+  AngleRange(int from, int to) {
+    a0 = ((from % 360) + 360) % 360;
+    a1 = ((to % 360) + 360) % 360;
+    full = a0 == a1;
+    b0 = DegreeDirection(a0);
+    b1 = DegreeDirection(a1);
+  }
+  // Whether t(d) >= t(b), or with `at_most` t(d) <= t(b).
+  static bool Compare(const Direction& d, const Direction& b, bool at_most) {
+    const int hd = d.Half(), hb = b.Half();
+    if (hd != hb) return at_most ? hd < hb : hd > hb;
+    const int64_t cross = b.u * d.v - b.v * d.u;  // > 0: d lies counter-clockwise of b
+    return at_most ? cross <= 0 : cross >= 0;
+  }
+  bool Contains(const Direction& d) const {
     if (full) return true;
-    return a0 < a1 ? (t >= a0 && t <= a1) : (t >= a0 || t <= a1);
+    const bool after_start = Compare(d, b0, false), before_end = Compare(d, b1, true);
+    return a0 < a1 ? after_start && before_end : after_start || before_end;
   }
 };
 
-// The parametric angle of the offset (dx, dy) from an ellipse's centre, y pointing down.
-double AngleOf(int dx, int dy, int rx, int ry) {
-  if (dx == 0 && dy == 0) return 0;
-  double t = std::atan2(-double(dy) * rx, double(dx) * ry) * 180 / kPi;
-  return t < 0 ? t + 360 : t;
-}
-
-// Half-widths of an ellipse row by row: row dy (-ry..ry) spans x - w .. x + w.
-std::vector<int> HalfWidths(int rx, int ry) {
-  std::vector<int> w(2 * ry + 1);
-  for (int dy = -ry; dy <= ry; ++dy) {
-    double f = ry == 0 ? 1.0 : 1.0 - double(dy) * dy / (double(ry) * ry);
-    w[dy + ry] = int(std::floor(rx * std::sqrt(std::max(0.0, f)) + 0.5));
-  }
-  return w;
+// The rounded half-width of an ellipse's row dy (-ry..ry): the row spans x - w .. x + w; -1
+// outside the ellipse.
+int HalfWidth(int dy, int rx, int ry) {
+  if (dy < -ry || dy > ry) return -1;
+  double f = ry == 0 ? 1.0 : 1.0 - double(dy) * dy / (double(ry) * ry);
+  return int(std::floor(rx * std::sqrt(std::max(0.0, f)) + 0.5));
 }
 
 }  // namespace
@@ -66,27 +101,64 @@ const StrokeFont* Screen::LoadedStrokeFont() {
   return stroke_font_ ? &*stroke_font_ : nullptr;
 }
 
+// A row of the checker fill: whole 8-byte words of the two phases of the row, no test per pixel.
 void Screen::FillSpan(int y, int x1, int x2) {
   if (y < 0 || y >= kHeight) return;
   x1 = std::max(x1, 0);
   x2 = std::min(x2, kWidth - 1);
-  for (int x = x1; x <= x2; ++x) FillPixel(x, y);
+  int n = x2 - x1 + 1;
+  if (n <= 0) return;
+  uint8_t* p = &pixels_[y * kWidth + x1];
+  // phase[k]: the pattern starting at a pixel with x + y of parity k, little end first.
+  const uint64_t even = uint64_t(fill_) * 0x0001000100010001u;
+  const uint64_t phase[2] = {even, even << 8};
+  const int first = (x1 + y) & 1;
+  if (n < 8) {
+    for (int i = 0; i < n; ++i) p[i] = uint8_t(phase[(first + i) & 1]);
+    return;
+  }
+  const uint64_t word = phase[first];
+  const int words = n / 8;
+  for (int i = 0; i < words; ++i) std::memcpy(p + 8 * i, &word, 8);
+  // The last word ends at the span's end; it may overlap the one before, in the same pattern.
+  std::memcpy(p + n - 8, &phase[(first + n) & 1], 8);
+}
+
+// A row of pixels in one colour, clipped.
+void Screen::ColorSpan(int y, int x1, int x2, int c) {
+  if (y < 0 || y >= kHeight) return;
+  x1 = std::max(x1, 0);
+  x2 = std::min(x2, kWidth - 1);
+  if (x1 <= x2) std::memset(&pixels_[y * kWidth + x1], c, size_t(x2 - x1 + 1));
 }
 
 void Screen::Bar(int x1, int y1, int x2, int y2) {
   ++generation_;
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
+  y1 = std::max(y1, 0);
+  y2 = std::min(y2, kHeight - 1);
   for (int y = y1; y <= y2; ++y) FillSpan(y, x1, x2);
 }
 
 void Screen::Line(int x1, int y1, int x2, int y2) {
   ++generation_;
+  if (y1 == y2) return ColorSpan(y1, std::min(x1, x2), std::max(x1, x2), color_);
+  const bool inside = x1 >= 0 && x1 < kWidth && x2 >= 0 && x2 < kWidth && y1 >= 0 &&
+                      y1 < kHeight && y2 >= 0 && y2 < kHeight;
+  if (x1 == x2 && inside) {
+    for (int y = std::min(y1, y2), end = std::max(y1, y2); y <= end; ++y)
+      pixels_[y * kWidth + x1] = uint8_t(color_);
+    return;
+  }
   int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
   int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
   int err = dx + dy;
   for (;;) {
-    Plot(x1, y1, color_);
+    if (inside)
+      pixels_[y1 * kWidth + x1] = uint8_t(color_);
+    else
+      Plot(x1, y1, color_);
     if (x1 == x2 && y1 == y2) break;
     int e2 = 2 * err;
     if (e2 >= dy) {
@@ -114,31 +186,52 @@ void Screen::EllipseShape(int x, int y, int a0, int a1, int rx, int ry, bool fil
   rx = std::abs(rx);
   ry = std::abs(ry);
   const AngleRange range(a0, a1);
-  const std::vector<int> w = HalfWidths(rx, ry);
-  if (fill) {
-    for (int dy = -ry; dy <= ry; ++dy) {
+  // Only the rows on the screen; the outline also looks at the rows next to them.
+  const int top = std::max(-ry, -y), bottom = std::min(ry, kHeight - 1 - y);
+  if (top > bottom) {
+    // Nothing on the screen but perhaps the radii.
+  } else {
+    int above = HalfWidth(top - 1, rx, ry), w = HalfWidth(top, rx, ry);
+    for (int dy = top; dy <= bottom; ++dy) {
+      const int below = HalfWidth(dy + 1, rx, ry);
+      const int row = y + dy;
+      if (fill) {
+        if (range.full) {
+          FillSpan(row, x - w, x + w);
+        } else {
+          // The row's pixels within the angles, as runs.
+          const int lo = std::max(-w, -x), hi = std::min(w, kWidth - 1 - x);
+          int run = lo;
+          bool in = false;
+          for (int dx = lo; dx <= hi + 1; ++dx) {
+            const bool now = dx <= hi && range.Contains(DirectionOf(dx, dy, rx, ry));
+            if (now && !in) run = dx;
+            if (!now && in) FillSpan(row, x + run, x + dx - 1);
+            in = now;
+          }
+        }
+      }
+      // Pixels with |dx| <= inner have all four neighbours inside: not part of the outline.
+      const int inner = std::min({w - 1, above, below});
       if (range.full) {
-        FillSpan(y + dy, x - w[dy + ry], x + w[dy + ry]);
-        continue;
+        if (inner < 0) {
+          ColorSpan(row, x - w, x + w, color_);
+        } else {
+          ColorSpan(row, x - w, x - inner - 1, color_);
+          ColorSpan(row, x + inner + 1, x + w, color_);
+        }
+      } else {
+        for (int dx = -w; dx <= w; ++dx) {
+          if (inner >= 0 && dx == -inner) dx = inner + 1;  // over the inside
+          if (range.Contains(DirectionOf(dx, dy, rx, ry))) Plot(x + dx, row, color_);
+        }
       }
-      for (int dx = -w[dy + ry]; dx <= w[dy + ry]; ++dx)
-        if (range.Contains(AngleOf(dx, dy, rx, ry))) FillPixel(x + dx, y + dy);
-    }
-  }
-  auto width = [&](int dy) { return dy < -ry || dy > ry ? -1 : w[dy + ry]; };
-  for (int dy = -ry; dy <= ry; ++dy) {
-    // Pixels with |dx| <= inner have all four neighbours inside: not part of the outline.
-    const int inner = std::min({width(dy) - 1, width(dy - 1), width(dy + 1)});
-    for (int dx = -width(dy); dx <= width(dy); ++dx) {
-      if (std::abs(dx) <= inner) {
-        dx = inner;
-        continue;
-      }
-      if (range.full || range.Contains(AngleOf(dx, dy, rx, ry))) Plot(x + dx, y + dy, color_);
+      above = w;
+      w = below;
     }
   }
   if (radii && !range.full) {
-    for (double a : {range.a0, range.a1}) {
+    for (int a : {range.a0, range.a1}) {
       int ex = x + int(std::lround(rx * std::cos(a * kPi / 180)));
       int ey = y - int(std::lround(ry * std::sin(a * kPi / 180)));
       Line(x, y, ex, ey);

@@ -69,6 +69,7 @@ class Screen {
   }
   void FillPixel(int x, int y) { Plot(x, y, ((x + y) & 1) ? 0 : fill_); }
   void FillSpan(int y, int x1, int x2);
+  void ColorSpan(int y, int x1, int x2, int c);
   void EllipseShape(int x, int y, int a0, int a1, int rx, int ry, bool fill, bool radii);
   const StrokeFont* LoadedStrokeFont();
 
