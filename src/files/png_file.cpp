@@ -28,6 +28,9 @@ bool WritePng(const std::string& path, const Screen::Pixels& pixels,
   png_color colours[16];
   for (int i = 0; i < 16; ++i) colours[i] = {palette[i].r, palette[i].g, palette[i].b};
   png_set_PLTE(png, info, colours, 16);
+  // Screenshots are for looking at and for tests, written at every key wait of a run: the
+  // fastest deflate (the file comes out about 1.5 times the size of the smallest).
+  png_set_compression_level(png, 1);
   png_write_info(png, info);
   png_set_packing(png);
   for (int y = 0; y < Screen::kHeight; ++y)

@@ -134,6 +134,7 @@ void Screen::ColorSpan(int y, int x1, int x2, int c) {
 
 void Screen::Bar(int x1, int y1, int x2, int y2) {
   ++generation_;
+  Log(DrawCall::Op::kBar, {x1, y1, x2, y2});
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
   y1 = std::max(y1, 0);
@@ -143,6 +144,11 @@ void Screen::Bar(int x1, int y1, int x2, int y2) {
 
 void Screen::Line(int x1, int y1, int x2, int y2) {
   ++generation_;
+  Log(DrawCall::Op::kLine, {x1, y1, x2, y2});
+  DrawLine(x1, y1, x2, y2);
+}
+
+void Screen::DrawLine(int x1, int y1, int x2, int y2) {
   if (y1 == y2) return ColorSpan(y1, std::min(x1, x2), std::max(x1, x2), color_);
   const bool inside = x1 >= 0 && x1 < kWidth && x2 >= 0 && x2 < kWidth && y1 >= 0 &&
                       y1 < kHeight && y2 >= 0 && y2 < kHeight;
@@ -174,6 +180,7 @@ void Screen::Line(int x1, int y1, int x2, int y2) {
 
 void Screen::PutPixel(int x, int y, int c) {
   ++generation_;
+  Log(DrawCall::Op::kPutPixel, {x, y, c});
   Plot(x, y, c & 15);
 }
 
@@ -234,28 +241,36 @@ void Screen::EllipseShape(int x, int y, int a0, int a1, int rx, int ry, bool fil
     for (int a : {range.a0, range.a1}) {
       int ex = x + int(std::lround(rx * std::cos(a * kPi / 180)));
       int ey = y - int(std::lround(ry * std::sin(a * kPi / 180)));
-      Line(x, y, ex, ey);
+      DrawLine(x, y, ex, ey);
     }
   }
 }
 
 void Screen::PieSlice(int x, int y, int a0, int a1, int r) {
+  Log(DrawCall::Op::kPieSlice, {x, y, a0, a1, r});
   EllipseShape(x, y, a0, a1, r, r, true, true);
 }
 void Screen::Sector(int x, int y, int a0, int a1, int rx, int ry) {
+  Log(DrawCall::Op::kSector, {x, y, a0, a1, rx, ry});
   EllipseShape(x, y, a0, a1, rx, ry, true, true);
 }
-void Screen::Circle(int x, int y, int r) { EllipseShape(x, y, 0, 360, r, r, false, false); }
+void Screen::Circle(int x, int y, int r) {
+  Log(DrawCall::Op::kCircle, {x, y, r});
+  EllipseShape(x, y, 0, 360, r, r, false, false);
+}
 void Screen::Arc(int x, int y, int a0, int a1, int r) {
+  Log(DrawCall::Op::kArc, {x, y, a0, a1, r});
   EllipseShape(x, y, a0, a1, r, r, false, false);
 }
 void Screen::FillEllipse(int x, int y, int rx, int ry) {
+  Log(DrawCall::Op::kFillEllipse, {x, y, rx, ry});
   EllipseShape(x, y, 0, 360, rx, ry, true, false);
 }
 
 // Fills the polygon's inside (pixel centres inside by the even-odd rule), then outlines it.
 void Screen::FillPoly(std::span<const Point> pts) {
   ++generation_;
+  Log(DrawCall::Op::kFillPoly, {}, pts);
   if (pts.size() < 2) return;
   int ymin = pts[0].y, ymax = pts[0].y;
   for (const Point& p : pts) {
@@ -276,16 +291,17 @@ void Screen::FillPoly(std::span<const Point> pts) {
     for (size_t i = 0; i + 1 < xs.size(); i += 2)
       FillSpan(y, int(std::ceil(xs[i])), int(std::floor(xs[i + 1])));
   }
-  for (size_t i = 0; i + 1 < pts.size(); ++i) Line(pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y);
+  for (size_t i = 0; i + 1 < pts.size(); ++i) DrawLine(pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y);
   if (pts.front().x != pts.back().x || pts.front().y != pts.back().y)
-    Line(pts.back().x, pts.back().y, pts.front().x, pts.front().y);
+    DrawLine(pts.back().x, pts.back().y, pts.front().x, pts.front().y);
 }
 
 void Screen::OutTextXY(int x, int y, std::string_view text) {
   ++generation_;
+  Log(DrawCall::Op::kText, {x, y}, {}, text);
   if (font_ == kStrokeFont) {
     if (const StrokeFont* f = LoadedStrokeFont()) {
-      f->Draw(x, y, size_, text, [this](int x1, int y1, int x2, int y2) { Line(x1, y1, x2, y2); });
+      f->Draw(x, y, size_, text, [this](int x1, int y1, int x2, int y2) { DrawLine(x1, y1, x2, y2); });
       return;
     }
   }
