@@ -73,13 +73,80 @@ struct AngleRange {
   }
 };
 
+int64_t FloorDiv(int64_t a, int64_t b) {
+  const int64_t q = a / b;
+  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+// Calls emit(a, b) for every longest run a..b of the offsets lo..hi on row dy of an ellipse
+// whose pixels lie within the angles. Along a row, each end's cross product is linear in dx and
+// the half turn changes only at dx = 0, so the test is the same between a few breaks: it is made
+// once per piece, not per pixel.
+template <typename Emit>
+void RunsWithin(const AngleRange& range, int dy, int rx, int ry, int lo, int hi, Emit emit) {
+  if (lo > hi) return;
+  if (range.full) return emit(lo, hi);
+  int breaks[7], n = 0;
+  breaks[n++] = lo;
+  auto add = [&](int64_t b) {
+    if (b > lo && b <= hi) breaks[n++] = int(b);
+  };
+  for (const Direction* b : {&range.b0, &range.b1}) {
+    // cross(dx) = b.u * v - b.v * u with v = -dy * rx and u = dx * ry: zero at dx = a / s.
+    const int64_t a = b->u * (-int64_t(dy) * rx), s = b->v * int64_t(ry);
+    if (s == 0) continue;
+    const int64_t q = FloorDiv(a, s);
+    add(q);
+    add(q + 1);
+  }
+  add(0);
+  add(1);
+  for (int i = 1; i < n; ++i)
+    for (int k = i; k > 0 && breaks[k - 1] > breaks[k]; --k) std::swap(breaks[k - 1], breaks[k]);
+  n = int(std::unique(breaks, breaks + n) - breaks);
+  int run = 0;
+  bool in = false;
+  for (int i = 0; i < n; ++i) {
+    const bool now = range.Contains(DirectionOf(breaks[i], dy, rx, ry));
+    if (now && !in) run = breaks[i];
+    if (!now && in) emit(run, breaks[i] - 1);
+    in = now;
+  }
+  if (in) emit(run, hi);
+}
+
 // The rounded half-width of an ellipse's row dy (-ry..ry): the row spans x - w .. x + w; -1
 // outside the ellipse.
 int HalfWidth(int dy, int rx, int ry) {
   if (dy < -ry || dy > ry) return -1;
   double f = ry == 0 ? 1.0 : 1.0 - double(dy) * dy / (double(ry) * ry);
-  return int(std::floor(rx * std::sqrt(std::max(0.0, f)) + 0.5));
+  return int(rx * std::sqrt(std::max(0.0, f)) + 0.5);  // rounded: the value is never negative
 }
+
+// The half-widths of the ellipses drawn last, rows 0..ry (the lower half mirrors the upper): the
+// game draws the same few sizes again and again.
+class HalfWidths {
+ public:
+  static const HalfWidths& Of(int rx, int ry) {
+    thread_local std::array<HalfWidths, 61> cache;  // a prime: circles of radii below 61 differ
+    HalfWidths& h = cache[unsigned(rx * 37 + ry) % cache.size()];
+    if (h.rx_ != rx || h.ry_ != ry) {
+      h.rx_ = rx;
+      h.ry_ = ry;
+      h.w_.resize(size_t(ry) + 1);
+      for (int dy = 0; dy <= ry; ++dy) h.w_[dy] = HalfWidth(dy, rx, ry);
+    }
+    return h;
+  }
+  int operator()(int dy) const {
+    dy = std::abs(dy);
+    return dy > ry_ ? -1 : w_[dy];
+  }
+
+ private:
+  int rx_ = -1, ry_ = -1;
+  std::vector<int> w_;
+};
 
 }  // namespace
 
@@ -101,27 +168,50 @@ const StrokeFont* Screen::LoadedStrokeFont() {
   return stroke_font_ ? &*stroke_font_ : nullptr;
 }
 
-// A row of the checker fill: whole 8-byte words of the two phases of the row, no test per pixel.
+namespace {
+
+// A screen row of the checker fill in each colour, with one pixel more for the odd phase: a span
+// of the fill is a copy out of it, in the widest stores the machine has, no test per pixel.
+struct CheckerRows {
+  std::array<std::array<uint8_t, Screen::kWidth + 1>, 16> row;
+  constexpr CheckerRows() : row{} {
+    for (int c = 0; c < 16; ++c)
+      for (int i = 0; i <= Screen::kWidth; ++i) row[c][i] = i % 2 ? 0 : uint8_t(c);
+  }
+};
+constexpr CheckerRows kCheckerRows;
+
+// For each row of a bitmap glyph (high bit leftmost), the 8 pixels it lights, as bytes 0 or FF.
+struct GlyphRowMasks {
+  std::array<std::array<uint8_t, 8>, 256> mask;
+  constexpr GlyphRowMasks() : mask{} {
+    for (int bits = 0; bits < 256; ++bits)
+      for (int col = 0; col < 8; ++col) mask[bits][col] = bits & (0x80 >> col) ? 0xFF : 0;
+  }
+};
+constexpr GlyphRowMasks kGlyphRowMasks;
+
+}  // namespace
+
 void Screen::FillSpan(int y, int x1, int x2) {
   if (y < 0 || y >= kHeight) return;
   x1 = std::max(x1, 0);
   x2 = std::min(x2, kWidth - 1);
-  int n = x2 - x1 + 1;
-  if (n <= 0) return;
-  uint8_t* p = &pixels_[y * kWidth + x1];
-  // phase[k]: the pattern starting at a pixel with x + y of parity k, little end first.
-  const uint64_t even = uint64_t(fill_) * 0x0001000100010001u;
-  const uint64_t phase[2] = {even, even << 8};
-  const int first = (x1 + y) & 1;
-  if (n < 8) {
-    for (int i = 0; i < n; ++i) p[i] = uint8_t(phase[(first + i) & 1]);
-    return;
+  if (x1 > x2) return;
+  // The row of the fill starts with the fill colour; a span starting at odd x + y starts with 0.
+  uint8_t* to = &pixels_[y * kWidth + x1];
+  const uint8_t* from = &kCheckerRows.row[fill_][(x1 + y) & 1];
+  const int n = x2 - x1 + 1;
+  if (n >= 16) {
+    // 16 bytes at a time, the last 16 ending at the span's end (perhaps overlapping).
+    for (int i = 0; i + 16 <= n; i += 16) std::memcpy(to + i, from + i, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
+  } else if (n >= 4) {
+    for (int i = 0; i + 4 <= n; i += 4) std::memcpy(to + i, from + i, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else {
+    for (int i = 0; i < n; ++i) to[i] = from[i];
   }
-  const uint64_t word = phase[first];
-  const int words = n / 8;
-  for (int i = 0; i < words; ++i) std::memcpy(p + 8 * i, &word, 8);
-  // The last word ends at the span's end; it may overlap the one before, in the same pattern.
-  std::memcpy(p + n - 8, &phase[(first + n) & 1], 8);
 }
 
 // A row of pixels in one colour, clipped.
@@ -129,7 +219,13 @@ void Screen::ColorSpan(int y, int x1, int x2, int c) {
   if (y < 0 || y >= kHeight) return;
   x1 = std::max(x1, 0);
   x2 = std::min(x2, kWidth - 1);
-  if (x1 <= x2) std::memset(&pixels_[y * kWidth + x1], c, size_t(x2 - x1 + 1));
+  if (x1 > x2) return;
+  uint8_t* p = &pixels_[y * kWidth + x1];
+  if (x2 - x1 < 8) {
+    for (int x = x1; x <= x2; ++x) *p++ = uint8_t(c);  // the short runs of outlines
+  } else {
+    std::memset(p, c, size_t(x2 - x1 + 1));
+  }
 }
 
 void Screen::Bar(int x1, int y1, int x2, int y2) {
@@ -198,40 +294,35 @@ void Screen::EllipseShape(int x, int y, int a0, int a1, int rx, int ry, bool fil
   if (top > bottom) {
     // Nothing on the screen but perhaps the radii.
   } else {
-    int above = HalfWidth(top - 1, rx, ry), w = HalfWidth(top, rx, ry);
+    const HalfWidths& width = HalfWidths::Of(rx, ry);
+    int above = width(top - 1), w = width(top);
     for (int dy = top; dy <= bottom; ++dy) {
-      const int below = HalfWidth(dy + 1, rx, ry);
+      const int below = width(dy + 1);
       const int row = y + dy;
-      if (fill) {
-        if (range.full) {
-          FillSpan(row, x - w, x + w);
-        } else {
-          // The row's pixels within the angles, as runs.
-          const int lo = std::max(-w, -x), hi = std::min(w, kWidth - 1 - x);
-          int run = lo;
-          bool in = false;
-          for (int dx = lo; dx <= hi + 1; ++dx) {
-            const bool now = dx <= hi && range.Contains(DirectionOf(dx, dy, rx, ry));
-            if (now && !in) run = dx;
-            if (!now && in) FillSpan(row, x + run, x + dx - 1);
-            in = now;
-          }
-        }
-      }
       // Pixels with |dx| <= inner have all four neighbours inside: not part of the outline.
       const int inner = std::min({w - 1, above, below});
       if (range.full) {
+        if (fill) FillSpan(row, x - w, x + w);
         if (inner < 0) {
           ColorSpan(row, x - w, x + w, color_);
         } else {
           ColorSpan(row, x - w, x - inner - 1, color_);
           ColorSpan(row, x + inner + 1, x + w, color_);
         }
+        above = w;
+        w = below;
+        continue;
+      }
+      if (fill) {
+        RunsWithin(range, dy, rx, ry, std::max(-w, -x), std::min(w, kWidth - 1 - x),
+                   [&](int a, int b) { FillSpan(row, x + a, x + b); });
+      }
+      auto outline = [&](int a, int b) { ColorSpan(row, x + a, x + b, color_); };
+      if (inner < 0) {
+        RunsWithin(range, dy, rx, ry, -w, w, outline);
       } else {
-        for (int dx = -w; dx <= w; ++dx) {
-          if (inner >= 0 && dx == -inner) dx = inner + 1;  // over the inside
-          if (range.Contains(DirectionOf(dx, dy, rx, ry))) Plot(x + dx, row, color_);
-        }
+        RunsWithin(range, dy, rx, ry, -w, -inner - 1, outline);
+        RunsWithin(range, dy, rx, ry, inner + 1, w, outline);
       }
       above = w;
       w = below;
@@ -306,8 +397,23 @@ void Screen::OutTextXY(int x, int y, std::string_view text) {
     }
   }
   const int cell = 8 * size_;
+  const uint64_t ink = uint64_t(color_) * 0x0101010101010101u;
   for (unsigned char c : text) {
     const BitmapGlyph& g = BitmapFontGlyph(c);
+    if (size_ == 1 && x >= 0 && x + 8 <= kWidth && y >= 0 && y + 8 <= kHeight) {
+      // A glyph row is one 8-byte word: the lit pixels take the colour, the others stay.
+      for (int row = 0; row < 8; ++row) {
+        if (!g[row]) continue;
+        uint8_t* p = &pixels_[(y + row) * kWidth + x];
+        uint64_t mask, now;
+        std::memcpy(&mask, kGlyphRowMasks.mask[g[row]].data(), 8);
+        std::memcpy(&now, p, 8);
+        now = (now & ~mask) | (ink & mask);
+        std::memcpy(p, &now, 8);
+      }
+      x += cell;
+      continue;
+    }
     for (int row = 0; row < 8; ++row)
       for (int col = 0; col < 8; ++col)
         if (g[row] & (0x80 >> col))
