@@ -19,6 +19,7 @@
 
 #include "driver/game.h"
 #include "driver/screens.h"
+#include "files/png_file.h"
 #include "platform/headless/headless_services.h"
 #include "raster_peers.h"
 #include "scene/figures.h"
@@ -271,35 +272,93 @@ BENCHMARK(BM_EveryPicture)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---- Whole headless runs ----
 
-// kudlen-replay from exec to exit: title, greeting of a new pet, garden, a feed, Esc, in a folder
-// on tmpfs; with or without a screenshot, with the PATH of this process or none.
+// A screenshot of the menu's picture, written to tmpfs.
+void BM_WritePng(benchmark::State& state) {
+  OurScreen s;
+  s.Draw(MenuPicture());
+  const std::string dir = ScratchDir("kudlen-png");
+  const std::string png = dir + "/shot.png";
+  for (auto _ : state)
+    if (!kudlen::WritePng(png, s.screen.pixels(), kudlen::kEgaPalette)) state.SkipWithError("write");
+  state.counters["bytes"] = double(fs::file_size(png));
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_WritePng)->Unit(benchmark::kMicrosecond);
+
+// Runs `argv` with only `env` and waits; false unless it exits with 0.
+bool RunProcess(std::vector<const char*> argv, std::vector<char*> env) {
+  argv.push_back(nullptr);
+  env.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    execve(argv[0], const_cast<char**>(argv.data()), env.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string PathSetting(bool with_path) {
+  return std::string("PATH=") + (with_path && std::getenv("PATH") ? std::getenv("PATH") : "");
+}
+
+// kudlen-replay from exec to exit: the title, the greeting of a new pet, the garden, a feed and
+// Esc, in a folder on tmpfs; with or without a screenshot, with the PATH of this process or none
+// (a new pet's save file is looked for in every PATH folder).
 void BM_WholeGame(benchmark::State& state) {
   const bool screenshot = state.range(0), with_path = state.range(1);
   const std::string dir = ScratchDir("kudlen-whole-game");
   const std::string png = dir + "/shot.png";
-  std::string path_var = std::string("PATH=") + (with_path && std::getenv("PATH") ? std::getenv("PATH") : "");
+  std::string path = PathSetting(with_path);
+  std::vector<const char*> argv = {KUDLEN_REPLAY, "--dir", dir.c_str(), "--clock",
+                                   "2026-03-05 10:00:00", "--keys", "x,enter,esc"};
+  if (screenshot) argv.insert(argv.end(), {"--screenshot", png.c_str()});
   for (auto _ : state) {
     fs::remove(fs::path(dir) / "kudlen.dat");
-    const pid_t child = fork();
-    if (child == 0) {
-      char* env[] = {path_var.data(), nullptr};
-      std::vector<const char*> argv = {KUDLEN_REPLAY, "--dir", dir.c_str(), "--clock", "2026-03-05 10:00:00",
-                                       "--keys", "x,enter,esc"};
-      if (screenshot) argv.insert(argv.end(), {"--screenshot", png.c_str()});
-      argv.push_back(nullptr);
-      execve(KUDLEN_REPLAY, const_cast<char**>(argv.data()), env);
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("kudlen-replay failed");
+    if (!RunProcess(argv, {path.data()})) state.SkipWithError("kudlen-replay failed");
   }
   fs::remove_all(dir);
 }
 BENCHMARK(BM_WholeGame)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->ArgNames({"screenshot", "PATH"})
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
+
+// The floor of the figure above: kudlen-replay started and ended at once (--version), the cost of
+// a process on this machine.
+void BM_ReplayStartOnly(benchmark::State& state) {
+  std::string path = PathSetting(false);
+  for (auto _ : state)
+    if (!RunProcess({KUDLEN_REPLAY, "--version"}, {path.data()}))
+      state.SkipWithError("kudlen-replay failed");
+}
+BENCHMARK(BM_ReplayStartOnly)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The same game inside this process (RunGame on the headless services): the game's own part.
+void BM_WholeGameInProcess(benchmark::State& state) {
+  const bool with_path = state.range(0);
+  const std::string dir = ScratchDir("kudlen-whole-game");
+  const std::string saved_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  char cwd[4096];
+  if (!getcwd(cwd, sizeof cwd) || chdir(dir.c_str()) != 0) std::abort();
+  if (!with_path) unsetenv("PATH");
+  std::string error;
+  const auto keys = *kudlen::headless::ParseKeyList("x,enter,esc", &error);
+  for (auto _ : state) {
+    fs::remove("kudlen.dat");
+    Screen screen;
+    kudlen::headless::HeadlessServices io(screen, keys, 1772704800);
+    io.StreamToneLog(nullptr);
+    if (kudlen::RunGame(screen, io) != 0) state.SkipWithError("the game failed");
+  }
+  setenv("PATH", saved_path.c_str(), 1);
+  if (chdir(cwd) != 0) std::abort();
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_WholeGameInProcess)->Arg(0)->Arg(1)->ArgName("PATH")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,7 +1,12 @@
 #include "files/png_file.h"
 
 #include <png.h>
+#include <zlib.h>
 
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -31,10 +36,25 @@ bool WritePng(const std::string& path, const Screen::Pixels& pixels,
   // Screenshots are for looking at and for tests, written at every key wait of a run: the
   // fastest deflate (the file comes out about 1.5 times the size of the smallest).
   png_set_compression_level(png, 1);
+  png_set_compression_strategy(png, Z_RLE);
   png_write_info(png, info);
-  png_set_packing(png);
-  for (int y = 0; y < Screen::kHeight; ++y)
-    png_write_row(png, const_cast<png_bytep>(&pixels[size_t(y) * Screen::kWidth]));
+  // Two pixels a byte, the left one in the high half: packed here, 8 at a time (libpng's own
+  // packing goes pixel by pixel and costs as much as the compression).
+  std::array<uint8_t, Screen::kWidth / 2> row;
+  for (int y = 0; y < Screen::kHeight; ++y) {
+    const uint8_t* from = &pixels[size_t(y) * Screen::kWidth];
+    for (int x = 0; x < Screen::kWidth; x += 8) {
+      uint64_t v;  // eight pixels, the leftmost in the lowest byte
+      std::memcpy(&v, from + x, 8);
+      if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+      constexpr uint64_t kLow = 0x00FF00FF00FF00FFu;
+      uint64_t pairs = (v & kLow & 0x000F000F000F000Fu) << 4 | (v >> 8 & 0x000F000F000F000Fu);
+      pairs = (pairs | pairs >> 8) & 0x0000FFFF0000FFFFu;  // the four bytes side by side
+      pairs = (pairs | pairs >> 16) & 0xFFFFFFFFu;
+      for (int k = 0; k < 4; ++k) row[x / 2 + k] = uint8_t(pairs >> (8 * k));
+    }
+    png_write_row(png, row.data());
+  }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return std::fflush(file.get()) == 0;

@@ -150,6 +150,12 @@ class HalfWidths {
 
 }  // namespace
 
+void Screen::AppendCall(DrawCall::Op op, std::array<int, 6> args, std::span<const Point> points,
+                        std::string_view text) {
+  call_log_->push_back({op, color_, fill_, font_, size_, args,
+                        std::vector<Point>(points.begin(), points.end()), std::string(text)});
+}
+
 void Screen::SetTextStyle(int font, int /*direction*/, int size) {
   if (font == kStrokeFont && LoadedStrokeFont() == nullptr) {
     font = kBitmapFont;

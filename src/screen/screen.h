@@ -86,10 +86,11 @@ class Screen {
   void FillPixel(int x, int y) { Plot(x, y, ((x + y) & 1) ? 0 : fill_); }
   void Log(DrawCall::Op op, std::array<int, 6> args, std::span<const Point> points = {},
            std::string_view text = {}) {
-    if (call_log_)
-      call_log_->push_back({op, color_, fill_, font_, size_, args,
-                            std::vector<Point>(points.begin(), points.end()), std::string(text)});
+    if (call_log_) [[unlikely]]
+      AppendCall(op, args, points, text);
   }
+  void AppendCall(DrawCall::Op op, std::array<int, 6> args, std::span<const Point> points,
+                  std::string_view text);
   void DrawLine(int x1, int y1, int x2, int y2);
   void FillSpan(int y, int x1, int x2);
   void ColorSpan(int y, int x1, int x2, int c);
