@@ -81,8 +81,12 @@ web-test-deps: deps
 test: build web web-test-deps
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# The rasteriser's peers in the benchmarks, nowhere else.
+bench: PACKAGES += libcairo2-dev libpixman-1-dev
 bench: build
-	cmake --build $(BUILD) -j $(JOBS) --target kudlen-bench
+	cmake -S . -B $(BUILD)
+	cmake --build $(BUILD) -j $(JOBS) --target kudlen-bench kudlen-raster-bench
+	$(BUILD)/kudlen-raster-bench
 	$(BUILD)/kudlen-bench
 
 # make install PREFIX=/usr DESTDIR=/tmp/stage: the game in PREFIX/games, its files under PREFIX/share.
