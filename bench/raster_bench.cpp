@@ -3,6 +3,8 @@
 // surface, no antialiasing) and by pixman, side by side; memset of the framebuffer is the limit.
 // See docs/performance.md for the goals and the figures.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -285,15 +287,20 @@ void BM_WritePng(benchmark::State& state) {
 }
 BENCHMARK(BM_WritePng)->Unit(benchmark::kMicrosecond);
 
-// Runs `argv` with only `env` and waits; false unless it exits with 0.
+// Runs `argv` with only `env`, its output thrown away, and waits; false unless it exits with 0.
+// posix_spawn, not fork: this process holds all the pictures, and copying its page tables would
+// be part of every figure.
 bool RunProcess(std::vector<const char*> argv, std::vector<char*> env) {
   argv.push_back(nullptr);
   env.push_back(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    execve(argv[0], const_cast<char**>(argv.data()), env.data());
-    _exit(127);
-  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t child = 0;
+  const int error = posix_spawn(&child, argv[0], &actions, nullptr,
+                                const_cast<char**>(argv.data()), env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) return false;
   int status = 0;
   waitpid(child, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -323,7 +330,6 @@ void BM_WholeGame(benchmark::State& state) {
 BENCHMARK(BM_WholeGame)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->ArgNames({"screenshot", "PATH"})
-    ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 
