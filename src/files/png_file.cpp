@@ -43,15 +43,19 @@ bool WritePng(const std::string& path, const Screen::Pixels& pixels,
   std::array<uint8_t, Screen::kWidth / 2> row;
   for (int y = 0; y < Screen::kHeight; ++y) {
     const uint8_t* from = &pixels[size_t(y) * Screen::kWidth];
-    for (int x = 0; x < Screen::kWidth; x += 8) {
-      uint64_t v;  // eight pixels, the leftmost in the lowest byte
-      std::memcpy(&v, from + x, 8);
-      if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
-      constexpr uint64_t kLow = 0x00FF00FF00FF00FFu;
-      uint64_t pairs = (v & kLow & 0x000F000F000F000Fu) << 4 | (v >> 8 & 0x000F000F000F000Fu);
-      pairs = (pairs | pairs >> 8) & 0x0000FFFF0000FFFFu;  // the four bytes side by side
-      pairs = (pairs | pairs >> 16) & 0xFFFFFFFFu;
-      for (int k = 0; k < 4; ++k) row[x / 2 + k] = uint8_t(pairs >> (8 * k));
+    if constexpr (std::endian::native == std::endian::little) {
+      for (int x = 0; x < Screen::kWidth; x += 8) {
+        uint64_t v;  // eight pixels, the leftmost in the lowest byte, each below 16
+        std::memcpy(&v, from + x, 8);
+        // Byte 2k becomes pixel 2k in the high half and pixel 2k + 1 in the low half; then the
+        // four even bytes side by side.
+        uint64_t pairs = ((v << 4) | (v >> 8)) & 0x00FF00FF00FF00FFu;
+        pairs = (pairs | pairs >> 8) & 0x0000FFFF0000FFFFu;
+        const uint32_t four = uint32_t(pairs | pairs >> 16);
+        std::memcpy(&row[x / 2], &four, 4);
+      }
+    } else {
+      for (int x = 0; x < Screen::kWidth; x += 2) row[x / 2] = uint8_t(from[x] << 4 | from[x + 1]);
     }
     png_write_row(png, row.data());
   }
