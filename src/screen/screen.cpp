@@ -208,12 +208,20 @@ void Screen::FillSpan(int y, int x1, int x2) {
   uint8_t* to = &pixels_[y * kWidth + x1];
   const uint8_t* from = &kCheckerRows.row[fill_][(x1 + y) & 1];
   const int n = x2 - x1 + 1;
-  if (n >= 16) {
-    // 16 bytes at a time, the last 16 ending at the span's end (perhaps overlapping).
+  if (n > 32) {
+    // In pieces of 16 (the compiler makes the library's copy of it, in the widest stores the
+    // machine has, where a plain copy of n bytes becomes a slow string instruction).
     for (int i = 0; i + 16 <= n; i += 16) std::memcpy(to + i, from + i, 16);
     std::memcpy(to + n - 16, from + n - 16, 16);
+  } else if (n >= 16) {
+    // Two copies of 16, the second ending at the span's end (perhaps overlapping the first).
+    std::memcpy(to, from, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
   } else if (n >= 4) {
-    for (int i = 0; i + 4 <= n; i += 4) std::memcpy(to + i, from + i, 4);
+    std::memcpy(to, from, 4);
     std::memcpy(to + n - 4, from + n - 4, 4);
   } else {
     for (int i = 0; i < n; ++i) to[i] = from[i];
@@ -227,10 +235,19 @@ void Screen::ColorSpan(int y, int x1, int x2, int c) {
   x2 = std::min(x2, kWidth - 1);
   if (x1 > x2) return;
   uint8_t* p = &pixels_[y * kWidth + x1];
-  if (x2 - x1 < 8) {
-    for (int x = x1; x <= x2; ++x) *p++ = uint8_t(c);  // the short runs of outlines
-  } else {
-    std::memset(p, c, size_t(x2 - x1 + 1));
+  const int n = x2 - x1 + 1;
+  if (n > 32) return (void)std::memset(p, c, size_t(n));
+  if (n < 8) {
+    for (int i = 0; i < n; ++i) p[i] = uint8_t(c);
+    return;
+  }
+  // The short runs of outlines: words of 8, the last ones ending at the run's end.
+  const uint64_t word = uint64_t(c) * 0x0101010101010101u;
+  std::memcpy(p, &word, 8);
+  std::memcpy(p + n - 8, &word, 8);
+  if (n > 16) {
+    std::memcpy(p + 8, &word, 8);
+    std::memcpy(p + n - 16, &word, 8);
   }
 }
 
@@ -297,6 +314,7 @@ void Screen::EllipseShape(int x, int y, int a0, int a1, int rx, int ry, bool fil
   const AngleRange range(a0, a1);
   // Only the rows on the screen; the outline also looks at the rows next to them.
   const int top = std::max(-ry, -y), bottom = std::min(ry, kHeight - 1 - y);
+  const bool inside = x - rx >= 0 && x + rx < kWidth && y - ry >= 0 && y + ry < kHeight;
   if (top > bottom) {
     // Nothing on the screen but perhaps the radii.
   } else {
@@ -309,7 +327,12 @@ void Screen::EllipseShape(int x, int y, int a0, int a1, int rx, int ry, bool fil
       const int inner = std::min({w - 1, above, below});
       if (range.full) {
         if (fill) FillSpan(row, x - w, x + w);
-        if (inner < 0) {
+        if (inside) {
+          // The outline's few pixels at each end of the row, stored without a test.
+          uint8_t* centre = &pixels_[row * kWidth + x];
+          const int from = inner < 0 ? 0 : inner + 1;
+          for (int dx = from; dx <= w; ++dx) centre[-dx] = centre[dx] = uint8_t(color_);
+        } else if (inner < 0) {
           ColorSpan(row, x - w, x + w, color_);
         } else {
           ColorSpan(row, x - w, x - inner - 1, color_);
