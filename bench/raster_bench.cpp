@@ -90,7 +90,8 @@ std::vector<uint8_t> SavedPet(int health) {
 
 const Run kRuns[] = {
     {"new pet, selections, help", "x,right,right,right,right,right,f1,x,esc", false},
-    {"feed", "x,enter,esc", true},        {"cure", "x,right,enter,esc", true},
+    {"feed", "x,enter,esc", true},
+    {"cure", "x,right,enter,esc", true},
     {"play", "x,right,right,enter,esc", true},
     {"sleep", "x,right,right,right,enter,esc", true},
     {"clean", "x,right,right,right,right,enter,esc", true},
@@ -129,7 +130,8 @@ const std::vector<Picture>& AllPictures() {
     std::vector<Picture> all;
     for (const Run& run : kRuns) {
       int i = 0;
-      for (Calls& c : RecordRun(run)) all.push_back({std::string(run.name) + " #" + std::to_string(i++), std::move(c)});
+      for (Calls& c : RecordRun(run))
+        all.push_back({std::string(run.name) + " #" + std::to_string(i++), std::move(c)});
     }
     return all;
   }();
@@ -223,14 +225,19 @@ const std::pair<const char*, Calls> kPrimitives[] = {
 
 void RegisterAll() {
   for (const auto& [name, calls] : kPrimitives) {
-    benchmark::RegisterBenchmark((std::string("BM_Ours/") + name).c_str(), DrawCalls<OurScreen>, calls);
-    benchmark::RegisterBenchmark((std::string("BM_Cairo/") + name).c_str(), DrawCalls<kudlen::bench::CairoScreen>, calls);
-    benchmark::RegisterBenchmark((std::string("BM_Pixman/") + name).c_str(), DrawCalls<kudlen::bench::PixmanScreen>, calls);
+    benchmark::RegisterBenchmark((std::string("BM_Ours/") + name).c_str(), DrawCalls<OurScreen>,
+                                 calls);
+    benchmark::RegisterBenchmark((std::string("BM_Cairo/") + name).c_str(),
+                                 DrawCalls<kudlen::bench::CairoScreen>, calls);
+    benchmark::RegisterBenchmark((std::string("BM_Pixman/") + name).c_str(),
+                                 DrawCalls<kudlen::bench::PixmanScreen>, calls);
   }
   static const Calls menu = MenuPicture();
   benchmark::RegisterBenchmark("BM_Ours/Picture/menu", DrawCalls<OurScreen>, menu);
-  benchmark::RegisterBenchmark("BM_Cairo/Picture/menu", DrawCalls<kudlen::bench::CairoScreen>, menu);
-  benchmark::RegisterBenchmark("BM_Pixman/Picture/menu", DrawCalls<kudlen::bench::PixmanScreen>, menu);
+  benchmark::RegisterBenchmark("BM_Cairo/Picture/menu", DrawCalls<kudlen::bench::CairoScreen>,
+                               menu);
+  benchmark::RegisterBenchmark("BM_Pixman/Picture/menu", DrawCalls<kudlen::bench::PixmanScreen>,
+                               menu);
 }
 
 // Every picture of the game, each drawn by the three side by side: the worst ratio of our time
@@ -240,7 +247,8 @@ double Seconds(auto&& draw, int reps) {
   for (int round = 0; round < 5; ++round) {
     const auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < reps; ++i) draw();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / reps);
+    best = std::min(
+        best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / reps);
   }
   return best;
 }
@@ -281,7 +289,8 @@ void BM_WritePng(benchmark::State& state) {
   const std::string dir = ScratchDir("kudlen-png");
   const std::string png = dir + "/shot.png";
   for (auto _ : state)
-    if (!kudlen::WritePng(png, s.screen.pixels(), kudlen::kEgaPalette)) state.SkipWithError("write");
+    if (!kudlen::WritePng(png, s.screen.pixels(), kudlen::kEgaPalette))
+      state.SkipWithError("write");
   state.counters["bytes"] = double(fs::file_size(png));
   fs::remove_all(dir);
 }
@@ -297,8 +306,8 @@ bool RunProcess(std::vector<const char*> argv, std::vector<char*> env) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   pid_t child = 0;
-  const int error = posix_spawn(&child, argv[0], &actions, nullptr,
-                                const_cast<char**>(argv.data()), env.data());
+  const int error =
+      posix_spawn(&child, argv[0], &actions, nullptr, const_cast<char**>(argv.data()), env.data());
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) return false;
   int status = 0;
@@ -318,7 +327,7 @@ void BM_WholeGame(benchmark::State& state) {
   const std::string dir = ScratchDir("kudlen-whole-game");
   const std::string png = dir + "/shot.png";
   std::string path = PathSetting(with_path);
-  std::vector<const char*> argv = {KUDLEN_REPLAY, "--dir", dir.c_str(), "--clock",
+  std::vector<const char*> argv = {KUDLEN_REPLAY,         "--dir",  dir.c_str(),  "--clock",
                                    "2026-03-05 10:00:00", "--keys", "x,enter,esc"};
   if (screenshot) argv.insert(argv.end(), {"--screenshot", png.c_str()});
   for (auto _ : state) {

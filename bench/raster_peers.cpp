@@ -57,11 +57,16 @@ struct EllipseArgs {
 EllipseArgs Ellipse(const DrawCall& c) {
   const auto& a = c.args;
   switch (c.op) {
-    case Op::kPieSlice: return {a[0], a[1], a[2], a[3], a[4], a[4], false};
-    case Op::kSector: return {a[0], a[1], a[2], a[3], a[4], a[5], false};
-    case Op::kCircle: return {a[0], a[1], 0, 360, a[2], a[2], true};
-    case Op::kArc: return {a[0], a[1], a[2], a[3], a[4], a[4], false};
-    default: return {a[0], a[1], 0, 360, a[2], a[3], true};
+    case Op::kPieSlice:
+      return {a[0], a[1], a[2], a[3], a[4], a[4], false};
+    case Op::kSector:
+      return {a[0], a[1], a[2], a[3], a[4], a[5], false};
+    case Op::kCircle:
+      return {a[0], a[1], 0, 360, a[2], a[2], true};
+    case Op::kArc:
+      return {a[0], a[1], a[2], a[3], a[4], a[4], false};
+    default:
+      return {a[0], a[1], 0, 360, a[2], a[3], true};
   }
 }
 
@@ -72,15 +77,24 @@ void ReplayCall(Screen& s, const DrawCall& c) {
   s.SetFillColor(c.fill);
   const auto& a = c.args;
   switch (c.op) {
-    case Op::kBar: return s.Bar(a[0], a[1], a[2], a[3]);
-    case Op::kPieSlice: return s.PieSlice(a[0], a[1], a[2], a[3], a[4]);
-    case Op::kSector: return s.Sector(a[0], a[1], a[2], a[3], a[4], a[5]);
-    case Op::kCircle: return s.Circle(a[0], a[1], a[2]);
-    case Op::kArc: return s.Arc(a[0], a[1], a[2], a[3], a[4]);
-    case Op::kFillEllipse: return s.FillEllipse(a[0], a[1], a[2], a[3]);
-    case Op::kFillPoly: return s.FillPoly(c.points);
-    case Op::kLine: return s.Line(a[0], a[1], a[2], a[3]);
-    case Op::kPutPixel: return s.PutPixel(a[0], a[1], a[2]);
+    case Op::kBar:
+      return s.Bar(a[0], a[1], a[2], a[3]);
+    case Op::kPieSlice:
+      return s.PieSlice(a[0], a[1], a[2], a[3], a[4]);
+    case Op::kSector:
+      return s.Sector(a[0], a[1], a[2], a[3], a[4], a[5]);
+    case Op::kCircle:
+      return s.Circle(a[0], a[1], a[2]);
+    case Op::kArc:
+      return s.Arc(a[0], a[1], a[2], a[3], a[4]);
+    case Op::kFillEllipse:
+      return s.FillEllipse(a[0], a[1], a[2], a[3]);
+    case Op::kFillPoly:
+      return s.FillPoly(c.points);
+    case Op::kLine:
+      return s.Line(a[0], a[1], a[2], a[3]);
+    case Op::kPutPixel:
+      return s.PutPixel(a[0], a[1], a[2]);
     case Op::kText:
       if (s.font() != c.font || s.text_size() != c.size) s.SetTextStyle(c.font, 0, c.size);
       return s.OutTextXY(a[0], a[1], c.text);
@@ -251,8 +265,8 @@ namespace {
 
 // The pixels of a line as boxes, one per run along a row.
 void LineBoxes(int x1, int y1, int x2, int y2, std::vector<pixman_box32_t>& out) {
-  int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1, dy = -std::abs(y2 - y1),
-      sy = y1 < y2 ? 1 : -1, err = dx + dy;
+  int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1, dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1,
+      err = dx + dy;
   int run = x1;
   for (;;) {
     const int x = x1, y = y1;
@@ -292,12 +306,15 @@ void PixmanScreen::DrawOne(const DrawCall& c) {
     case Op::kText:
       TextParts(
           c, [&](int x1, int y1, int x2, int y2) { LineBoxes(x1, y1, x2, y2, line_boxes_); },
-          [&](int y, int x1, int x2) { line_boxes_.push_back({x1, y, x2 + 1, y + 1}); });
+          [&](int y, int x1, int x2) {
+            line_boxes_.push_back({x1, y, x2 + 1, y + 1});
+          });
       return SolidBoxes(c.color, line_boxes_);
     case Op::kFillPoly: {
       // Rows of the polygon by crossings, then its edges.
       int ymin = 1 << 30, ymax = -(1 << 30);
-      for (const Point& p : c.points) ymin = std::min<int>(ymin, p.y), ymax = std::max<int>(ymax, p.y);
+      for (const Point& p : c.points)
+        ymin = std::min<int>(ymin, p.y), ymax = std::max<int>(ymax, p.y);
       for (int y = ymin; y <= ymax; ++y) {
         double xs[8];
         int n = 0;
@@ -328,7 +345,8 @@ void PixmanScreen::DrawOne(const DrawCall& c) {
         double ys[6] = {0, std::sin(a0 * kPi / 180), std::sin(a1 * kPi / 180)};
         int n = 3;
         for (int t : {0, 90, 180, 270})
-          if (within(t) && n < 6) xs[n] = std::cos(t * kPi / 180), ys[n++] = std::sin(t * kPi / 180);
+          if (within(t) && n < 6)
+            xs[n] = std::cos(t * kPi / 180), ys[n++] = std::sin(t * kPi / 180);
         bx1 = e.x + int(std::floor(*std::min_element(xs, xs + n) * e.rx));
         bx2 = e.x + int(std::ceil(*std::max_element(xs, xs + n) * e.rx));
         by1 = e.y - int(std::ceil(*std::max_element(ys, ys + n) * e.ry));

@@ -3,9 +3,8 @@
 // the outlines; their pixels are close to ours, not equal (they have rules of their own).
 #pragma once
 
-#include <pixman.h>
-
 #include <cairo.h>
+#include <pixman.h>
 
 #include <array>
 #include <vector>

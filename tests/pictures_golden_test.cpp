@@ -81,7 +81,8 @@ struct GameRun {
 };
 
 const GameRun kRuns[] = {
-    {"new pet, every selection, help, a new life, leaving", {},
+    {"new pet, every selection, help, a new life, leaving",
+     {},
      "x,right,right,right,right,right,right,left,left,left,left,left,left,f1,x,n,x,esc"},
     {"feed", Pet(50, 80, 5), "x,enter,esc"},
     {"cure", Pet(50, 80, 5), "x,right,enter,esc"},

@@ -145,8 +145,8 @@ TEST(Rasteriser, MatchesThePlainReferenceOnRandomShapes) {
     for (int i = 0; i < W * H && first < 0; ++i)
       if (s.pixels()[i] != r.px[i]) first = i;
     if (first >= 0 && differing_sequences++ < 3)
-      ADD_FAILURE() << "sequence " << sequence << ": first difference at x " << first % W
-                    << ", y " << first / W;
+      ADD_FAILURE() << "sequence " << sequence << ": first difference at x " << first % W << ", y "
+                    << first / W;
   }
   EXPECT_EQ(differing_sequences, 0);
 }

@@ -411,7 +411,8 @@ void Screen::FillPoly(std::span<const Point> pts) {
     for (size_t i = 0; i + 1 < xs.size(); i += 2)
       FillSpan(y, int(std::ceil(xs[i])), int(std::floor(xs[i + 1])));
   }
-  for (size_t i = 0; i + 1 < pts.size(); ++i) DrawLine(pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y);
+  for (size_t i = 0; i + 1 < pts.size(); ++i)
+    DrawLine(pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y);
   if (pts.front().x != pts.back().x || pts.front().y != pts.back().y)
     DrawLine(pts.back().x, pts.back().y, pts.front().x, pts.front().y);
 }
@@ -421,7 +422,8 @@ void Screen::OutTextXY(int x, int y, std::string_view text) {
   Log(DrawCall::Op::kText, {x, y}, {}, text);
   if (font_ == kStrokeFont) {
     if (const StrokeFont* f = LoadedStrokeFont()) {
-      f->Draw(x, y, size_, text, [this](int x1, int y1, int x2, int y2) { DrawLine(x1, y1, x2, y2); });
+      f->Draw(x, y, size_, text,
+              [this](int x1, int y1, int x2, int y2) { DrawLine(x1, y1, x2, y2); });
       return;
     }
   }
