@@ -81,8 +81,12 @@ web-test-deps: deps
 test: build web web-test-deps
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# The rasteriser's peers in the benchmarks, nowhere else.
+bench: PACKAGES += libcairo2-dev libpixman-1-dev
 bench: build
-	cmake --build $(BUILD) -j $(JOBS) --target kudlen-bench
+	cmake -S . -B $(BUILD)
+	cmake --build $(BUILD) -j $(JOBS) --target kudlen-bench kudlen-raster-bench
+	$(BUILD)/kudlen-raster-bench
 	$(BUILD)/kudlen-bench
 
 # make install PREFIX=/usr DESTDIR=/tmp/stage: the game in PREFIX/games, its files under PREFIX/share.
@@ -93,7 +97,7 @@ install: play-deps
 
 # The Debian package, built for /usr in a build folder of its own: build-deb/kudlen_*.deb.
 package: package-deps
-	cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr -DKUDLEN_TESTS=OFF > /dev/null
+	cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr -DKUDLEN_TESTS=OFF -DKUDLEN_STATIC_CXX_RUNTIME=OFF > /dev/null
 	cmake --build build-deb -j $(JOBS)
 	cd build-deb && cpack -G DEB
 	lintian --fail-on error build-deb/kudlen_*.deb

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -129,6 +130,11 @@ int main(int argc, char** argv) {
   kudlen::headless::HeadlessServices io(screen, std::move(*script), start);
   io.SetShotsDirectory(shots);
   io.SetShotMoments(std::move(moments));
+  // The speaker log goes to its file as the game plays; without --tones it is not kept at all.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> tone_file(
+      tones.empty() ? nullptr : std::fopen(tones.c_str(), "w"), std::fclose);
+  if (!tones.empty() && !tone_file) return Fail("cannot write " + tones);
+  io.StreamToneLog(tone_file.get());
   const int code = kudlen::RunGame(screen, io);
   io.FinishShots();
   const bool shot_written =
@@ -138,12 +144,8 @@ int main(int argc, char** argv) {
                        icon_size, io.palette())
                  : kudlen::WritePng(screenshot, screen.pixels(), io.palette()));
   if (!shot_written) std::fprintf(stderr, "kudlen-replay: cannot write %s\n", screenshot.c_str());
-  if (!tones.empty()) {
-    std::ofstream out(tones);
-    for (const kudlen::SpeakerSwitch& s : io.tone_log())
-      out << kudlen::FormatSpeakerSwitch(s) << '\n';
-    if (!out) std::fprintf(stderr, "kudlen-replay: cannot write %s\n", tones.c_str());
-  }
+  if (tone_file && (!io.tone_log_written() || std::fclose(tone_file.release()) != 0))
+    std::fprintf(stderr, "kudlen-replay: cannot write %s\n", tones.c_str());
   std::fflush(stdout);
   return code;
 }

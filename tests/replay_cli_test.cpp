@@ -25,6 +25,10 @@ TEST(ReplayCli, RefusesBadArgumentsBeforeAnythingRuns) {
       {"bad time", {.keys = "enter@soon"}},
       {"malformed clock", {.clock = "2026-02-30 10:00:00", .keys = "x"}},
       {"clock without time", {.clock = "2026-02-03", .keys = "x"}},
+      // The speaker log is written as the game plays: a file that cannot be made stops the run
+      // before the game starts, not after it has played and saved.
+      {"speaker log in no folder",
+       {.keys = "x,esc", .extra_args = {"--tones", "/nonexistent-kudlen-folder/tones.txt"}}},
   };
   for (const auto& c : cases) {
     GameDir dir;

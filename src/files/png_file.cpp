@@ -1,7 +1,12 @@
 #include "files/png_file.h"
 
 #include <png.h>
+#include <zlib.h>
 
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -28,10 +33,32 @@ bool WritePng(const std::string& path, const Screen::Pixels& pixels,
   png_color colours[16];
   for (int i = 0; i < 16; ++i) colours[i] = {palette[i].r, palette[i].g, palette[i].b};
   png_set_PLTE(png, info, colours, 16);
+  // Screenshots are for looking at and for tests, written at every key wait of a run: the
+  // fastest deflate (the file comes out about 1.5 times the size of the smallest).
+  png_set_compression_level(png, 1);
+  png_set_compression_strategy(png, Z_RLE);
   png_write_info(png, info);
-  png_set_packing(png);
-  for (int y = 0; y < Screen::kHeight; ++y)
-    png_write_row(png, const_cast<png_bytep>(&pixels[size_t(y) * Screen::kWidth]));
+  // Two pixels a byte, the left one in the high half: packed here, 8 at a time (libpng's own
+  // packing goes pixel by pixel and costs as much as the compression).
+  std::array<uint8_t, Screen::kWidth / 2> row;
+  for (int y = 0; y < Screen::kHeight; ++y) {
+    const uint8_t* from = &pixels[size_t(y) * Screen::kWidth];
+    if constexpr (std::endian::native == std::endian::little) {
+      for (int x = 0; x < Screen::kWidth; x += 8) {
+        uint64_t v;  // eight pixels, the leftmost in the lowest byte, each below 16
+        std::memcpy(&v, from + x, 8);
+        // Byte 2k becomes pixel 2k in the high half and pixel 2k + 1 in the low half; then the
+        // four even bytes side by side.
+        uint64_t pairs = ((v << 4) | (v >> 8)) & 0x00FF00FF00FF00FFu;
+        pairs = (pairs | pairs >> 8) & 0x0000FFFF0000FFFFu;
+        const uint32_t four = uint32_t(pairs | pairs >> 16);
+        std::memcpy(&row[x / 2], &four, 4);
+      }
+    } else {
+      for (int x = 0; x < Screen::kWidth; x += 2) row[x / 2] = uint8_t(from[x] << 4 | from[x + 1]);
+    }
+    png_write_row(png, row.data());
+  }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return std::fflush(file.get()) == 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "screen/bitmap_font.h"
@@ -12,41 +13,148 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// Whether angle t (degrees, 0 <= t < 360) lies on the arc from a0 to a1 counter-clockwise.
-// Equal angles (after reduction) mean the whole circle, so 0..360 and 360..360 are full.
-struct AngleRange {
-  double a0, a1;
-  bool full;
-  AngleRange(int from, int to) {
-    int f = ((from % 360) + 360) % 360, t = ((to % 360) + 360) % 360;
-    full = f == t;
-    a0 = f;
-    a1 = t;
+// A direction from an ellipse's centre in the ellipse's own round coordinates (u right, v up):
+// the offset (dx, dy) on the screen scaled by the other radius, so that the angles of the arc's
+// ends are parametric angles. Where that is no direction (the centre, or an ellipse flat to a
+// line), the angle is 0, or 180 left of the centre of a flat ellipse.
+struct Direction {
+  int64_t u, v;
+  // 0 for angles 0 <= t < 180, 1 for 180 <= t < 360.
+  int Half() const { return v > 0 || (v == 0 && u >= 0) ? 0 : 1; }
+};
+
+Direction DirectionOf(int dx, int dy, int rx, int ry) {
+  const Direction d{int64_t(dx) * ry, -int64_t(dy) * rx};
+  if (d.u == 0 && d.v == 0) return {dx < 0 ? -1 : 1, 0};
+  return d;
+}
+
+// The direction of each whole degree, to 30 bits. Only the multiples of 45 degrees have lattice
+// points exactly on them (no other whole degree has a rational tangent); there the table is exact.
+struct DegreeTable {
+  Direction d[360];
+  DegreeTable() {
+    for (int a = 0; a < 360; ++a)
+      d[a] = {std::llround(std::cos(a * kPi / 180) * (1 << 30)),
+              std::llround(std::sin(a * kPi / 180) * (1 << 30))};
   }
-  bool Contains(double t) const {
+};
+const Direction& DegreeDirection(int a) {
+  static const DegreeTable table;
+  return table.d[a];
+}
+
+// Whether angle t (degrees, 0 <= t < 360) lies on the arc from a0 to a1 counter-clockwise, both
+// ends included. Equal angles (after reduction) mean the whole circle, so 0..360 and 360..360 are
+// full. Angles are compared by which half turn they lie in and then by the sign of a cross
+// product: whole numbers only, no trigonometry per pixel.
+struct AngleRange {
+  int a0, a1;
+  bool full;
+  Direction b0, b1;
+  AngleRange(int from, int to) {
+    a0 = ((from % 360) + 360) % 360;
+    a1 = ((to % 360) + 360) % 360;
+    full = a0 == a1;
+    b0 = DegreeDirection(a0);
+    b1 = DegreeDirection(a1);
+  }
+  // Whether t(d) >= t(b), or with `at_most` t(d) <= t(b).
+  static bool Compare(const Direction& d, const Direction& b, bool at_most) {
+    const int hd = d.Half(), hb = b.Half();
+    if (hd != hb) return at_most ? hd < hb : hd > hb;
+    const int64_t cross = b.u * d.v - b.v * d.u;  // > 0: d lies counter-clockwise of b
+    return at_most ? cross <= 0 : cross >= 0;
+  }
+  bool Contains(const Direction& d) const {
     if (full) return true;
-    return a0 < a1 ? (t >= a0 && t <= a1) : (t >= a0 || t <= a1);
+    const bool after_start = Compare(d, b0, false), before_end = Compare(d, b1, true);
+    return a0 < a1 ? after_start && before_end : after_start || before_end;
   }
 };
 
-// The parametric angle of the offset (dx, dy) from an ellipse's centre, y pointing down.
-double AngleOf(int dx, int dy, int rx, int ry) {
-  if (dx == 0 && dy == 0) return 0;
-  double t = std::atan2(-double(dy) * rx, double(dx) * ry) * 180 / kPi;
-  return t < 0 ? t + 360 : t;
+int64_t FloorDiv(int64_t a, int64_t b) {
+  const int64_t q = a / b;
+  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
-// Half-widths of an ellipse row by row: row dy (-ry..ry) spans x - w .. x + w.
-std::vector<int> HalfWidths(int rx, int ry) {
-  std::vector<int> w(2 * ry + 1);
-  for (int dy = -ry; dy <= ry; ++dy) {
-    double f = ry == 0 ? 1.0 : 1.0 - double(dy) * dy / (double(ry) * ry);
-    w[dy + ry] = int(std::floor(rx * std::sqrt(std::max(0.0, f)) + 0.5));
+// Calls emit(a, b) for every longest run a..b of the offsets lo..hi on row dy of an ellipse
+// whose pixels lie within the angles. Along a row, each end's cross product is linear in dx and
+// the half turn changes only at dx = 0, so the test is the same between a few breaks: it is made
+// once per piece, not per pixel.
+template <typename Emit>
+void RunsWithin(const AngleRange& range, int dy, int rx, int ry, int lo, int hi, Emit emit) {
+  if (lo > hi) return;
+  if (range.full) return emit(lo, hi);
+  int breaks[7], n = 0;
+  breaks[n++] = lo;
+  auto add = [&](int64_t b) {
+    if (b > lo && b <= hi) breaks[n++] = int(b);
+  };
+  for (const Direction* b : {&range.b0, &range.b1}) {
+    // cross(dx) = b.u * v - b.v * u with v = -dy * rx and u = dx * ry: zero at dx = a / s.
+    const int64_t a = b->u * (-int64_t(dy) * rx), s = b->v * int64_t(ry);
+    if (s == 0) continue;
+    const int64_t q = FloorDiv(a, s);
+    add(q);
+    add(q + 1);
   }
-  return w;
+  add(0);
+  add(1);
+  for (int i = 1; i < n; ++i)
+    for (int k = i; k > 0 && breaks[k - 1] > breaks[k]; --k) std::swap(breaks[k - 1], breaks[k]);
+  n = int(std::unique(breaks, breaks + n) - breaks);
+  int run = 0;
+  bool in = false;
+  for (int i = 0; i < n; ++i) {
+    const bool now = range.Contains(DirectionOf(breaks[i], dy, rx, ry));
+    if (now && !in) run = breaks[i];
+    if (!now && in) emit(run, breaks[i] - 1);
+    in = now;
+  }
+  if (in) emit(run, hi);
 }
+
+// The rounded half-width of an ellipse's row dy (-ry..ry): the row spans x - w .. x + w; -1
+// outside the ellipse.
+int HalfWidth(int dy, int rx, int ry) {
+  if (dy < -ry || dy > ry) return -1;
+  double f = ry == 0 ? 1.0 : 1.0 - double(dy) * dy / (double(ry) * ry);
+  return int(rx * std::sqrt(std::max(0.0, f)) + 0.5);  // rounded: the value is never negative
+}
+
+// The half-widths of the ellipses drawn last, rows 0..ry (the lower half mirrors the upper): the
+// game draws the same few sizes again and again.
+class HalfWidths {
+ public:
+  static const HalfWidths& Of(int rx, int ry) {
+    thread_local std::array<HalfWidths, 61> cache;  // a prime: circles of radii below 61 differ
+    HalfWidths& h = cache[unsigned(rx * 37 + ry) % cache.size()];
+    if (h.rx_ != rx || h.ry_ != ry) {
+      h.rx_ = rx;
+      h.ry_ = ry;
+      h.w_.resize(size_t(ry) + 1);
+      for (int dy = 0; dy <= ry; ++dy) h.w_[dy] = HalfWidth(dy, rx, ry);
+    }
+    return h;
+  }
+  int operator()(int dy) const {
+    dy = std::abs(dy);
+    return dy > ry_ ? -1 : w_[dy];
+  }
+
+ private:
+  int rx_ = -1, ry_ = -1;
+  std::vector<int> w_;
+};
 
 }  // namespace
+
+void Screen::AppendCall(DrawCall::Op op, std::array<int, 6> args, std::span<const Point> points,
+                        std::string_view text) {
+  call_log_->push_back({op, color_, fill_, font_, size_, args,
+                        std::vector<Point>(points.begin(), points.end()), std::string(text)});
+}
 
 void Screen::SetTextStyle(int font, int /*direction*/, int size) {
   if (font == kStrokeFont && LoadedStrokeFont() == nullptr) {
@@ -66,27 +174,116 @@ const StrokeFont* Screen::LoadedStrokeFont() {
   return stroke_font_ ? &*stroke_font_ : nullptr;
 }
 
+namespace {
+
+// A screen row of the checker fill in each colour, with one pixel more for the odd phase: a span
+// of the fill is a copy out of it, in the widest stores the machine has, no test per pixel.
+struct CheckerRows {
+  std::array<std::array<uint8_t, Screen::kWidth + 1>, 16> row;
+  constexpr CheckerRows() : row{} {
+    for (int c = 0; c < 16; ++c)
+      for (int i = 0; i <= Screen::kWidth; ++i) row[c][i] = i % 2 ? 0 : uint8_t(c);
+  }
+};
+constexpr CheckerRows kCheckerRows;
+
+// For each row of a bitmap glyph (high bit leftmost), the 8 pixels it lights, as bytes 0 or FF.
+struct GlyphRowMasks {
+  std::array<std::array<uint8_t, 8>, 256> mask;
+  constexpr GlyphRowMasks() : mask{} {
+    for (int bits = 0; bits < 256; ++bits)
+      for (int col = 0; col < 8; ++col) mask[bits][col] = bits & (0x80 >> col) ? 0xFF : 0;
+  }
+};
+constexpr GlyphRowMasks kGlyphRowMasks;
+
+}  // namespace
+
 void Screen::FillSpan(int y, int x1, int x2) {
   if (y < 0 || y >= kHeight) return;
   x1 = std::max(x1, 0);
   x2 = std::min(x2, kWidth - 1);
-  for (int x = x1; x <= x2; ++x) FillPixel(x, y);
+  if (x1 > x2) return;
+  // The row of the fill starts with the fill colour; a span starting at odd x + y starts with 0.
+  uint8_t* to = &pixels_[y * kWidth + x1];
+  const uint8_t* from = &kCheckerRows.row[fill_][(x1 + y) & 1];
+  const int n = x2 - x1 + 1;
+  if (n > 32) {
+    // In pieces of 16 (the compiler makes the library's copy of it, in the widest stores the
+    // machine has, where a plain copy of n bytes becomes a slow string instruction).
+    for (int i = 0; i + 16 <= n; i += 16) std::memcpy(to + i, from + i, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
+  } else if (n >= 16) {
+    // Two copies of 16, the second ending at the span's end (perhaps overlapping the first).
+    std::memcpy(to, from, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else {
+    for (int i = 0; i < n; ++i) to[i] = from[i];
+  }
+}
+
+// A row of pixels in one colour, clipped.
+void Screen::ColorSpan(int y, int x1, int x2, int c) {
+  if (y < 0 || y >= kHeight) return;
+  x1 = std::max(x1, 0);
+  x2 = std::min(x2, kWidth - 1);
+  if (x1 > x2) return;
+  uint8_t* p = &pixels_[y * kWidth + x1];
+  const int n = x2 - x1 + 1;
+  if (n > 32) return (void)std::memset(p, c, size_t(n));
+  if (n < 8) {
+    for (int i = 0; i < n; ++i) p[i] = uint8_t(c);
+    return;
+  }
+  // The short runs of outlines: words of 8, the last ones ending at the run's end.
+  const uint64_t word = uint64_t(c) * 0x0101010101010101u;
+  std::memcpy(p, &word, 8);
+  std::memcpy(p + n - 8, &word, 8);
+  if (n > 16) {
+    std::memcpy(p + 8, &word, 8);
+    std::memcpy(p + n - 16, &word, 8);
+  }
 }
 
 void Screen::Bar(int x1, int y1, int x2, int y2) {
   ++generation_;
+  Log(DrawCall::Op::kBar, {x1, y1, x2, y2});
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
+  y1 = std::max(y1, 0);
+  y2 = std::min(y2, kHeight - 1);
   for (int y = y1; y <= y2; ++y) FillSpan(y, x1, x2);
 }
 
 void Screen::Line(int x1, int y1, int x2, int y2) {
   ++generation_;
+  Log(DrawCall::Op::kLine, {x1, y1, x2, y2});
+  DrawLine(x1, y1, x2, y2);
+}
+
+void Screen::DrawLine(int x1, int y1, int x2, int y2) {
+  if (y1 == y2) return ColorSpan(y1, std::min(x1, x2), std::max(x1, x2), color_);
+  const bool inside = x1 >= 0 && x1 < kWidth && x2 >= 0 && x2 < kWidth && y1 >= 0 &&
+                      y1 < kHeight && y2 >= 0 && y2 < kHeight;
+  if (x1 == x2 && inside) {
+    for (int y = std::min(y1, y2), end = std::max(y1, y2); y <= end; ++y)
+      pixels_[y * kWidth + x1] = uint8_t(color_);
+    return;
+  }
   int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
   int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
   int err = dx + dy;
   for (;;) {
-    Plot(x1, y1, color_);
+    if (inside)
+      pixels_[y1 * kWidth + x1] = uint8_t(color_);
+    else
+      Plot(x1, y1, color_);
     if (x1 == x2 && y1 == y2) break;
     int e2 = 2 * err;
     if (e2 >= dy) {
@@ -102,6 +299,7 @@ void Screen::Line(int x1, int y1, int x2, int y2) {
 
 void Screen::PutPixel(int x, int y, int c) {
   ++generation_;
+  Log(DrawCall::Op::kPutPixel, {x, y, c});
   Plot(x, y, c & 15);
 }
 
@@ -114,55 +312,85 @@ void Screen::EllipseShape(int x, int y, int a0, int a1, int rx, int ry, bool fil
   rx = std::abs(rx);
   ry = std::abs(ry);
   const AngleRange range(a0, a1);
-  const std::vector<int> w = HalfWidths(rx, ry);
-  if (fill) {
-    for (int dy = -ry; dy <= ry; ++dy) {
+  // Only the rows on the screen; the outline also looks at the rows next to them.
+  const int top = std::max(-ry, -y), bottom = std::min(ry, kHeight - 1 - y);
+  const bool inside = x - rx >= 0 && x + rx < kWidth && y - ry >= 0 && y + ry < kHeight;
+  if (top > bottom) {
+    // Nothing on the screen but perhaps the radii.
+  } else {
+    const HalfWidths& width = HalfWidths::Of(rx, ry);
+    int above = width(top - 1), w = width(top);
+    for (int dy = top; dy <= bottom; ++dy) {
+      const int below = width(dy + 1);
+      const int row = y + dy;
+      // Pixels with |dx| <= inner have all four neighbours inside: not part of the outline.
+      const int inner = std::min({w - 1, above, below});
       if (range.full) {
-        FillSpan(y + dy, x - w[dy + ry], x + w[dy + ry]);
+        if (fill) FillSpan(row, x - w, x + w);
+        if (inside) {
+          // The outline's few pixels at each end of the row, stored without a test.
+          uint8_t* centre = &pixels_[row * kWidth + x];
+          const int from = inner < 0 ? 0 : inner + 1;
+          for (int dx = from; dx <= w; ++dx) centre[-dx] = centre[dx] = uint8_t(color_);
+        } else if (inner < 0) {
+          ColorSpan(row, x - w, x + w, color_);
+        } else {
+          ColorSpan(row, x - w, x - inner - 1, color_);
+          ColorSpan(row, x + inner + 1, x + w, color_);
+        }
+        above = w;
+        w = below;
         continue;
       }
-      for (int dx = -w[dy + ry]; dx <= w[dy + ry]; ++dx)
-        if (range.Contains(AngleOf(dx, dy, rx, ry))) FillPixel(x + dx, y + dy);
-    }
-  }
-  auto width = [&](int dy) { return dy < -ry || dy > ry ? -1 : w[dy + ry]; };
-  for (int dy = -ry; dy <= ry; ++dy) {
-    // Pixels with |dx| <= inner have all four neighbours inside: not part of the outline.
-    const int inner = std::min({width(dy) - 1, width(dy - 1), width(dy + 1)});
-    for (int dx = -width(dy); dx <= width(dy); ++dx) {
-      if (std::abs(dx) <= inner) {
-        dx = inner;
-        continue;
+      if (fill) {
+        RunsWithin(range, dy, rx, ry, std::max(-w, -x), std::min(w, kWidth - 1 - x),
+                   [&](int a, int b) { FillSpan(row, x + a, x + b); });
       }
-      if (range.full || range.Contains(AngleOf(dx, dy, rx, ry))) Plot(x + dx, y + dy, color_);
+      auto outline = [&](int a, int b) { ColorSpan(row, x + a, x + b, color_); };
+      if (inner < 0) {
+        RunsWithin(range, dy, rx, ry, -w, w, outline);
+      } else {
+        RunsWithin(range, dy, rx, ry, -w, -inner - 1, outline);
+        RunsWithin(range, dy, rx, ry, inner + 1, w, outline);
+      }
+      above = w;
+      w = below;
     }
   }
   if (radii && !range.full) {
-    for (double a : {range.a0, range.a1}) {
+    for (int a : {range.a0, range.a1}) {
       int ex = x + int(std::lround(rx * std::cos(a * kPi / 180)));
       int ey = y - int(std::lround(ry * std::sin(a * kPi / 180)));
-      Line(x, y, ex, ey);
+      DrawLine(x, y, ex, ey);
     }
   }
 }
 
 void Screen::PieSlice(int x, int y, int a0, int a1, int r) {
+  Log(DrawCall::Op::kPieSlice, {x, y, a0, a1, r});
   EllipseShape(x, y, a0, a1, r, r, true, true);
 }
 void Screen::Sector(int x, int y, int a0, int a1, int rx, int ry) {
+  Log(DrawCall::Op::kSector, {x, y, a0, a1, rx, ry});
   EllipseShape(x, y, a0, a1, rx, ry, true, true);
 }
-void Screen::Circle(int x, int y, int r) { EllipseShape(x, y, 0, 360, r, r, false, false); }
+void Screen::Circle(int x, int y, int r) {
+  Log(DrawCall::Op::kCircle, {x, y, r});
+  EllipseShape(x, y, 0, 360, r, r, false, false);
+}
 void Screen::Arc(int x, int y, int a0, int a1, int r) {
+  Log(DrawCall::Op::kArc, {x, y, a0, a1, r});
   EllipseShape(x, y, a0, a1, r, r, false, false);
 }
 void Screen::FillEllipse(int x, int y, int rx, int ry) {
+  Log(DrawCall::Op::kFillEllipse, {x, y, rx, ry});
   EllipseShape(x, y, 0, 360, rx, ry, true, false);
 }
 
 // Fills the polygon's inside (pixel centres inside by the even-odd rule), then outlines it.
 void Screen::FillPoly(std::span<const Point> pts) {
   ++generation_;
+  Log(DrawCall::Op::kFillPoly, {}, pts);
   if (pts.size() < 2) return;
   int ymin = pts[0].y, ymax = pts[0].y;
   for (const Point& p : pts) {
@@ -183,22 +411,40 @@ void Screen::FillPoly(std::span<const Point> pts) {
     for (size_t i = 0; i + 1 < xs.size(); i += 2)
       FillSpan(y, int(std::ceil(xs[i])), int(std::floor(xs[i + 1])));
   }
-  for (size_t i = 0; i + 1 < pts.size(); ++i) Line(pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y);
+  for (size_t i = 0; i + 1 < pts.size(); ++i)
+    DrawLine(pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y);
   if (pts.front().x != pts.back().x || pts.front().y != pts.back().y)
-    Line(pts.back().x, pts.back().y, pts.front().x, pts.front().y);
+    DrawLine(pts.back().x, pts.back().y, pts.front().x, pts.front().y);
 }
 
 void Screen::OutTextXY(int x, int y, std::string_view text) {
   ++generation_;
+  Log(DrawCall::Op::kText, {x, y}, {}, text);
   if (font_ == kStrokeFont) {
     if (const StrokeFont* f = LoadedStrokeFont()) {
-      f->Draw(x, y, size_, text, [this](int x1, int y1, int x2, int y2) { Line(x1, y1, x2, y2); });
+      f->Draw(x, y, size_, text,
+              [this](int x1, int y1, int x2, int y2) { DrawLine(x1, y1, x2, y2); });
       return;
     }
   }
   const int cell = 8 * size_;
+  const uint64_t ink = uint64_t(color_) * 0x0101010101010101u;
   for (unsigned char c : text) {
     const BitmapGlyph& g = BitmapFontGlyph(c);
+    if (size_ == 1 && x >= 0 && x + 8 <= kWidth && y >= 0 && y + 8 <= kHeight) {
+      // A glyph row is one 8-byte word: the lit pixels take the colour, the others stay.
+      for (int row = 0; row < 8; ++row) {
+        if (!g[row]) continue;
+        uint8_t* p = &pixels_[(y + row) * kWidth + x];
+        uint64_t mask, now;
+        std::memcpy(&mask, kGlyphRowMasks.mask[g[row]].data(), 8);
+        std::memcpy(&now, p, 8);
+        now = (now & ~mask) | (ink & mask);
+        std::memcpy(p, &now, 8);
+      }
+      x += cell;
+      continue;
+    }
     for (int row = 0; row < 8; ++row)
       for (int col = 0; col < 8; ++col)
         if (g[row] & (0x80 >> col))

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "screen/stroke_font.h"
 
@@ -22,6 +23,19 @@ struct Point {
 };
 
 enum Font : int { kBitmapFont = 0, kStrokeFont = 2 };
+
+// One drawing call as the game made it, with the state it drew with: what the benchmarks replay
+// to other rasterisers.
+struct DrawCall {
+  enum class Op : uint8_t {
+    kBar, kPieSlice, kSector, kCircle, kArc, kFillEllipse, kFillPoly, kLine, kPutPixel, kText
+  };
+  Op op;
+  int color, fill, font, size;
+  std::array<int, 6> args{};  // in the order of the call's parameters
+  std::vector<Point> points;  // FillPoly's
+  std::string text;           // OutTextXY's
+};
 
 class Screen {
  public:
@@ -60,6 +74,8 @@ class Screen {
   const Pixels& pixels() const { return pixels_; }
   // Counts drawing calls, so that a front end can tell whether there is anything new to show.
   uint64_t generation() const { return generation_; }
+  // Appends every drawing call from here on to `log` (nullptr: no more), for benchmarks.
+  void SetCallLog(std::vector<DrawCall>* log) { call_log_ = log; }
   // Where LITT.CHR is looked for (the current directory unless a test says otherwise).
   void SetFontDirectory(std::string dir) { font_dir_ = std::move(dir); }
 
@@ -68,7 +84,16 @@ class Screen {
     if (x >= 0 && x < kWidth && y >= 0 && y < kHeight) pixels_[y * kWidth + x] = uint8_t(c);
   }
   void FillPixel(int x, int y) { Plot(x, y, ((x + y) & 1) ? 0 : fill_); }
+  void Log(DrawCall::Op op, std::array<int, 6> args, std::span<const Point> points = {},
+           std::string_view text = {}) {
+    if (call_log_) [[unlikely]]
+      AppendCall(op, args, points, text);
+  }
+  void AppendCall(DrawCall::Op op, std::array<int, 6> args, std::span<const Point> points,
+                  std::string_view text);
+  void DrawLine(int x1, int y1, int x2, int y2);
   void FillSpan(int y, int x1, int x2);
+  void ColorSpan(int y, int x1, int x2, int c);
   void EllipseShape(int x, int y, int a0, int a1, int rx, int ry, bool fill, bool radii);
   const StrokeFont* LoadedStrokeFont();
 
@@ -78,6 +103,7 @@ class Screen {
   int font_ = kBitmapFont;
   int size_ = 1;
   uint64_t generation_ = 0;
+  std::vector<DrawCall>* call_log_ = nullptr;
   std::string font_dir_ = ".";
   bool stroke_font_tried_ = false;
   std::optional<StrokeFont> stroke_font_;

@@ -103,9 +103,14 @@ uint8_t HeadlessServices::WaitKey() {
   return keys_.TakeKey();
 }
 
-void HeadlessServices::ToneOn(int hertz) { tone_log_.push_back({double(now_ms_), hertz}); }
+void HeadlessServices::LogSwitch(const SpeakerSwitch& s) {
+  if (keep_tone_log_) tone_log_.push_back(s);
+  if (tone_out_ && !WriteSpeakerSwitch(tone_out_, s)) tone_log_written_ = false;
+}
 
-void HeadlessServices::ToneOff() { tone_log_.push_back({double(now_ms_), 0}); }
+void HeadlessServices::ToneOn(int hertz) { LogSwitch({double(now_ms_), hertz}); }
+
+void HeadlessServices::ToneOff() { LogSwitch({double(now_ms_), 0}); }
 
 void HeadlessServices::PauseMs(int ms) { AdvanceTo(now_ms_ + std::max(ms, 0)); }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +44,14 @@ class HeadlessServices : public Services {
   std::optional<std::string> EnvValue(std::string_view name) override;
 
   int64_t now_ms() const { return now_ms_; }
+  // Every speaker switch is kept in memory for tone_log() unless StreamToneLog says otherwise:
+  // written to `out` as it happens (the log of kudlen-replay --tones), or with nullptr dropped.
+  void StreamToneLog(std::FILE* out) {
+    keep_tone_log_ = false;
+    tone_out_ = out;
+  }
+  // False once a write of the streamed log failed.
+  bool tone_log_written() const { return tone_log_written_; }
   const std::vector<SpeakerSwitch>& tone_log() const { return tone_log_; }
   const std::array<Rgb, 16>& palette() const { return palette_; }
 
@@ -57,7 +66,12 @@ class HeadlessServices : public Services {
   KeyboardBuffer keys_;
   int64_t start_seconds_;
   int64_t now_ms_ = 0;
+  void LogSwitch(const SpeakerSwitch& s);
+
   std::vector<SpeakerSwitch> tone_log_;
+  bool keep_tone_log_ = true;
+  std::FILE* tone_out_ = nullptr;
+  bool tone_log_written_ = true;
   std::string shots_dir_;
   std::vector<int64_t> shot_moments_;  // sorted
   size_t next_moment_ = 0;

@@ -1,0 +1,387 @@
+// Benchmarks of the rasteriser and of headless runs. The drawing calls of every picture of the
+// game are recorded from whole headless runs, then drawn by our screen, by cairo (an A8 image
+// surface, no antialiasing) and by pixman, side by side; memset of the framebuffer is the limit.
+// See docs/performance.md for the goals and the figures.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver/game.h"
+#include "driver/screens.h"
+#include "files/png_file.h"
+#include "platform/headless/headless_services.h"
+#include "raster_peers.h"
+#include "scene/figures.h"
+#include "screen/screen.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kudlen::DrawCall;
+using kudlen::Screen;
+using Calls = std::vector<DrawCall>;
+
+// A folder holding the game's data files, on tmpfs where there is one.
+std::string ScratchDir(const char* name) {
+  const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+  std::string dir = (base / (std::string(name) + "-XXXXXX")).string();
+  if (!mkdtemp(dir.data())) std::abort();
+  for (const char* f : {"EGAVGA.BGI", "LITT.CHR"})
+    fs::copy_file(fs::path(KUDLEN_BUILD_DIR) / f, fs::path(dir) / f);
+  return dir;
+}
+
+// ---- The pictures of the game, as drawing calls ----
+
+// The headless services, cutting the call log into pictures where the player could look: at
+// every pause and key wait.
+class Cutter : public kudlen::headless::HeadlessServices {
+ public:
+  Cutter(Screen& screen, std::vector<kudlen::headless::ScriptedKey> keys)
+      : HeadlessServices(screen, std::move(keys), 1772704800 /* 2026-03-05 10:00 */) {
+    screen.SetCallLog(&log_);
+  }
+  uint8_t WaitKey() override {
+    Cut();
+    return HeadlessServices::WaitKey();
+  }
+  void PauseMs(int ms) override {
+    Cut();
+    HeadlessServices::PauseMs(ms);
+  }
+  void Cut() {
+    if (!log_.empty()) pictures.push_back(std::move(log_));
+    log_.clear();
+  }
+  std::vector<Calls> pictures;
+
+ private:
+  Calls log_;
+};
+
+struct Run {
+  const char* name;
+  const char* keys;
+  bool saved_pet;
+};
+// A pet reckoned on the day of the runs, healthy.
+std::vector<uint8_t> SavedPet(int health) {
+  std::vector<uint8_t> bytes(62, 0);
+  auto put = [&](int slot, int v) {
+    bytes[2 * (slot - 1)] = uint8_t(v & 0xff);
+    bytes[2 * (slot - 1) + 1] = uint8_t((v >> 8) & 0xff);
+  };
+  put(25, 50), put(26, health), put(27, 5), put(28, 3), put(29, 2026), put(30, 3), put(31, 5);
+  return bytes;
+}
+
+const Run kRuns[] = {
+    {"new pet, selections, help", "x,right,right,right,right,right,f1,x,esc", false},
+    {"feed", "x,enter,esc", true},
+    {"cure", "x,right,enter,esc", true},
+    {"play", "x,right,right,enter,esc", true},
+    {"sleep", "x,right,right,right,enter,esc", true},
+    {"clean", "x,right,right,right,right,enter,esc", true},
+    {"wash", "x,right,right,right,right,right,enter,esc", true},
+    {"ending", "x,y", true},
+};
+
+std::vector<Calls> RecordRun(const Run& run, int health = 80) {
+  const std::string dir = ScratchDir("kudlen-raster-bench");
+  if (run.saved_pet) {
+    const auto bytes = SavedPet(std::string(run.name) == "ending" ? 0 : health);
+    std::FILE* f = std::fopen((dir + "/kudlen.dat").c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  char cwd[4096];
+  if (!getcwd(cwd, sizeof cwd) || chdir(dir.c_str()) != 0) std::abort();
+  std::string error;
+  Screen screen;
+  Cutter io(screen, *kudlen::headless::ParseKeyList(run.keys, &error));
+  io.StreamToneLog(nullptr);
+  kudlen::RunGame(screen, io);
+  io.Cut();
+  if (chdir(cwd) != 0) std::abort();
+  fs::remove_all(dir);
+  return std::move(io.pictures);
+}
+
+// Every picture of every run, with a name: "feed #12".
+struct Picture {
+  std::string name;
+  Calls calls;
+};
+const std::vector<Picture>& AllPictures() {
+  static const std::vector<Picture> pictures = [] {
+    std::vector<Picture> all;
+    for (const Run& run : kRuns) {
+      int i = 0;
+      for (Calls& c : RecordRun(run))
+        all.push_back({std::string(run.name) + " #" + std::to_string(i++), std::move(c)});
+    }
+    return all;
+  }();
+  return pictures;
+}
+
+// The menu's picture: the garden at rest and the panel, as each menu pass after a life's start.
+Calls MenuPicture() {
+  Screen s;
+  Calls calls;
+  s.SetCallLog(&calls);
+  kudlen::scene::Grass(s);
+  kudlen::scene::Kennel(s);
+  kudlen::scene::Flowers(s);
+  kudlen::scene::DogAtHome(s);
+  kudlen::PetRecord record{};
+  record.slots[24] = 50, record.slots[25] = 80, record.slots[26] = 5, record.slots[27] = 3;
+  s.SetFontDirectory(KUDLEN_BUILD_DIR);
+  kudlen::DrawMainPanel(s, 1, record);
+  return calls;
+}
+
+// ---- The three rasterisers ----
+
+struct OurScreen {
+  Screen screen;
+  OurScreen() { screen.SetFontDirectory(KUDLEN_BUILD_DIR); }
+  void Draw(const Calls& calls) {
+    for (const DrawCall& c : calls) kudlen::bench::ReplayCall(screen, c);
+  }
+  const uint8_t* pixels() const { return screen.pixels().data(); }
+};
+
+template <typename Drawer>
+void DrawCalls(benchmark::State& state, const Calls& calls) {
+  static Drawer d;
+  for (auto _ : state) {
+    d.Draw(calls);
+    benchmark::DoNotOptimize(d.pixels());
+    benchmark::ClobberMemory();
+  }
+}
+
+void BM_Memset(benchmark::State& state) {
+  static Screen::Pixels pixels;
+  uint8_t v = 0;
+  for (auto _ : state) {
+    std::memset(pixels.data(), ++v & 15, pixels.size());
+    benchmark::DoNotOptimize(pixels.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(pixels.size()));
+}
+BENCHMARK(BM_Memset);
+
+// One call in the fill and colour the game draws it with.
+DrawCall Call(DrawCall::Op op, std::array<int, 6> args, int fill = 10, int color = 15) {
+  return {op, color, fill, kudlen::kBitmapFont, 1, args, {}, {}};
+}
+DrawCall Text(int x, int y, const char* text, int font, int size) {
+  return {DrawCall::Op::kText, 15, 7, font, size, {x, y}, {}, text};
+}
+DrawCall Roof() {
+  DrawCall c = Call(DrawCall::Op::kFillPoly, {}, 4, 0);
+  c.points = {{40, 120}, {130, 70}, {220, 120}, {40, 120}};
+  return c;
+}
+
+using Op = DrawCall::Op;
+// The primitives at the sizes the game draws them.
+const std::pair<const char*, Calls> kPrimitives[] = {
+    {"Bar/whole screen", {Call(Op::kBar, {0, 0, 639, 479})}},
+    {"Bar/grass 640x301", {Call(Op::kBar, {0, 300, 639, 0})}},
+    {"Bar/panel 640x180", {Call(Op::kBar, {0, 300, 639, 479}, 7)}},
+    {"Bar/kennel 141x141", {Call(Op::kBar, {60, 110, 200, 250}, 6)}},
+    {"Bar/leg 16x51", {Call(Op::kBar, {430, 200, 415, 250}, 15)}},
+    {"PieSlice/door r40", {Call(Op::kPieSlice, {130, 200, 360, 360, 40}, 0, 0)}},
+    {"PieSlice/eye r5", {Call(Op::kPieSlice, {385, 140, 0, 360, 5}, 15, 0)}},
+    {"PieSlice/speck r2 1..306", {Call(Op::kPieSlice, {335, 120, 1, 306, 2}, 15, 0)}},
+    {"Sector/bowl 50x20 180..360", {Call(Op::kSector, {200, 260, 180, 360, 50, 20}, 15, 0)}},
+    {"Circle/ring r30", {Call(Op::kCircle, {40, 375, 30})}},
+    {"Arc/mouth r15 180..360", {Call(Op::kArc, {180, 385, 180, 360, 15})}},
+    {"FillEllipse/paw 20x5", {Call(Op::kFillEllipse, {410, 250, 20, 5}, 15, 0)}},
+    {"FillPoly/roof", {Roof()}},
+    {"Line/stem", {Call(Op::kLine, {510, 250, 550, 290})}},
+    {"Line/crossbar", {Call(Op::kLine, {230, 375, 270, 375})}},
+    {"PutPixel/star", {Call(Op::kPutPixel, {237, 367, 15})}},
+    {"OutTextXY/label 8x8", {Text(10, 430, "TO FEED", kudlen::kBitmapFont, 1)}},
+    {"OutTextXY/status stroked size 6", {Text(20, 310, "HEALTH", kudlen::kStrokeFont, 6)}},
+};
+
+void RegisterAll() {
+  for (const auto& [name, calls] : kPrimitives) {
+    benchmark::RegisterBenchmark((std::string("BM_Ours/") + name).c_str(), DrawCalls<OurScreen>,
+                                 calls);
+    benchmark::RegisterBenchmark((std::string("BM_Cairo/") + name).c_str(),
+                                 DrawCalls<kudlen::bench::CairoScreen>, calls);
+    benchmark::RegisterBenchmark((std::string("BM_Pixman/") + name).c_str(),
+                                 DrawCalls<kudlen::bench::PixmanScreen>, calls);
+  }
+  static const Calls menu = MenuPicture();
+  benchmark::RegisterBenchmark("BM_Ours/Picture/menu", DrawCalls<OurScreen>, menu);
+  benchmark::RegisterBenchmark("BM_Cairo/Picture/menu", DrawCalls<kudlen::bench::CairoScreen>,
+                               menu);
+  benchmark::RegisterBenchmark("BM_Pixman/Picture/menu", DrawCalls<kudlen::bench::PixmanScreen>,
+                               menu);
+}
+
+// Every picture of the game, each drawn by the three side by side: the worst ratio of our time
+// to each peer's over all pictures (below 1: ours is faster on every picture).
+double Seconds(auto&& draw, int reps) {
+  double best = 1e9;
+  for (int round = 0; round < 5; ++round) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < reps; ++i) draw();
+    best = std::min(
+        best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / reps);
+  }
+  return best;
+}
+
+void BM_EveryPicture(benchmark::State& state) {
+  static OurScreen ours;
+  static kudlen::bench::CairoScreen cairo;
+  static kudlen::bench::PixmanScreen pixman;
+  double worst_cairo = 0, worst_pixman = 0, total_ours = 0, total_cairo = 0, total_pixman = 0;
+  std::string worst_cairo_name, worst_pixman_name;
+  for (auto _ : state) {
+    worst_cairo = worst_pixman = total_ours = total_cairo = total_pixman = 0;
+    for (const Picture& p : AllPictures()) {
+      const double o = Seconds([&] { ours.Draw(p.calls); }, 20);
+      const double c = Seconds([&] { cairo.Draw(p.calls); }, 20);
+      const double x = Seconds([&] { pixman.Draw(p.calls); }, 20);
+      total_ours += o, total_cairo += c, total_pixman += x;
+      if (o / c > worst_cairo) worst_cairo = o / c, worst_cairo_name = p.name;
+      if (o / x > worst_pixman) worst_pixman = o / x, worst_pixman_name = p.name;
+    }
+  }
+  state.counters["pictures"] = double(AllPictures().size());
+  state.counters["worst_ours_per_cairo"] = worst_cairo;
+  state.counters["worst_ours_per_pixman"] = worst_pixman;
+  state.counters["all_ours_us"] = total_ours * 1e6;
+  state.counters["all_cairo_us"] = total_cairo * 1e6;
+  state.counters["all_pixman_us"] = total_pixman * 1e6;
+  state.SetLabel("worst vs cairo: " + worst_cairo_name + ", vs pixman: " + worst_pixman_name);
+}
+BENCHMARK(BM_EveryPicture)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---- Whole headless runs ----
+
+// A screenshot of the menu's picture, written to tmpfs.
+void BM_WritePng(benchmark::State& state) {
+  OurScreen s;
+  s.Draw(MenuPicture());
+  const std::string dir = ScratchDir("kudlen-png");
+  const std::string png = dir + "/shot.png";
+  for (auto _ : state)
+    if (!kudlen::WritePng(png, s.screen.pixels(), kudlen::kEgaPalette))
+      state.SkipWithError("write");
+  state.counters["bytes"] = double(fs::file_size(png));
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_WritePng)->Unit(benchmark::kMicrosecond);
+
+// Runs `argv` with only `env`, its output thrown away, and waits; false unless it exits with 0.
+// posix_spawn, not fork: this process holds all the pictures, and copying its page tables would
+// be part of every figure.
+bool RunProcess(std::vector<const char*> argv, std::vector<char*> env) {
+  argv.push_back(nullptr);
+  env.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t child = 0;
+  const int error =
+      posix_spawn(&child, argv[0], &actions, nullptr, const_cast<char**>(argv.data()), env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) return false;
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string PathSetting(bool with_path) {
+  return std::string("PATH=") + (with_path && std::getenv("PATH") ? std::getenv("PATH") : "");
+}
+
+// kudlen-replay from exec to exit: the title, the greeting of a new pet, the garden, a feed and
+// Esc, in a folder on tmpfs; with or without a screenshot, with the PATH of this process or none
+// (a new pet's save file is looked for in every PATH folder).
+void BM_WholeGame(benchmark::State& state) {
+  const bool screenshot = state.range(0), with_path = state.range(1);
+  const std::string dir = ScratchDir("kudlen-whole-game");
+  const std::string png = dir + "/shot.png";
+  std::string path = PathSetting(with_path);
+  std::vector<const char*> argv = {KUDLEN_REPLAY,         "--dir",  dir.c_str(),  "--clock",
+                                   "2026-03-05 10:00:00", "--keys", "x,enter,esc"};
+  if (screenshot) argv.insert(argv.end(), {"--screenshot", png.c_str()});
+  for (auto _ : state) {
+    fs::remove(fs::path(dir) / "kudlen.dat");
+    if (!RunProcess(argv, {path.data()})) state.SkipWithError("kudlen-replay failed");
+  }
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_WholeGame)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"screenshot", "PATH"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// The floor of the figure above: kudlen-replay started and ended at once (--version), the cost of
+// a process on this machine.
+void BM_ReplayStartOnly(benchmark::State& state) {
+  std::string path = PathSetting(false);
+  for (auto _ : state)
+    if (!RunProcess({KUDLEN_REPLAY, "--version"}, {path.data()}))
+      state.SkipWithError("kudlen-replay failed");
+}
+BENCHMARK(BM_ReplayStartOnly)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The same game inside this process (RunGame on the headless services): the game's own part.
+void BM_WholeGameInProcess(benchmark::State& state) {
+  const bool with_path = state.range(0);
+  const std::string dir = ScratchDir("kudlen-whole-game");
+  const std::string saved_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  char cwd[4096];
+  if (!getcwd(cwd, sizeof cwd) || chdir(dir.c_str()) != 0) std::abort();
+  if (!with_path) unsetenv("PATH");
+  std::string error;
+  const auto keys = *kudlen::headless::ParseKeyList("x,enter,esc", &error);
+  for (auto _ : state) {
+    fs::remove("kudlen.dat");
+    Screen screen;
+    kudlen::headless::HeadlessServices io(screen, keys, 1772704800);
+    io.StreamToneLog(nullptr);
+    if (kudlen::RunGame(screen, io) != 0) state.SkipWithError("the game failed");
+  }
+  setenv("PATH", saved_path.c_str(), 1);
+  if (chdir(cwd) != 0) std::abort();
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_WholeGameInProcess)->Arg(0)->Arg(1)->ArgName("PATH")->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RegisterAll();
+  benchmark::AddCustomContext("cores", std::to_string(sysconf(_SC_NPROCESSORS_ONLN)));
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,155 @@
+// The rasteriser against a plain one written here from the shapes' definitions, pixel by pixel:
+// random bars, discs, sectors, ellipses, circles, arcs and lines at random places (partly or
+// wholly off the screen too) and random angles, drawn over each other. The game's own pictures
+// are held by the pictures test; this covers the sizes, places and angles the game does not use.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "screen/screen.h"
+
+namespace kudlen {
+namespace {
+
+constexpr int W = Screen::kWidth, H = Screen::kHeight;
+
+// Pixel by pixel: every shape is a test of each pixel against its definition.
+class Reference {
+ public:
+  Screen::Pixels px{};
+  int color = 15, fill = 15;
+
+  void Set(int x, int y, int c) {
+    if (x >= 0 && x < W && y >= 0 && y < H) px[y * W + x] = uint8_t(c);
+  }
+  void Checker(int x, int y) { Set(x, y, (x + y) % 2 ? 0 : fill); }
+
+  void Bar(int x1, int y1, int x2, int y2) {
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x)
+        if (x >= std::min(x1, x2) && x <= std::max(x1, x2) && y >= std::min(y1, y2) &&
+            y <= std::max(y1, y2))
+          Checker(x, y);
+  }
+
+  // A plain Bresenham, every pixel clipped on its own.
+  void Line(int x1, int y1, int x2, int y2) {
+    int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1, dy = -std::abs(y2 - y1),
+        sy = y1 < y2 ? 1 : -1, err = dx + dy;
+    for (;;) {
+      Set(x1, y1, color);
+      if (x1 == x2 && y1 == y2) return;
+      const int e2 = 2 * err;
+      if (e2 >= dy) err += dy, x1 += sx;
+      if (e2 <= dx) err += dx, y1 += sy;
+    }
+  }
+
+  // The ellipse's region: rows of half-width rx * sqrt(1 - dy^2 / ry^2), rounded.
+  static bool InEllipse(int dx, int dy, int rx, int ry) {
+    if (std::abs(dy) > ry) return false;
+    const double f = ry == 0 ? 1.0 : 1.0 - double(dy) * dy / (double(ry) * ry);
+    return std::abs(dx) <= int(std::floor(rx * std::sqrt(std::max(0.0, f)) + 0.5));
+  }
+  // The parametric angle by long double atan2, against whole degrees, ends included.
+  static bool InAngles(int dx, int dy, int rx, int ry, int a0, int a1) {
+    a0 = ((a0 % 360) + 360) % 360;
+    a1 = ((a1 % 360) + 360) % 360;
+    if (a0 == a1) return true;
+    long double t = (dx == 0 && dy == 0)
+                        ? 0
+                        : std::atan2(-(long double)dy * rx, (long double)dx * ry) * 180 / M_PIl;
+    if (t < 0) t += 360;
+    if (std::fabs(t - std::lround(t)) < 1e-12L) t = std::lround(t) % 360;  // on a 45-degree ray
+    return a0 < a1 ? t >= a0 && t <= a1 : t >= a0 || t <= a1;
+  }
+
+  void Ellipse(int x, int y, int a0, int a1, int rx, int ry, bool filled, bool radii) {
+    rx = std::abs(rx);
+    ry = std::abs(ry);
+    for (int py = std::max(0, y - ry); py < std::min(H, y + ry + 1); ++py)
+      for (int px_ = std::max(0, x - rx); px_ < std::min(W, x + rx + 1); ++px_) {
+        const int dx = px_ - x, dy = py - y;
+        if (!InEllipse(dx, dy, rx, ry) || !InAngles(dx, dy, rx, ry, a0, a1)) continue;
+        const bool edge = !InEllipse(dx - 1, dy, rx, ry) || !InEllipse(dx + 1, dy, rx, ry) ||
+                          !InEllipse(dx, dy - 1, rx, ry) || !InEllipse(dx, dy + 1, rx, ry);
+        if (edge)
+          Set(px_, py, color);
+        else if (filled)
+          Checker(px_, py);
+      }
+    if (radii && ((a0 % 360) + 360) % 360 != ((a1 % 360) + 360) % 360) {
+      for (int a : {((a0 % 360) + 360) % 360, ((a1 % 360) + 360) % 360})
+        Line(x, y, x + int(std::lround(rx * std::cos(a * M_PI / 180))),
+             y - int(std::lround(ry * std::sin(a * M_PI / 180))));
+    }
+  }
+};
+
+TEST(Rasteriser, MatchesThePlainReferenceOnRandomShapes) {
+  std::mt19937 rng(14);
+  auto in = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  // Angles: the quarter and eighth turns the shapes meet exactly, whole degrees in between.
+  auto angle = [&] { return in(0, 2) ? in(0, 8) * 45 : in(-30, 400); };
+  int differing_sequences = 0;
+  for (int sequence = 0; sequence < 40; ++sequence) {
+    Screen s;
+    Reference r;
+    for (int call = 0; call < 12; ++call) {
+      const int c = in(0, 15), f = in(0, 15);
+      s.SetColor(c);
+      s.SetFillColor(f);
+      r.color = c;
+      r.fill = f;
+      const int x = in(-60, W + 60), y = in(-60, H + 60);
+      const int rx = in(0, 3) ? in(0, 50) : in(0, 400), ry = in(0, 3) ? in(0, 50) : in(0, 300);
+      const int a0 = angle(), a1 = angle();
+      switch (in(0, 6)) {
+        case 0: {
+          const int x2 = in(-60, W + 60), y2 = in(-60, H + 60);
+          s.Bar(x, y, x2, y2);
+          r.Bar(x, y, x2, y2);
+          break;
+        }
+        case 1:
+          s.PieSlice(x, y, a0, a1, rx);
+          r.Ellipse(x, y, a0, a1, rx, rx, true, true);
+          break;
+        case 2:
+          s.Sector(x, y, a0, a1, rx, ry);
+          r.Ellipse(x, y, a0, a1, rx, ry, true, true);
+          break;
+        case 3:
+          s.FillEllipse(x, y, rx, ry);
+          r.Ellipse(x, y, 0, 360, rx, ry, true, false);
+          break;
+        case 4:
+          s.Circle(x, y, rx);
+          r.Ellipse(x, y, 0, 360, rx, rx, false, false);
+          break;
+        case 5:
+          s.Arc(x, y, a0, a1, rx);
+          r.Ellipse(x, y, a0, a1, rx, rx, false, false);
+          break;
+        default: {
+          // Horizontal, vertical and slanted, inside and crossing the edges.
+          const int kind = in(0, 2);
+          const int x2 = kind == 1 ? x : in(-60, W + 60), y2 = kind == 0 ? y : in(-60, H + 60);
+          s.Line(x, y, x2, y2);
+          r.Line(x, y, x2, y2);
+        }
+      }
+    }
+    int first = -1;
+    for (int i = 0; i < W * H && first < 0; ++i)
+      if (s.pixels()[i] != r.px[i]) first = i;
+    if (first >= 0 && differing_sequences++ < 3)
+      ADD_FAILURE() << "sequence " << sequence << ": first difference at x " << first % W << ", y "
+                    << first / W;
+  }
+  EXPECT_EQ(differing_sequences, 0);
+}
+
+}  // namespace
+}  // namespace kudlen
