@@ -23,8 +23,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: kudlen [--dir DIR] [--where] [--fullscreen] [--scale N] [--volume 0-100] [--mute]\n"
-    "              [--record FILE] [--speaker clean|cone]\n"
+    "usage: kudlen [--dir DIR] [--where] [--fullscreen] [--scale N] [--gpu] [--volume 0-100]\n"
+    "              [--mute] [--record FILE] [--speaker clean|cone]\n"
     "       kudlen [--dir DIR] --status\n"
     "Kudlen, the puppy to look after. The game folder holds the pet, kudlen.dat, and the data\n"
     "files EGAVGA.BGI and LITT.CHR. It is DIR with --dir; else the current directory when it\n"
@@ -33,7 +33,9 @@ constexpr const char* kUsage =
     "  --dir DIR      play in DIR, as it is\n"
     "  --where        print the game folder and leave\n"
     "  --fullscreen   start full screen (Alt+Enter or F11 switch)\n"
-    "  --scale N      the window N times the 640 x 480 picture (default: the largest that fits)\n"
+    "  --scale N      the window N times the 640 x 480 picture (default, and at most: the\n"
+    "                 largest that fits the screen with the window's frame)\n"
+    "  --gpu          let the graphics card scale the picture (OpenGL; slower to start)\n"
     "  --volume V     speaker loudness, 0 to 100 (default 50)\n"
     "  --mute         no sound\n"
     "  --speaker S    clean: the square wave as the PC made it (default); cone: as the PC's\n"
@@ -129,6 +131,8 @@ int main(int argc, char** argv) {
       where = true;
     } else if (arg == "--fullscreen") {
       options.video.fullscreen = true;
+    } else if (arg == "--gpu") {
+      options.video.gpu = true;
     } else if (arg == "--mute") {
       options.mute = true;
     } else if (arg == "--record") {

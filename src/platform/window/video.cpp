@@ -3,45 +3,89 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 namespace kudlen::window {
+namespace {
+
+constexpr int kW = Screen::kWidth;
+constexpr int kH = Screen::kHeight;
+
+// Rows y0..y1 and columns x0..x1 of the picture into `target` (the top left corner of the
+// picture's place, `pitch` bytes a row), each pixel `scale` x `scale`: the first of each row's
+// copies made from the colour numbers, the others copied from it.
+template <typename Pixel>
+void Expand(const uint8_t* picture, const uint32_t* colours, int x0, int y0, int x1, int y1,
+            int scale, uint8_t* target, int pitch) {
+  Pixel palette[16];
+  for (int i = 0; i < 16; ++i) palette[i] = Pixel(colours[i]);
+  const size_t row_bytes = size_t(x1 - x0) * scale * sizeof(Pixel);
+  for (int y = y0; y < y1; ++y) {
+    const uint8_t* from = picture + y * kW;
+    uint8_t* first = target + size_t(y) * scale * pitch + size_t(x0) * scale * sizeof(Pixel);
+    Pixel* to = reinterpret_cast<Pixel*>(first);
+    switch (scale) {
+      case 1:
+        for (int x = x0; x < x1; ++x) *to++ = palette[from[x] & 15];
+        break;
+      case 2:
+        for (int x = x0; x < x1; ++x, to += 2) to[0] = to[1] = palette[from[x] & 15];
+        break;
+      case 3:
+        for (int x = x0; x < x1; ++x, to += 3) to[0] = to[1] = to[2] = palette[from[x] & 15];
+        break;
+      default:
+        for (int x = x0; x < x1; ++x) to = std::fill_n(to, scale, palette[from[x] & 15]);
+        break;
+    }
+    for (int k = 1; k < scale; ++k) std::memcpy(first + size_t(k) * pitch, first, row_bytes);
+  }
+}
+
+}  // namespace
+
+Video::Video() : drawn_(std::make_unique<Screen::Pixels>()) {}
 
 Video::~Video() { Close(); }
 
-int Video::FittingScale(int width, int height) {
-  return std::max(1, std::min(width / Screen::kWidth, height / Screen::kHeight));
-}
-
 bool Video::Open(const VideoOptions& options, std::string* error) {
-  int scale = options.scale;
-  if (scale <= 0) {
-    SDL_Rect usable;
-    scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? FittingScale(usable.w, usable.h) : 1;
-  }
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  // Presenting must never wait for the display: the game's pauses are timed on their own.
-  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  // Hidden until the renderer is made: making it may replace the window (for another visual),
-  // and the player, a window manager or a screenshot tool should only ever see the final one.
+  options_ = options;
+  shown_ = has_picture_ = false;
+  format_ = 0;
+  Area usable{0, 0, kW, kH};
+  SDL_Rect bounds;
+  if (SDL_GetDisplayUsableBounds(0, &bounds) == 0) usable = {bounds.x, bounds.y, bounds.w, bounds.h};
+  // The frame is only known once the window is shown; the first guess goes without it.
+  const WindowFit fit = FitWindow(usable, {}, options.scale);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow("Kudlen", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             Screen::kWidth * scale, Screen::kHeight * scale, flags);
-  if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_) {
-    SDL_RenderSetLogicalSize(renderer_, Screen::kWidth, Screen::kHeight);
-    SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 Screen::kWidth, Screen::kHeight);
+  if (!options.gpu) {
+    // The window's framebuffer as itself, not as a texture of a GL renderer (SDL's default on
+    // X11), which would load the whole GL stack. The player's environment still decides first.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
-  if (!texture_) {
+  window_ = SDL_CreateWindow("Kudlen", fit.x, fit.y, fit.w, fit.h, flags);
+  if (window_ && options.gpu) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // Presenting must never wait for the display: the game's pauses are timed on their own.
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (renderer_) {
+      SDL_RenderSetLogicalSize(renderer_, kW, kH);
+      SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                   SDL_TEXTUREACCESS_STREAMING, kW, kH);
+    }
+  }
+  const bool ok = options.gpu ? texture_ != nullptr : window_ && SDL_GetWindowSurface(window_);
+  if (!ok) {
     if (error) *error = SDL_GetError();
     Close();
     return false;
   }
-  SDL_SetWindowMinimumSize(window_, Screen::kWidth, Screen::kHeight);
+  SDL_SetWindowMinimumSize(window_, kW, kH);
   SetWindowIcon(window_, options.icon);
-  SDL_ShowWindow(window_);
   return true;
 }
 
@@ -52,47 +96,195 @@ void Video::Close() {
   texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
+  pointer_hides_at_.reset();
+}
+
+// Once shown, the window's frame is known: the window is fitted again with it, when it is to be
+// in a window at all.
+void Video::ShowWindow() {
+  SDL_ShowWindow(window_);
+  shown_ = true;
+  Area usable{0, 0, kW, kH};
+  SDL_Rect bounds;
+  if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window_), &bounds) == 0)
+    usable = {bounds.x, bounds.y, bounds.w, bounds.h};
+  Frame frame;
+  if (SDL_GetWindowBordersSize(window_, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0)
+    frame = {};
+  const WindowFit fit = FitWindow(usable, frame, options_.scale);
+  if (fit.asked_too_large) {
+    std::fprintf(stderr,
+                 "kudlen: --scale %d does not fit the %d x %d free on the screen with the window's "
+                 "frame; playing at --scale %d\n",
+                 options_.scale, usable.w, usable.h, fit.scale);
+  }
+  if (!options_.fullscreen) {
+    int w, h, x, y;
+    SDL_GetWindowSize(window_, &w, &h);
+    SDL_GetWindowPosition(window_, &x, &y);
+    if (w != fit.w || h != fit.h) SDL_SetWindowSize(window_, fit.w, fit.h);
+    if (x != fit.x || y != fit.y) SDL_SetWindowPosition(window_, fit.x, fit.y);
+  }
+  SetPointerShown(!options_.fullscreen);
+  if (!options_.fullscreen) pointer_hides_at_ = Now() + kPointerIdle;
+}
+
+Video::Rect Video::Changes(const Screen::Pixels& before, const Screen::Pixels& after) {
+  // By 8 pixels at a time.
+  constexpr int kWords = kW / 8;
+  Rect r{kW, kH, 0, 0};
+  for (int y = 0; y < kH; ++y) {
+    const uint8_t* a = before.data() + y * kW;
+    const uint8_t* b = after.data() + y * kW;
+    if (std::memcmp(a, b, kW) == 0) continue;
+    int first = 0, last = kWords - 1;
+    auto differs = [&](int i) {
+      uint64_t u, v;
+      std::memcpy(&u, a + 8 * i, 8);
+      std::memcpy(&v, b + 8 * i, 8);
+      return u != v;
+    };
+    while (!differs(first)) ++first;
+    while (!differs(last)) --last;
+    r.x0 = std::min(r.x0, 8 * first);
+    r.x1 = std::max(r.x1, 8 * last + 8);
+    r.y0 = std::min(r.y0, y);
+    r.y1 = y + 1;
+  }
+  return r;
 }
 
 void Video::Show(const Screen::Pixels& pixels, const std::array<Rgb, 16>& palette) {
-  if (!texture_) return;
+  if (!window_) return;
+  const bool new_palette = std::memcmp(palette.data(), palette_.data(), sizeof palette_) != 0;
+  const bool whole = !has_picture_ || new_palette;
+  const Rect changed = whole ? Rect{0, 0, kW, kH} : Changes(*drawn_, pixels);
+  if (changed.empty()) return;
+  *drawn_ = pixels;
+  if (new_palette) {
+    palette_ = palette;
+    format_ = 0;  // the colours are mapped again
+  }
+  has_picture_ = true;
+  if (!shown_) ShowWindow();
+  Draw(changed, whole);
+}
+
+void Video::Repaint() {
+  if (window_ && has_picture_ && shown_) Draw({0, 0, kW, kH}, true);
+}
+
+void Video::RenewTexture() {
+  if (!renderer_) return;
+  if (texture_) SDL_DestroyTexture(texture_);
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                               kW, kH);
+  Repaint();
+}
+
+void Video::Draw(Rect rect, bool whole) {
+  if (renderer_) {
+    if (texture_) DrawToRenderer(rect);
+  } else {
+    DrawToSurface(rect, whole);
+  }
+  ++presents_;
+}
+
+void Video::DrawToSurface(Rect rect, bool whole) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface) return;
+  const int bytes = surface->format->BytesPerPixel;
+  if (surface->format->format != format_) {
+    format_ = surface->format->format;
+    for (int i = 0; i < 16; ++i)
+      colours_[i] = SDL_MapRGB(surface->format, palette_[i].r, palette_[i].g, palette_[i].b);
+    whole = true;
+  }
+  const int scale = PictureScale(surface->w, surface->h);
+  // Centred; on a screen smaller than the picture, its top left part.
+  const int left = std::max(0, (surface->w - kW * scale) / 2);
+  const int top = std::max(0, (surface->h - kH * scale) / 2);
+  if (whole) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    rect = {0, 0, kW, kH};
+  }
+  rect.x1 = std::min(rect.x1, (surface->w - left) / scale);
+  rect.y1 = std::min(rect.y1, (surface->h - top) / scale);
+  if (rect.empty()) return;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  uint8_t* origin =
+      static_cast<uint8_t*>(surface->pixels) + size_t(top) * surface->pitch + size_t(left) * bytes;
+  if (bytes == 4) {
+    Expand<uint32_t>(drawn_->data(), colours_.data(), rect.x0, rect.y0, rect.x1, rect.y1, scale,
+                     origin, surface->pitch);
+  } else if (bytes == 2) {
+    Expand<uint16_t>(drawn_->data(), colours_.data(), rect.x0, rect.y0, rect.x1, rect.y1, scale,
+                     origin, surface->pitch);
+  } else {
+    // Displays of 8 or 24 bits a pixel: through SDL's own blit, pixel by pixel.
+    for (int y = rect.y0; y < rect.y1; ++y)
+      for (int x = rect.x0; x < rect.x1; ++x) {
+        SDL_Rect cell{left + x * scale, top + y * scale, scale, scale};
+        SDL_FillRect(surface, &cell, colours_[(*drawn_)[y * kW + x] & 15]);
+      }
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (whole) {
+    SDL_UpdateWindowSurface(window_);
+  } else {
+    const SDL_Rect area{left + rect.x0 * scale, top + rect.y0 * scale,
+                        (rect.x1 - rect.x0) * scale, (rect.y1 - rect.y0) * scale};
+    SDL_UpdateWindowSurfaceRects(window_, &area, 1);
+  }
+}
+
+void Video::DrawToRenderer(Rect rect) {
   uint32_t colours[16];
   for (int i = 0; i < 16; ++i)
     colours[i] =
-        0xff000000u | uint32_t(palette[i].r) << 16 | uint32_t(palette[i].g) << 8 | palette[i].b;
+        0xff000000u | uint32_t(palette_[i].r) << 16 | uint32_t(palette_[i].g) << 8 | palette_[i].b;
+  const SDL_Rect area{rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0};
   void* target;
   int pitch;
-  if (SDL_LockTexture(texture_, nullptr, &target, &pitch) != 0) return;
-  for (int y = 0; y < Screen::kHeight; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target) + y * pitch);
-    const uint8_t* from = pixels.data() + y * Screen::kWidth;
-    for (int x = 0; x < Screen::kWidth; ++x) row[x] = colours[from[x] & 15];
+  if (SDL_LockTexture(texture_, &area, &target, &pitch) != 0) return;
+  for (int y = rect.y0; y < rect.y1; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target) + (y - rect.y0) * pitch);
+    const uint8_t* from = drawn_->data() + y * kW;
+    for (int x = rect.x0; x < rect.x1; ++x) *row++ = colours[from[x] & 15];
   }
   SDL_UnlockTexture(texture_);
-  Present();
-}
-
-void Video::Present() {
-  if (!renderer_) return;
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
   SDL_RenderPresent(renderer_);
 }
 
-void Video::Renew(const Screen::Pixels& pixels, const std::array<Rgb, 16>& palette) {
-  if (!renderer_) return;
-  if (texture_) SDL_DestroyTexture(texture_);
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                               Screen::kWidth, Screen::kHeight);
-  Show(pixels, palette);
-}
-
 void Video::ToggleFullscreen() {
   if (!window_) return;
-  const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  Present();
+  options_.fullscreen = !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_SetWindowFullscreen(window_, options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (options_.fullscreen) {
+    SetPointerShown(false);
+  } else {
+    PointerMoved();
+  }
+  Repaint();
+}
+
+void Video::SetPointerShown(bool shown) {
+  SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+  if (!shown) pointer_hides_at_.reset();
+}
+
+void Video::PointerMoved() {
+  if (!window_ || options_.fullscreen) return;
+  if (!pointer_hides_at_) SetPointerShown(true);
+  pointer_hides_at_ = Now() + kPointerIdle;
+}
+
+void Video::HideIdlePointer() {
+  if (pointer_hides_at_ && Now() >= *pointer_hides_at_) SetPointerShown(false);
 }
 
 int Video::refresh_hz() const {

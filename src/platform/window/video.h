@@ -1,5 +1,14 @@
 // The window that shows the screen: the 640 x 480 picture scaled up by a whole factor, sharp,
 // centred on black in a window that may be resized or made full screen.
+//
+// Two ways to the display. By default the picture goes through the window's own framebuffer (on
+// X11 a shared-memory image): our code turns the 16 colour numbers into the display's pixels at
+// the whole factor, only over the part of the picture that changed, and the X server copies that
+// part. No GL library is loaded, which keeps the start fast and the process small on machines
+// without a GPU. With `gpu` SDL's accelerated renderer takes a 640 x 480 texture and the GPU
+// scales it, which costs the GL stack's start and memory but the least per frame on real graphics
+// hardware.
+//
 // Used from the window's thread only, with SDL's video started.
 #pragma once
 
@@ -8,47 +17,85 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 
+#include "platform/window/desktop.h"
+#include "platform/window/monotonic_clock.h"
+#include "platform/window/window_fit.h"
 #include "screen/display_driver.h"
 #include "screen/screen.h"
-#include "platform/window/desktop.h"
 
 namespace kudlen::window {
 
 struct VideoOptions {
   bool fullscreen = false;
-  int scale = 0;  // 0: the largest whole factor that fits the desktop
+  int scale = 0;     // 0: the largest whole factor that fits the screen
+  bool gpu = false;  // SDL's accelerated renderer instead of the window's framebuffer
   WindowIcon icon;
 };
 
 class Video {
  public:
-  Video() = default;
+  // The pointer hides after this long without moving over the window (at once in full screen).
+  static constexpr std::chrono::seconds kPointerIdle{3};
+
+  Video();
   ~Video();
   Video(const Video&) = delete;
   Video& operator=(const Video&) = delete;
 
+  // Makes the window, still hidden: the first picture shows it.
   bool Open(const VideoOptions& options, std::string* error);
   void Close();
 
-  // Shows a new picture.
+  // Shows a new picture: draws and presents only what changed since the last one, and nothing
+  // when nothing did.
   void Show(const Screen::Pixels& pixels, const std::array<Rgb, 16>& palette);
-  // Shows the last picture again (after the window was uncovered or resized).
-  void Present();
+  // Draws the last picture again, whole (the window was uncovered or resized, or the renderer
+  // lost its textures).
+  void Repaint();
   // After the renderer lost its textures.
-  void Renew(const Screen::Pixels& pixels, const std::array<Rgb, 16>& palette);
+  void RenewTexture();
   void ToggleFullscreen();
+
+  // The pointer moved over the window.
+  void PointerMoved();
+  // When the pointer is due to hide, while it shows.
+  std::optional<TimePoint> pointer_hides_at() const { return pointer_hides_at_; }
+  void HideIdlePointer();
+
   // The display's refresh rate, 60 when it does not say.
   int refresh_hz() const;
-
-  // The largest whole factor at which the picture fits a desktop area of this size (at least 1).
-  static int FittingScale(int width, int height);
+  // How often the window was presented to the display.
+  uint64_t presents() const { return presents_; }
 
  private:
+  struct Rect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // ends excluded
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+  };
+  static Rect Changes(const Screen::Pixels& before, const Screen::Pixels& after);
+  void ShowWindow();
+  void Draw(Rect rect, bool whole);
+  void DrawToSurface(Rect rect, bool whole);
+  void DrawToRenderer(Rect rect);
+  void SetPointerShown(bool shown);
+
+  VideoOptions options_;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;  // with options_.gpu
   SDL_Texture* texture_ = nullptr;
+  bool shown_ = false;
+  bool has_picture_ = false;
+  std::unique_ptr<Screen::Pixels> drawn_;  // the picture on the window
+  std::array<Rgb, 16> palette_{};
+  // The framebuffer's pixel format and the 16 colours in it.
+  uint32_t format_ = 0;
+  std::array<uint32_t, 16> colours_{};
+  uint64_t presents_ = 0;
+  std::optional<TimePoint> pointer_hides_at_;
 };
 
 }  // namespace kudlen::window

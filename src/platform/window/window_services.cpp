@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -71,6 +72,11 @@ std::string WindowServices::display_error() const {
 std::optional<TimePoint> WindowServices::first_picture_shown() const {
   std::lock_guard lock(mutex_);
   return first_shown_;
+}
+
+WindowServices::PictureCounts WindowServices::picture_counts() const {
+  std::lock_guard lock(mutex_);
+  return {handed_count_, presents_};
 }
 
 int WindowServices::Run(const std::function<int()>& game) {
@@ -145,6 +151,7 @@ void WindowServices::Publish(bool waiting) {
     std::lock_guard lock(mutex_);
     *handed_ = screen_->pixels();
     handed_new_ = true;
+    ++handed_count_;
   }
   published_ = screen_->generation();
   last_publish_ = now;
@@ -269,8 +276,6 @@ bool WindowServices::OpenWindow() {
     std::lock_guard lock(mutex_);
     refresh_hz_ = video_.refresh_hz();
   }
-  shown_->fill(0);
-  video_.Show(*shown_, palette_);
   if (!options_.mute && options_.speaker.volume > 0) {
     std::string why;
     {
@@ -286,14 +291,31 @@ bool WindowServices::OpenWindow() {
   return true;
 }
 
+// Pictures reach the display at most once a display frame: one that comes sooner waits for the
+// frame's end, and only the latest of those waiting is shown.
 void WindowServices::RunWindow() {
+  TimePoint next_frame{};
   for (;;) {
+    std::optional<TimePoint> wake = video_.pointer_hides_at();
+    {
+      std::lock_guard lock(mutex_);
+      if (handed_new_) wake = wake ? std::min(*wake, next_frame) : next_frame;
+    }
     SDL_Event event;
-    if (SDL_WaitEvent(&event)) {
+    int got;
+    if (wake) {
+      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*wake - Now()).count();
+      got = SDL_WaitEventTimeout(&event, int(std::clamp<int64_t>(wait, 0, 1000)));
+    } else {
+      got = SDL_WaitEvent(&event);
+    }
+    repaint_ = false;
+    if (got) {
       do {
         Handle(event);
       } while (SDL_PollEvent(&event));
     }
+    video_.HideIdlePointer();
     unsigned requests;
     bool picture = false;
     {
@@ -301,7 +323,7 @@ void WindowServices::RunWindow() {
       requests = requests_;
       requests_ &= ~(kFrame | kClose);
       wake_sent_ = false;
-      if (handed_new_) {
+      if (handed_new_ && Now() >= next_frame) {
         std::swap(handed_, shown_);
         handed_new_ = false;
         picture = true;
@@ -309,8 +331,14 @@ void WindowServices::RunWindow() {
     }
     if (picture) {
       video_.Show(*shown_, palette_);
+      next_frame = Now() + std::chrono::nanoseconds(1000000000LL / std::max(refresh_hz_, 1));
+    } else if (repaint_) {
+      video_.Repaint();
+    }
+    if (picture || repaint_) {
       std::lock_guard lock(mutex_);
-      if (!first_shown_) first_shown_ = Now();
+      if (picture && !first_shown_) first_shown_ = Now();
+      presents_ = video_.presents();
     }
     if (requests & (kClose | kDone)) {
       CloseWindow();
@@ -386,15 +414,20 @@ void WindowServices::Handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED:
-          video_.Present();
+          repaint_ = true;  // once for the whole batch of events
           break;
         default:
           break;
       }
       break;
     case SDL_RENDER_TARGETS_RESET:
+      repaint_ = true;
+      break;
     case SDL_RENDER_DEVICE_RESET:
-      video_.Renew(*shown_, palette_);
+      video_.RenewTexture();
+      break;
+    case SDL_MOUSEMOTION:
+      video_.PointerMoved();
       break;
     default:
       break;

@@ -55,6 +55,12 @@ class WindowServices final : public Services {
   std::string display_error() const;
   // When the window first showed a picture of the game's, for measuring the start.
   std::optional<TimePoint> first_picture_shown() const;
+  // Pictures handed to the window, and the window's presents to the display (for the benchmark).
+  struct PictureCounts {
+    uint64_t handed = 0;
+    uint64_t presents = 0;
+  };
+  PictureCounts picture_counts() const;
 
   // The game's thread.
   bool OpenDisplay(const Screen& screen, const DisplayDriver& driver) override;
@@ -123,11 +129,14 @@ class WindowServices final : public Services {
   bool handed_new_ = false;
   int refresh_hz_ = 60;
   std::optional<TimePoint> first_shown_;
+  uint64_t handed_count_ = 0;
+  uint64_t presents_ = 0;
 
   // The window's thread.
   std::unique_ptr<Screen::Pixels> shown_;
   uint32_t wake_event_ = 0;
   Gamepads gamepads_;
+  bool repaint_ = false;  // the window needs its picture again
 };
 
 }  // namespace kudlen::window
