@@ -3,30 +3,45 @@
 // disk audio driver unless SDL_AUDIODRIVER names another. See docs/performance.md.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <optional>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "driver/game.h"
+#include "platform/window/picture_scaler.h"
+#include "platform/window/video.h"
 #include "platform/window/window_services.h"
 #include "recorded_sound.h"
+#include "screen/display_driver.h"
 #include "speaker/speaker_log.h"
+
+// After the game's headers, whose names X11's macros (KeyPress, None...) would take.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 
 namespace {
 
 namespace fs = std::filesystem;
+using kudlen::window::MillisecondsBetween;
 using kudlen::window::Now;
 using kudlen::window::TimePoint;
 using std::chrono::milliseconds;
@@ -51,9 +66,10 @@ void SetUp() {
     if (pipe(fds) != 0) std::abort();
     xvfb = fork();
     if (xvfb == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);  // gone with the benchmark, however that ends
       close(fds[0]);
       const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "2560x1600x24", "-nolisten",
              "tcp", static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -68,6 +84,7 @@ void SetUp() {
     setenv("DISPLAY", (":" + std::string(number, strcspn(number, "\n"))).c_str(), 1);
     setenv("LP_NUM_THREADS", "0", 0);
   }
+  setenv("SDL_VIDEODRIVER", "x11", 0);  // BM_Present starts SDL's video itself
   if (!std::getenv("SDL_AUDIODRIVER")) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", (scratch + "/speaker.raw").c_str(), 1);
@@ -287,25 +304,225 @@ void BM_ToneLengths(benchmark::State& state) {
 }
 BENCHMARK(BM_ToneLengths)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
-// The real program's peak memory, at the title picture.
-void BM_PeakMemory(benchmark::State& state) {
+// The picture into display pixels at each whole factor (range(0)), the whole picture, in memory
+// only: our part of a present. Beside it the limit, a memset of the same display pixels.
+void BM_ScalePicture(benchmark::State& state) {
+  const int scale = int(state.range(0));
+  const int pitch = kudlen::Screen::kWidth * scale * 4;
+  std::vector<uint8_t> target(size_t(pitch) * kudlen::Screen::kHeight * scale);
+  std::vector<uint8_t> picture(kudlen::Screen::kWidth * kudlen::Screen::kHeight);
+  for (size_t i = 0; i < picture.size(); ++i) picture[i] = uint8_t(i * 7 % 16);
+  uint32_t colours[16];
+  for (int i = 0; i < 16; ++i) colours[i] = 0x00010203u * i;
   for (auto _ : state) {
-    EnterGameFolder("memory");
+    kudlen::window::ScalePicture(picture.data(), colours,
+                                 {0, 0, kudlen::Screen::kWidth, kudlen::Screen::kHeight}, scale,
+                                 target.data(), pitch, 4);
+    benchmark::DoNotOptimize(target.data());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(target.size()));
+}
+BENCHMARK(BM_ScalePicture)->ArgName("scale")->DenseRange(1, 3)->Unit(benchmark::kMicrosecond);
+
+void BM_MemsetDisplayPixels(benchmark::State& state) {
+  const int scale = int(state.range(0));
+  std::vector<uint8_t> target(size_t(kudlen::Screen::kWidth) * kudlen::Screen::kHeight * 4 *
+                              scale * scale);
+  uint8_t value = 0;
+  for (auto _ : state) {
+    std::memset(target.data(), ++value, target.size());
+    benchmark::DoNotOptimize(target.data());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(target.size()));
+}
+BENCHMARK(BM_MemsetDisplayPixels)->ArgName("scale")->DenseRange(1, 3)->Unit(benchmark::kMicrosecond);
+
+// One picture presented by the window, on its own: every pixel changed from the last picture
+// (range(1) 1: the worst case, a new screen), or one 64 x 64 block of it (0: a step of an
+// animation), at the whole factor range(0); range(2) 1 through SDL's GL renderer (--gpu).
+void BM_Present(benchmark::State& state) {
+  const int scale = int(state.range(0));
+  const bool whole = state.range(1) == 1;
+  // Started once for all its runs (now and then a start in a process that has started and
+  // stopped it before finds no X11); the game's benchmarks stop it with SDL_Quit.
+  for (int tries = 0; !SDL_WasInit(SDL_INIT_VIDEO) && tries < 5; ++tries) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) std::this_thread::sleep_for(milliseconds(100));
+  }
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+    std::fprintf(stderr, "kudlen-bench: no video: %s\n", SDL_GetError());
+    state.SkipWithError(SDL_GetError());
+    return;
+  }
+  {
+    kudlen::window::Video video;
+    kudlen::window::VideoOptions options;
+    options.scale = scale;
+    options.gpu = state.range(2) == 1;
+    std::string error;
+    if (!video.Open(options, &error)) {
+      std::fprintf(stderr, "kudlen-bench: no window: %s\n", error.c_str());
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    // Two pictures that differ in every pixel (or in one block): the game's colours in stripes.
+    auto a = std::make_unique<kudlen::Screen::Pixels>();
+    auto b = std::make_unique<kudlen::Screen::Pixels>();
+    for (int y = 0; y < kudlen::Screen::kHeight; ++y)
+      for (int x = 0; x < kudlen::Screen::kWidth; ++x) {
+        const int i = y * kudlen::Screen::kWidth + x;
+        (*a)[i] = uint8_t((x + y) % 15 + 1);
+        const bool in_block = x >= 300 && x < 364 && y >= 200 && y < 264;
+        (*b)[i] = whole || in_block ? uint8_t((x + y + 7) % 15 + 1) : (*a)[i];
+      }
+    video.Show(*a, kudlen::kEgaPalette);
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+    }
+    bool flip = false;
+    for (auto _ : state) {
+      video.Show(flip ? *a : *b, kudlen::kEgaPalette);
+      flip = !flip;
+    }
+    state.counters["presents"] = double(video.presents());
+  }
+}
+BENCHMARK(BM_Present)
+    ->ArgNames({"scale", "whole", "gpu"})
+    ->ArgsProduct({{1, 2, 3}, {1, 0}, {0}})
+    ->ArgsProduct({{1, 2, 3}, {1}, {1}})
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(300)
+    ->Repetitions(5);
+
+// The feed animation, whose food falls a row every 2 ms, far faster than the display: pictures
+// handed to the window, presents, and display frames in the same time.
+void BM_PresentsWhileDrawingRunsAhead(benchmark::State& state) {
+  for (auto _ : state) {
+    EnterGameFolder("feed");
+    kudlen::window::WindowServices io(Options());
+    kudlen::window::WindowServices::PictureCounts before, after;
+    TimePoint from, to;
+    PlayGame(io, [&] {
+      Press(SDL_SCANCODE_SPACE, SDLK_SPACE);
+      std::this_thread::sleep_for(milliseconds(300));
+      before = io.picture_counts();
+      from = Now();
+      Press(SDL_SCANCODE_RETURN, SDLK_RETURN);
+      Press(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+    });
+    to = Now();
+    after = io.picture_counts();
+    const double seconds_taken = std::chrono::duration<double>(to - from).count();
+    state.SetIterationTime(seconds_taken);
+    state.counters["pictures"] = double(after.handed - before.handed);
+    state.counters["presents"] = double(after.presents - before.presents);
+    state.counters["display_frames"] = seconds_taken * 60;
+  }
+}
+BENCHMARK(BM_PresentsWhileDrawingRunsAhead)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+// Whether the window holds anything but black.
+bool ShowsAPicture(Display* display, Window window) {
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
+    return false;
+  XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes,
+                            ZPixmap);
+  if (!image) return false;
+  const size_t bytes = size_t(image->bytes_per_line) * image->height;
+  bool lit = false;
+  for (size_t i = 0; i < bytes && !lit; ++i) lit = image->data[i] != 0;
+  XDestroyImage(image);
+  return lit;
+}
+
+// The real kudlen, a fresh process each time: from just before its exec to the moment the X
+// server has the title picture in its window (seen from outside, through the DAMAGE extension),
+// and the process's peak resident memory up to a second later (`ru_maxrss`). range(0) 1: --gpu.
+void BM_ColdStart(benchmark::State& state) {
+  Display* display = XOpenDisplay(nullptr);
+  int damage_event = 0, damage_error = 0;
+  if (!display || !XDamageQueryExtension(display, &damage_event, &damage_error)) {
+    state.SkipWithError("no X display with the DAMAGE extension");
+    return;
+  }
+  XSetErrorHandler(IgnoreXError);
+  XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+  std::vector<double> starts_ms, peaks_kib;
+  for (auto _ : state) {
+    EnterGameFolder("cold");
+    XSync(display, True);
+    std::map<Window, Damage> damages;
+    const TimePoint start = Now();
     const pid_t child = fork();
     if (child == 0) {
-      execl(KUDLEN_BINARY, KUDLEN_BINARY, "--scale", "1", static_cast<char*>(nullptr));
+      if (state.range(0) == 1) {
+        execl(KUDLEN_BINARY, KUDLEN_BINARY, "--scale", "1", "--gpu", static_cast<char*>(nullptr));
+      } else {
+        execl(KUDLEN_BINARY, KUDLEN_BINARY, "--scale", "1", static_cast<char*>(nullptr));
+      }
       _exit(127);
     }
-    std::this_thread::sleep_for(seconds(2));
+    std::optional<TimePoint> shown;
+    const TimePoint give_up = start + seconds(10);
+    while (!shown && Now() < give_up) {
+      if (!XPending(display)) {
+        pollfd fd{ConnectionNumber(display), POLLIN, 0};
+        poll(&fd, 1, 10);
+        continue;
+      }
+      XEvent event;
+      XNextEvent(display, &event);
+      const TimePoint at = Now();
+      if (event.type == CreateNotify) {
+        damages[event.xcreatewindow.window] =
+            XDamageCreate(display, event.xcreatewindow.window, XDamageReportNonEmpty);
+      } else if (event.type == damage_event + XDamageNotify) {
+        const auto& notify = reinterpret_cast<const XDamageNotifyEvent&>(event);
+        XDamageSubtract(display, notify.damage, None, None);
+        if (ShowsAPicture(display, notify.drawable)) shown = at;
+      }
+    }
+    std::this_thread::sleep_for(seconds(1));
     kill(child, SIGTERM);
     int status;
     rusage usage{};
     wait4(child, &status, 0, &usage);
-    state.SetIterationTime(2);
-    state.counters["peak_kib"] = double(usage.ru_maxrss);
+    for (const auto& [window, damage] : damages) XDamageDestroy(display, damage);
+    if (!shown) {
+      std::fprintf(stderr, "kudlen-bench: kudlen showed no picture in 10 s\n");
+      state.SkipWithError("kudlen showed no picture");
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(*shown - start).count());
+    starts_ms.push_back(MillisecondsBetween(start, *shown));
+    peaks_kib.push_back(double(usage.ru_maxrss));
   }
+  XCloseDisplay(display);
+  // Median and spread of the runs, here rather than by repetitions of the benchmark.
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+  };
+  if (starts_ms.empty()) return;
+  state.counters["start_ms_median"] = median(starts_ms);
+  state.counters["start_ms_min"] = *std::min_element(starts_ms.begin(), starts_ms.end());
+  state.counters["start_ms_max"] = *std::max_element(starts_ms.begin(), starts_ms.end());
+  state.counters["peak_kib_median"] = median(peaks_kib);
+  state.counters["peak_kib_max"] = *std::max_element(peaks_kib.begin(), peaks_kib.end());
 }
-BENCHMARK(BM_PeakMemory)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_ColdStart)
+    ->ArgName("gpu")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(9);
 
 }  // namespace
 

@@ -12,37 +12,6 @@ namespace {
 constexpr int kW = Screen::kWidth;
 constexpr int kH = Screen::kHeight;
 
-// Rows y0..y1 and columns x0..x1 of the picture into `target` (the top left corner of the
-// picture's place, `pitch` bytes a row), each pixel `scale` x `scale`: the first of each row's
-// copies made from the colour numbers, the others copied from it.
-template <typename Pixel>
-void Expand(const uint8_t* picture, const uint32_t* colours, int x0, int y0, int x1, int y1,
-            int scale, uint8_t* target, int pitch) {
-  Pixel palette[16];
-  for (int i = 0; i < 16; ++i) palette[i] = Pixel(colours[i]);
-  const size_t row_bytes = size_t(x1 - x0) * scale * sizeof(Pixel);
-  for (int y = y0; y < y1; ++y) {
-    const uint8_t* from = picture + y * kW;
-    uint8_t* first = target + size_t(y) * scale * pitch + size_t(x0) * scale * sizeof(Pixel);
-    Pixel* to = reinterpret_cast<Pixel*>(first);
-    switch (scale) {
-      case 1:
-        for (int x = x0; x < x1; ++x) *to++ = palette[from[x] & 15];
-        break;
-      case 2:
-        for (int x = x0; x < x1; ++x, to += 2) to[0] = to[1] = palette[from[x] & 15];
-        break;
-      case 3:
-        for (int x = x0; x < x1; ++x, to += 3) to[0] = to[1] = to[2] = palette[from[x] & 15];
-        break;
-      default:
-        for (int x = x0; x < x1; ++x) to = std::fill_n(to, scale, palette[from[x] & 15]);
-        break;
-    }
-    for (int k = 1; k < scale; ++k) std::memcpy(first + size_t(k) * pitch, first, row_bytes);
-  }
-}
-
 }  // namespace
 
 Video::Video() : drawn_(std::make_unique<Screen::Pixels>()) {}
@@ -129,10 +98,10 @@ void Video::ShowWindow() {
   if (!options_.fullscreen) pointer_hides_at_ = Now() + kPointerIdle;
 }
 
-Video::Rect Video::Changes(const Screen::Pixels& before, const Screen::Pixels& after) {
+PictureRect Video::Changes(const Screen::Pixels& before, const Screen::Pixels& after) {
   // By 8 pixels at a time.
   constexpr int kWords = kW / 8;
-  Rect r{kW, kH, 0, 0};
+  PictureRect r{kW, kH, 0, 0};
   for (int y = 0; y < kH; ++y) {
     const uint8_t* a = before.data() + y * kW;
     const uint8_t* b = after.data() + y * kW;
@@ -158,7 +127,7 @@ void Video::Show(const Screen::Pixels& pixels, const std::array<Rgb, 16>& palett
   if (!window_) return;
   const bool new_palette = std::memcmp(palette.data(), palette_.data(), sizeof palette_) != 0;
   const bool whole = !has_picture_ || new_palette;
-  const Rect changed = whole ? Rect{0, 0, kW, kH} : Changes(*drawn_, pixels);
+  const PictureRect changed = whole ? PictureRect{0, 0, kW, kH} : Changes(*drawn_, pixels);
   if (changed.empty()) return;
   *drawn_ = pixels;
   if (new_palette) {
@@ -182,7 +151,7 @@ void Video::RenewTexture() {
   Repaint();
 }
 
-void Video::Draw(Rect rect, bool whole) {
+void Video::Draw(PictureRect rect, bool whole) {
   if (renderer_) {
     if (texture_) DrawToRenderer(rect);
   } else {
@@ -191,7 +160,7 @@ void Video::Draw(Rect rect, bool whole) {
   ++presents_;
 }
 
-void Video::DrawToSurface(Rect rect, bool whole) {
+void Video::DrawToSurface(PictureRect rect, bool whole) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return;
   const int bytes = surface->format->BytesPerPixel;
@@ -215,14 +184,10 @@ void Video::DrawToSurface(Rect rect, bool whole) {
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   uint8_t* origin =
       static_cast<uint8_t*>(surface->pixels) + size_t(top) * surface->pitch + size_t(left) * bytes;
-  if (bytes == 4) {
-    Expand<uint32_t>(drawn_->data(), colours_.data(), rect.x0, rect.y0, rect.x1, rect.y1, scale,
-                     origin, surface->pitch);
-  } else if (bytes == 2) {
-    Expand<uint16_t>(drawn_->data(), colours_.data(), rect.x0, rect.y0, rect.x1, rect.y1, scale,
-                     origin, surface->pitch);
+  if (bytes == 4 || bytes == 2) {
+    ScalePicture(drawn_->data(), colours_.data(), rect, scale, origin, surface->pitch, bytes);
   } else {
-    // Displays of 8 or 24 bits a pixel: through SDL's own blit, pixel by pixel.
+    // Displays of 8 or 24 bits a pixel: through SDL's own fill, a square at a time.
     for (int y = rect.y0; y < rect.y1; ++y)
       for (int x = rect.x0; x < rect.x1; ++x) {
         SDL_Rect cell{left + x * scale, top + y * scale, scale, scale};
@@ -239,7 +204,7 @@ void Video::DrawToSurface(Rect rect, bool whole) {
   }
 }
 
-void Video::DrawToRenderer(Rect rect) {
+void Video::DrawToRenderer(PictureRect rect) {
   uint32_t colours[16];
   for (int i = 0; i < 16; ++i)
     colours[i] =

@@ -23,6 +23,7 @@
 
 #include "platform/window/desktop.h"
 #include "platform/window/monotonic_clock.h"
+#include "platform/window/picture_scaler.h"
 #include "platform/window/window_fit.h"
 #include "screen/display_driver.h"
 #include "screen/screen.h"
@@ -72,15 +73,11 @@ class Video {
   uint64_t presents() const { return presents_; }
 
  private:
-  struct Rect {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // ends excluded
-    bool empty() const { return x0 >= x1 || y0 >= y1; }
-  };
-  static Rect Changes(const Screen::Pixels& before, const Screen::Pixels& after);
+  static PictureRect Changes(const Screen::Pixels& before, const Screen::Pixels& after);
   void ShowWindow();
-  void Draw(Rect rect, bool whole);
-  void DrawToSurface(Rect rect, bool whole);
-  void DrawToRenderer(Rect rect);
+  void Draw(PictureRect rect, bool whole);
+  void DrawToSurface(PictureRect rect, bool whole);
+  void DrawToRenderer(PictureRect rect);
   void SetPointerShown(bool shown);
 
   VideoOptions options_;

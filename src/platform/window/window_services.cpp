@@ -108,6 +108,18 @@ void WindowServices::Post(unsigned request) {
   }
 }
 
+// The speaker is opened by the window's thread once the first picture is on the screen: finding
+// the sound device can take a tenth of a second and more (on a machine without one, every driver
+// is tried), and the first picture need not wait for it. The game waits for it at its first tone,
+// pause or wait for a key, which asks for it in case no picture came first.
+void WindowServices::AwaitSpeaker() {
+  if (speaker_awaited_) return;
+  Post(kSpeaker);
+  std::unique_lock lock(mutex_);
+  game_wake_.wait(lock, [this] { return speaker_ready_; });
+  speaker_awaited_ = true;
+}
+
 bool WindowServices::OpenDisplay(const Screen& screen, const DisplayDriver& driver) {
   if (display_open_) return true;
   screen_ = &screen;
@@ -119,6 +131,7 @@ bool WindowServices::OpenDisplay(const Screen& screen, const DisplayDriver& driv
   game_wake_.wait(lock, [this] { return open_answered_; });
   display_open_ = open_ok_;
   mark_ = Now();
+  speaker_awaited_ = !display_open_;
   if (display_open_) {
     frame_interval_ = std::chrono::nanoseconds(1000000000LL / std::max(refresh_hz_, 1));
     window_closed_ = false;
@@ -129,6 +142,7 @@ bool WindowServices::OpenDisplay(const Screen& screen, const DisplayDriver& driv
 void WindowServices::CloseDisplay() {
   if (!display_open_) return;
   display_open_ = false;
+  AwaitSpeaker();
   speaker_.Drain();
   speaker_.Release();
   Post(kClose);
@@ -137,6 +151,7 @@ void WindowServices::CloseDisplay() {
 }
 
 void WindowServices::FinishGame() {
+  AwaitSpeaker();
   speaker_.Drain();
   speaker_.Release();
   if (tone_log_) std::fflush(tone_log_);
@@ -176,6 +191,7 @@ TimePoint WindowServices::Timeline() const {
 uint8_t WindowServices::WaitKey() {
   Publish(true);
   if (tone_log_) std::fflush(tone_log_);
+  AwaitSpeaker();
   while (std::optional<TimePoint> idle = speaker_.IdleAt()) {
     if (keys_.WaitForKeyUntil(*idle)) break;
     speaker_.TryIdle();
@@ -192,6 +208,7 @@ void WindowServices::PauseMs(int ms) {
   // The deadline is fixed first, on the timeline: a pause that follows a late wakeup is shorter by
   // as much, so that the game's time keeps its pace. Handing over the picture and looking after
   // the speaker happen inside the pause, never after it.
+  AwaitSpeaker();
   const TimePoint deadline = Timeline() + std::chrono::milliseconds(std::max(ms, 0));
   Publish(true);
   for (std::optional<TimePoint> idle = speaker_.IdleAt(); idle && *idle < deadline;
@@ -207,6 +224,7 @@ void WindowServices::PauseMs(int ms) {
 // The picture is handed over before a tone starts and after it stops, never inside it, and
 // outside the timeline.
 void WindowServices::ToneOn(int hertz) {
+  AwaitSpeaker();
   const TimePoint at = Timeline();
   Publish(false);
   speaker_.ToneOn(hertz, at);
@@ -215,6 +233,7 @@ void WindowServices::ToneOn(int hertz) {
 }
 
 void WindowServices::ToneOff() {
+  AwaitSpeaker();
   const TimePoint at = Timeline();
   speaker_.ToneOff(at);
   LogSwitch(at, 0);
@@ -240,9 +259,11 @@ void WindowServices::WindowLoop() {
       if (requests_ & kDone) return;
       requests_ &= ~kOpen;
     }
+    speaker_tried_ = false;
     const bool ok = OpenWindow();
     {
       std::lock_guard lock(mutex_);
+      speaker_ready_ = !ok;
       open_answered_ = true;
       open_ok_ = ok;
       events_running_ = ok;
@@ -254,6 +275,12 @@ void WindowServices::WindowLoop() {
 
 bool WindowServices::OpenWindow() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C and SIGTERM are the game's own
+  // A pet waits on its menu for hours: the screen may blank and lock as it would for any other
+  // window (and not asking the session's bus to keep it on saves a few milliseconds of start).
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // The game reads keys, never text: Xlib's input method need not parse the locale's whole
+  // table of compose sequences (about 15 ms of every start here), unless the player names one.
+  setenv("XCOMPOSEFILE", "/dev/null", 0);
   SkipUnreachableWayland();
   std::string error;
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -270,12 +297,14 @@ bool WindowServices::OpenWindow() {
     return false;
   }
   SDL_StopTextInput();
-  // Gamepads are welcome but not needed: without SDL's game controllers there are none.
-  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   {
     std::lock_guard lock(mutex_);
     refresh_hz_ = video_.refresh_hz();
   }
+  return true;
+}
+
+void WindowServices::OpenSpeaker() {
   if (!options_.mute && options_.speaker.volume > 0) {
     std::string why;
     {
@@ -288,7 +317,11 @@ bool WindowServices::OpenWindow() {
     }
     if (!speaker_.open()) std::fprintf(stderr, "kudlen: playing without sound: %s\n", why.c_str());
   }
-  return true;
+  {
+    std::lock_guard lock(mutex_);
+    speaker_ready_ = true;
+  }
+  game_wake_.notify_all();
 }
 
 // Pictures reach the display at most once a display frame: one that comes sooner waits for the
@@ -321,7 +354,7 @@ void WindowServices::RunWindow() {
     {
       std::lock_guard lock(mutex_);
       requests = requests_;
-      requests_ &= ~(kFrame | kClose);
+      requests_ &= ~(kFrame | kClose | kSpeaker);
       wake_sent_ = false;
       if (handed_new_ && Now() >= next_frame) {
         std::swap(handed_, shown_);
@@ -340,6 +373,13 @@ void WindowServices::RunWindow() {
       if (picture && !first_shown_) first_shown_ = Now();
       presents_ = video_.presents();
     }
+    if ((picture || (requests & kSpeaker)) && !speaker_tried_) {
+      speaker_tried_ = true;
+      OpenSpeaker();
+      // Gamepads are welcome but not needed: without SDL's game controllers there are none.
+      // Started after the first picture too, as looking for them takes its time.
+      SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    }
     if (requests & (kClose | kDone)) {
       CloseWindow();
       return;
@@ -348,6 +388,10 @@ void WindowServices::RunWindow() {
 }
 
 void WindowServices::CloseWindow() {
+  if (!speaker_tried_) {
+    speaker_tried_ = true;
+    OpenSpeaker();  // a game that shows nothing may still sound: it needs its speaker all the same
+  }
   gamepads_.CloseAll();
   speaker_.Close();
   video_.Close();

@@ -75,17 +75,19 @@ class WindowServices final : public Services {
 
  private:
   // What the game's thread asks of the window's.
-  enum Request : unsigned { kOpen = 1, kFrame = 2, kClose = 4, kDone = 8 };
+  enum Request : unsigned { kOpen = 1, kFrame = 2, kClose = 4, kDone = 8, kSpeaker = 16 };
 
   // The game's thread.
   void Publish(bool waiting);
   TimePoint Timeline() const;
   void LogSwitch(TimePoint at, int hertz);
   void FinishGame();
+  void AwaitSpeaker();
   void Post(unsigned request);
   // The window's thread.
   void WindowLoop();
   bool OpenWindow();
+  void OpenSpeaker();
   void RunWindow();
   void CloseWindow();
   void Handle(const SDL_Event& event);
@@ -102,6 +104,7 @@ class WindowServices final : public Services {
   // The game's thread.
   const Screen* screen_ = nullptr;
   bool display_open_ = false;
+  bool speaker_awaited_ = true;  // the speaker is open (or cannot be) as far as the game knows
   uint64_t published_ = ~uint64_t(0);  // the screen generation handed over last
   TimePoint last_publish_{};
   TimePoint last_wait_end_{};
@@ -123,6 +126,7 @@ class WindowServices final : public Services {
   bool open_answered_ = false;
   bool open_ok_ = false;
   bool window_closed_ = false;
+  bool speaker_ready_ = false;  // the window's thread has opened the speaker, or given up
   std::string display_error_;
   std::array<Rgb, 16> palette_{};
   std::unique_ptr<Screen::Pixels> handed_;  // the latest picture handed over
@@ -137,6 +141,7 @@ class WindowServices final : public Services {
   uint32_t wake_event_ = 0;
   Gamepads gamepads_;
   bool repaint_ = false;  // the window needs its picture again
+  bool speaker_tried_ = false;
 };
 
 }  // namespace kudlen::window

@@ -1,0 +1,161 @@
+#include "platform/window/picture_scaler.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define KUDLEN_SSSE3 1
+#endif
+
+#include "screen/screen.h"
+
+namespace kudlen::window {
+namespace {
+
+constexpr int kW = Screen::kWidth;
+
+// One row's first copy, columns x0..x1, one pixel at a time.
+template <typename Pixel>
+void ExpandRow(const uint8_t* from, const Pixel* palette, int x0, int x1, int scale, Pixel* to) {
+  switch (scale) {
+    case 1:
+      for (int x = x0; x < x1; ++x) *to++ = palette[from[x] & 15];
+      break;
+    case 2:
+      for (int x = x0; x < x1; ++x, to += 2) to[0] = to[1] = palette[from[x] & 15];
+      break;
+    case 3:
+      for (int x = x0; x < x1; ++x, to += 3) to[0] = to[1] = to[2] = palette[from[x] & 15];
+      break;
+    default:
+      for (int x = x0; x < x1; ++x) to = std::fill_n(to, scale, palette[from[x] & 15]);
+      break;
+  }
+}
+
+#ifdef KUDLEN_SSSE3
+// 16 pixels at a time: the palette split into its four byte planes, each looked up for all 16
+// colour numbers by one byte shuffle, the four results woven back into 32-bit pixels and stored
+// straight into each of the row's `scale` copies. Gives the column where it stopped.
+template <int scale, bool aligned>
+__attribute__((target("ssse3"))) int ExpandRows16(const uint8_t* from, const uint32_t* palette,
+                                                  int x0, int x1, uint8_t* first, int pitch) {
+  // Aligned, the stores go past the cache: the display's pixels are written for the X server to
+  // read, and reading their old lines in first would only double the traffic.
+  auto store = [](__m128i* at, __m128i v) {
+    if constexpr (aligned) {
+      _mm_stream_si128(at, v);
+    } else {
+      _mm_storeu_si128(at, v);
+    }
+  };
+  alignas(16) uint8_t planes[4][16];
+  for (int i = 0; i < 16; ++i)
+    for (int k = 0; k < 4; ++k) planes[k][i] = uint8_t(palette[i] >> (8 * k));
+  const __m128i p0 = _mm_load_si128(reinterpret_cast<const __m128i*>(planes[0]));
+  const __m128i p1 = _mm_load_si128(reinterpret_cast<const __m128i*>(planes[1]));
+  const __m128i p2 = _mm_load_si128(reinterpret_cast<const __m128i*>(planes[2]));
+  const __m128i p3 = _mm_load_si128(reinterpret_cast<const __m128i*>(planes[3]));
+  const __m128i low_nibble = _mm_set1_epi8(15);
+  int x = x0;
+  for (; x + 16 <= x1; x += 16) {
+    const __m128i index =
+        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)), low_nibble);
+    const __m128i b0 = _mm_shuffle_epi8(p0, index), b1 = _mm_shuffle_epi8(p1, index);
+    const __m128i b2 = _mm_shuffle_epi8(p2, index), b3 = _mm_shuffle_epi8(p3, index);
+    const __m128i lo01 = _mm_unpacklo_epi8(b0, b1), hi01 = _mm_unpackhi_epi8(b0, b1);
+    const __m128i lo23 = _mm_unpacklo_epi8(b2, b3), hi23 = _mm_unpackhi_epi8(b2, b3);
+    const __m128i quads[4] = {_mm_unpacklo_epi16(lo01, lo23), _mm_unpackhi_epi16(lo01, lo23),
+                              _mm_unpacklo_epi16(hi01, hi23), _mm_unpackhi_epi16(hi01, hi23)};
+    // The 16 pixels' squares, 4 pixels a vector, stored into each of the row's `scale` copies.
+    uint8_t* at = first + size_t(x - x0) * scale * 4;
+    for (int k = 0; k < scale; ++k, at += pitch) {
+      auto* out = reinterpret_cast<__m128i*>(at);
+      for (int i = 0; i < 4; ++i) {
+        const __m128i q = quads[i];
+        if constexpr (scale == 1) {
+          store(out + i, q);
+        } else if constexpr (scale == 2) {
+          store(out + 2 * i, _mm_unpacklo_epi32(q, q));
+          store(out + 2 * i + 1, _mm_unpackhi_epi32(q, q));
+        } else {
+          store(out + 3 * i, _mm_shuffle_epi32(q, _MM_SHUFFLE(1, 0, 0, 0)));
+          store(out + 3 * i + 1, _mm_shuffle_epi32(q, _MM_SHUFFLE(2, 2, 1, 1)));
+          store(out + 3 * i + 2, _mm_shuffle_epi32(q, _MM_SHUFFLE(3, 3, 3, 2)));
+        }
+      }
+    }
+  }
+  return x;
+}
+
+__attribute__((target("ssse3"))) int ExpandRows16(const uint8_t* from, const uint32_t* palette,
+                                                  int x0, int x1, int scale, uint8_t* first,
+                                                  int pitch) {
+  const bool aligned = ((reinterpret_cast<uintptr_t>(first) | uintptr_t(pitch)) & 15) == 0;
+  switch (scale * 2 + aligned) {
+    case 2:
+      return ExpandRows16<1, false>(from, palette, x0, x1, first, pitch);
+    case 3:
+      return ExpandRows16<1, true>(from, palette, x0, x1, first, pitch);
+    case 4:
+      return ExpandRows16<2, false>(from, palette, x0, x1, first, pitch);
+    case 5:
+      return ExpandRows16<2, true>(from, palette, x0, x1, first, pitch);
+    case 6:
+      return ExpandRows16<3, false>(from, palette, x0, x1, first, pitch);
+    case 7:
+      return ExpandRows16<3, true>(from, palette, x0, x1, first, pitch);
+    default:
+      return x0;
+  }
+}
+
+// Read at the program's start, before the processor's features are known unless asked for.
+const bool kHasSsse3 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("ssse3") != 0;
+}();
+#endif
+
+template <typename Pixel>
+void Scale(const uint8_t* picture, const uint32_t* colours, PictureRect r, int scale,
+           uint8_t* target, int pitch) {
+  Pixel palette[16];
+  for (int i = 0; i < 16; ++i) palette[i] = Pixel(colours[i]);
+  for (int y = r.y0; y < r.y1; ++y) {
+    const uint8_t* from = picture + y * kW;
+    uint8_t* first = target + size_t(y) * scale * pitch + size_t(r.x0) * scale * sizeof(Pixel);
+    int x = r.x0;
+#ifdef KUDLEN_SSSE3
+    // Up to 3x, where the squares' rows are each a few vectors.
+    if constexpr (sizeof(Pixel) == 4) {
+      if (kHasSsse3) x = ExpandRows16(from, palette, r.x0, r.x1, scale, first, pitch);
+    }
+#endif
+    if (x == r.x1) continue;
+    uint8_t* rest = first + size_t(x - r.x0) * scale * sizeof(Pixel);
+    ExpandRow(from, palette, x, r.x1, scale, reinterpret_cast<Pixel*>(rest));
+    const size_t rest_bytes = size_t(r.x1 - x) * scale * sizeof(Pixel);
+    // The row's other copies, from the first.
+    for (int k = 1; k < scale; ++k) std::memcpy(rest + size_t(k) * pitch, rest, rest_bytes);
+  }
+}
+
+}  // namespace
+
+void ScalePicture(const uint8_t* picture, const uint32_t* colours, PictureRect rect, int scale,
+                  uint8_t* target, int pitch, int bytes) {
+  if (rect.empty()) return;
+  if (bytes == 4) {
+    Scale<uint32_t>(picture, colours, rect, scale, target, pitch);
+#ifdef KUDLEN_SSSE3
+    _mm_sfence();  // the streamed stores done before the X server is told to read them
+#endif
+  } else if (bytes == 2) {
+    Scale<uint16_t>(picture, colours, rect, scale, target, pitch);
+  }
+}
+
+}  // namespace kudlen::window

@@ -1,0 +1,64 @@
+// The picture into display pixels: every pixel a square of its colour, for each whole factor, for
+// rectangles that do and do not line up with the 16-pixel steps, and nothing written outside.
+#include "platform/window/picture_scaler.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "screen/screen.h"
+
+namespace kudlen::window {
+namespace {
+
+constexpr int kW = Screen::kWidth;
+constexpr int kH = Screen::kHeight;
+constexpr uint32_t kUntouched = 0xdeadbeef;
+
+template <typename Pixel>
+void Check(int scale, PictureRect rect) {
+  std::vector<uint8_t> picture(kW * kH);
+  for (int i = 0; i < kW * kH; ++i) picture[i] = uint8_t((i * 7 + i / kW) % 16 | (i % 5 == 0) << 4);
+  uint32_t colours[16];
+  for (int i = 0; i < 16; ++i) colours[i] = Pixel(0x01030507u * (i + 1));
+  // Two pixels of margin all round, to see writes outside the picture's place.
+  const int width = kW * scale + 4, height = kH * scale + 4;
+  const int pitch = width * int(sizeof(Pixel));
+  std::vector<Pixel> target(size_t(width) * height, Pixel(kUntouched));
+  ScalePicture(picture.data(), colours, rect, scale,
+               reinterpret_cast<uint8_t*>(target.data() + 2 * width + 2), pitch, sizeof(Pixel));
+  int wrong = 0;
+  for (int y = 0; y < height && wrong < 5; ++y)
+    for (int x = 0; x < width && wrong < 5; ++x) {
+      const int px = (x - 2) / scale, py = (y - 2) / scale;
+      const bool inside = x >= 2 && y >= 2 && px >= rect.x0 && px < rect.x1 && py >= rect.y0 &&
+                          py < rect.y1;
+      const Pixel want = inside ? Pixel(colours[picture[py * kW + px] & 15]) : Pixel(kUntouched);
+      const Pixel got = target[size_t(y) * width + x];
+      if (got != want) {
+        ADD_FAILURE() << "scale " << scale << ", display pixel (" << x - 2 << ", " << y - 2
+                      << "): " << got << ", not " << want;
+        ++wrong;
+      }
+    }
+}
+
+TEST(PictureScaler, EveryPixelASquareOfItsColourInsideTheRectangleOnly) {
+  const PictureRect rects[] = {
+      {0, 0, kW, kH},       // the whole picture
+      {8, 100, 40, 164},    // the changed part of a step of an animation
+      {3, 5, 37, 6},        // starts and ends between 16-pixel steps, one row
+      {624, 470, 640, 480}, // the bottom right corner
+  };
+  for (int scale = 1; scale <= 4; ++scale)
+    for (const PictureRect& rect : rects) {
+      SCOPED_TRACE(testing::Message() << "rect " << rect.x0 << "," << rect.y0 << " to " << rect.x1
+                                      << "," << rect.y1);
+      Check<uint32_t>(scale, rect);
+      Check<uint16_t>(scale, rect);
+    }
+}
+
+}  // namespace
+}  // namespace kudlen::window
