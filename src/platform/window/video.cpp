@@ -43,8 +43,7 @@ bool Video::Open(const VideoOptions& options, std::string* error) {
     if (renderer_) {
       SDL_RenderSetLogicalSize(renderer_, kW, kH);
       SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
-      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                   SDL_TEXTUREACCESS_STREAMING, kW, kH);
+      MakeTexture();
     }
   }
   const bool ok = options.gpu ? texture_ != nullptr : window_ && SDL_GetWindowSurface(window_);
@@ -143,11 +142,15 @@ void Video::Repaint() {
   if (window_ && has_picture_ && shown_) Draw({0, 0, kW, kH}, true);
 }
 
-void Video::RenewTexture() {
-  if (!renderer_) return;
+void Video::MakeTexture() {
   if (texture_) SDL_DestroyTexture(texture_);
   texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                kW, kH);
+}
+
+void Video::RenewTexture() {
+  if (!renderer_) return;
+  MakeTexture();
   Repaint();
 }
 

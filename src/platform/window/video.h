@@ -75,6 +75,7 @@ class Video {
  private:
   static PictureRect Changes(const Screen::Pixels& before, const Screen::Pixels& after);
   void ShowWindow();
+  void MakeTexture();
   void Draw(PictureRect rect, bool whole);
   void DrawToSurface(PictureRect rect, bool whole);
   void DrawToRenderer(PictureRect rect);
