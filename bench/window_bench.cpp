@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -85,6 +86,7 @@ void SetUp() {
     setenv("LP_NUM_THREADS", "0", 0);
   }
   setenv("SDL_VIDEODRIVER", "x11", 0);  // BM_Present starts SDL's video itself
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // a SIGTERM ends the benchmark
   if (!std::getenv("SDL_AUDIODRIVER")) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", (scratch + "/speaker.raw").c_str(), 1);
@@ -426,6 +428,15 @@ BENCHMARK(BM_PresentsWhileDrawingRunsAhead)
 
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
+// VmHWM of a running process, in KiB.
+double PeakResidentKib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.starts_with("VmHWM:")) return std::atof(line.c_str() + 6);
+  return 0;
+}
+
 // Whether the window holds anything but black.
 bool ShowsAPicture(Display* display, Window window) {
   XWindowAttributes attributes;
@@ -443,7 +454,7 @@ bool ShowsAPicture(Display* display, Window window) {
 
 // The real kudlen, a fresh process each time: from just before its exec to the moment the X
 // server has the title picture in its window (seen from outside, through the DAMAGE extension),
-// and the process's peak resident memory up to a second later (`ru_maxrss`). range(0) 1: --gpu.
+// and the process's peak resident memory up to a second later (`VmHWM`). range(0) 1: --gpu.
 void BM_ColdStart(benchmark::State& state) {
   Display* display = XOpenDisplay(nullptr);
   int damage_event = 0, damage_error = 0;
@@ -458,15 +469,17 @@ void BM_ColdStart(benchmark::State& state) {
     EnterGameFolder("cold");
     XSync(display, True);
     std::map<Window, Damage> damages;
+    // Spawned, not forked: a forked copy of this process would count its own memory as the
+    // child's peak, and copying it would be part of the start.
+    std::vector<char*> args = {const_cast<char*>(KUDLEN_BINARY), const_cast<char*>("--scale"),
+                               const_cast<char*>("1")};
+    if (state.range(0) == 1) args.push_back(const_cast<char*>("--gpu"));
+    args.push_back(nullptr);
     const TimePoint start = Now();
-    const pid_t child = fork();
-    if (child == 0) {
-      if (state.range(0) == 1) {
-        execl(KUDLEN_BINARY, KUDLEN_BINARY, "--scale", "1", "--gpu", static_cast<char*>(nullptr));
-      } else {
-        execl(KUDLEN_BINARY, KUDLEN_BINARY, "--scale", "1", static_cast<char*>(nullptr));
-      }
-      _exit(127);
+    pid_t child = 0;
+    if (posix_spawn(&child, KUDLEN_BINARY, nullptr, nullptr, args.data(), environ) != 0) {
+      state.SkipWithError("cannot start kudlen");
+      break;
     }
     std::optional<TimePoint> shown;
     const TimePoint give_up = start + seconds(10);
@@ -489,10 +502,11 @@ void BM_ColdStart(benchmark::State& state) {
       }
     }
     std::this_thread::sleep_for(seconds(1));
+    // The child's own high-water mark (its rusage would count what it inherited before exec).
+    const double peak_kib = PeakResidentKib(child);
     kill(child, SIGTERM);
     int status;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
+    waitpid(child, &status, 0);
     for (const auto& [window, damage] : damages) XDamageDestroy(display, damage);
     if (!shown) {
       std::fprintf(stderr, "kudlen-bench: kudlen showed no picture in 10 s\n");
@@ -501,7 +515,7 @@ void BM_ColdStart(benchmark::State& state) {
     }
     state.SetIterationTime(std::chrono::duration<double>(*shown - start).count());
     starts_ms.push_back(MillisecondsBetween(start, *shown));
-    peaks_kib.push_back(double(usage.ru_maxrss));
+    peaks_kib.push_back(peak_kib);
   }
   XCloseDisplay(display);
   // Median and spread of the runs, here rather than by repetitions of the benchmark.
