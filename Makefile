@@ -11,7 +11,7 @@ PLAY_PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev
 # What making the Debian package needs besides.
 PACKAGE_PACKAGES := $(PLAY_PACKAGES) dpkg-dev file lintian
 # What the tests need besides: their libraries, the real window's tools, the validators.
-PACKAGES := $(PACKAGE_PACKAGES) libx11-dev libxdamage-dev libgtest-dev libbenchmark-dev \
+PACKAGES := $(PACKAGE_PACKAGES) libx11-dev libxdamage-dev libxfixes-dev libgtest-dev libbenchmark-dev \
             xvfb xauth xdotool x11-apps imagemagick sox \
             desktop-file-utils appstream groff-base \
             emscripten chromium

@@ -290,11 +290,29 @@ cmp -s "$scratch/button/kudlen.dat" "$scratch/ref-esc/kudlen.dat" ||
 grep -q ' on 300$' "$scratch/button.log" && fail "the close button sounded Esc's tones"
 
 # ---- Closing the window by SIGTERM, as a session's end sends it: the pet is kept ----
+# (and, on the way, the pointer)
 
 start_game close
 expect_picture opening
 key space
 expect_picture menu
+
+# ---- On the way: the pointer over the window hides after a few seconds still, shows when moved ----
+
+pointer_is() {  # shown|hidden: the pointer is so within two seconds
+  for _ in $(seq 20); do
+    [ "$(timeout 5 "$build/kudlen-pointer-shown" 2> /dev/null)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+timeout 5 xdotool mousemove --window "$window" 320 240
+pointer_is shown || fail "the pointer does not show when it moves over the window"
+sleep 3
+pointer_is hidden || fail "the pointer still shows after seconds without moving"
+timeout 5 xdotool mousemove_relative 5 5
+pointer_is shown || fail "the pointer does not show again when it moves"
+
 kill -TERM "$game_pid"
 finish_game close 0
 [ ! -s "$scratch/close.out" ] || fail "closing wrote '$(cat "$scratch/close.out")'"
