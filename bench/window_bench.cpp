@@ -17,10 +17,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -85,7 +85,7 @@ void SetUp() {
     setenv("DISPLAY", (":" + std::string(number, strcspn(number, "\n"))).c_str(), 1);
     setenv("LP_NUM_THREADS", "0", 0);
   }
-  setenv("SDL_VIDEODRIVER", "x11", 0);  // BM_Present starts SDL's video itself
+  setenv("SDL_VIDEODRIVER", "x11", 0);            // BM_Present starts SDL's video itself
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // a SIGTERM ends the benchmark
   if (!std::getenv("SDL_AUDIODRIVER")) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -328,8 +328,8 @@ BENCHMARK(BM_ScalePicture)->ArgName("scale")->DenseRange(1, 3)->Unit(benchmark::
 
 void BM_MemsetDisplayPixels(benchmark::State& state) {
   const int scale = int(state.range(0));
-  std::vector<uint8_t> target(size_t(kudlen::Screen::kWidth) * kudlen::Screen::kHeight * 4 *
-                              scale * scale);
+  std::vector<uint8_t> target(size_t(kudlen::Screen::kWidth) * kudlen::Screen::kHeight * 4 * scale *
+                              scale);
   uint8_t value = 0;
   for (auto _ : state) {
     std::memset(target.data(), ++value, target.size());
@@ -337,7 +337,10 @@ void BM_MemsetDisplayPixels(benchmark::State& state) {
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(target.size()));
 }
-BENCHMARK(BM_MemsetDisplayPixels)->ArgName("scale")->DenseRange(1, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MemsetDisplayPixels)
+    ->ArgName("scale")
+    ->DenseRange(1, 3)
+    ->Unit(benchmark::kMicrosecond);
 
 // One picture presented by the window, on its own: every pixel changed from the last picture
 // (range(1) 1: the worst case, a new screen), or one 64 x 64 block of it (0: a step of an
@@ -442,8 +445,8 @@ bool ShowsAPicture(Display* display, Window window) {
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
     return false;
-  XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes,
-                            ZPixmap);
+  XImage* image =
+      XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
   if (!image) return false;
   const size_t bytes = size_t(image->bytes_per_line) * image->height;
   bool lit = false;

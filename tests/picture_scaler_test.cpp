@@ -32,8 +32,8 @@ void Check(int scale, PictureRect rect) {
   for (int y = 0; y < height && wrong < 5; ++y)
     for (int x = 0; x < width && wrong < 5; ++x) {
       const int px = (x - 2) / scale, py = (y - 2) / scale;
-      const bool inside = x >= 2 && y >= 2 && px >= rect.x0 && px < rect.x1 && py >= rect.y0 &&
-                          py < rect.y1;
+      const bool inside =
+          x >= 2 && y >= 2 && px >= rect.x0 && px < rect.x1 && py >= rect.y0 && py < rect.y1;
       const Pixel want = inside ? Pixel(colours[picture[py * kW + px] & 15]) : Pixel(kUntouched);
       const Pixel got = target[size_t(y) * width + x];
       if (got != want) {
@@ -46,15 +46,15 @@ void Check(int scale, PictureRect rect) {
 
 TEST(PictureScaler, EveryPixelASquareOfItsColourInsideTheRectangleOnly) {
   const PictureRect rects[] = {
-      {0, 0, kW, kH},       // the whole picture
-      {8, 100, 40, 164},    // the changed part of a step of an animation
-      {3, 5, 37, 6},        // starts and ends between 16-pixel steps, one row
-      {624, 470, 640, 480}, // the bottom right corner
+      {0, 0, kW, kH},        // the whole picture
+      {8, 100, 40, 164},     // the changed part of a step of an animation
+      {3, 5, 37, 6},         // starts and ends between 16-pixel steps, one row
+      {624, 470, 640, 480},  // the bottom right corner
   };
   for (int scale = 1; scale <= 4; ++scale)
     for (const PictureRect& rect : rects) {
-      SCOPED_TRACE(testing::Message() << "rect " << rect.x0 << "," << rect.y0 << " to " << rect.x1
-                                      << "," << rect.y1);
+      SCOPED_TRACE(testing::Message()
+                   << "rect " << rect.x0 << "," << rect.y0 << " to " << rect.x1 << "," << rect.y1);
       Check<uint32_t>(scale, rect);
       Check<uint16_t>(scale, rect);
     }

@@ -24,7 +24,8 @@ bool Video::Open(const VideoOptions& options, std::string* error) {
   format_ = 0;
   Area usable{0, 0, kW, kH};
   SDL_Rect bounds;
-  if (SDL_GetDisplayUsableBounds(0, &bounds) == 0) usable = {bounds.x, bounds.y, bounds.w, bounds.h};
+  if (SDL_GetDisplayUsableBounds(0, &bounds) == 0)
+    usable = {bounds.x, bounds.y, bounds.w, bounds.h};
   // The frame is only known once the window is shown; the first guess goes without it.
   const WindowFit fit = FitWindow(usable, {}, options.scale);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
@@ -144,8 +145,8 @@ void Video::Repaint() {
 
 void Video::MakeTexture() {
   if (texture_) SDL_DestroyTexture(texture_);
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                               kW, kH);
+  texture_ =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kW, kH);
 }
 
 void Video::RenewTexture() {
@@ -201,8 +202,8 @@ void Video::DrawToSurface(PictureRect rect, bool whole) {
   if (whole) {
     SDL_UpdateWindowSurface(window_);
   } else {
-    const SDL_Rect area{left + rect.x0 * scale, top + rect.y0 * scale,
-                        (rect.x1 - rect.x0) * scale, (rect.y1 - rect.y0) * scale};
+    const SDL_Rect area{left + rect.x0 * scale, top + rect.y0 * scale, (rect.x1 - rect.x0) * scale,
+                        (rect.y1 - rect.y0) * scale};
     SDL_UpdateWindowSurfaceRects(window_, &area, 1);
   }
 }

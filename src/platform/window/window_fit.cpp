@@ -12,8 +12,8 @@ int PictureScale(int width, int height) {
 
 WindowFit FitWindow(const Area& usable, const Frame& frame, int asked) {
   WindowFit fit;
-  fit.largest = PictureScale(usable.w - frame.left - frame.right,
-                             usable.h - frame.top - frame.bottom);
+  fit.largest =
+      PictureScale(usable.w - frame.left - frame.right, usable.h - frame.top - frame.bottom);
   fit.asked_too_large = asked > fit.largest;
   fit.scale = asked > 0 && !fit.asked_too_large ? asked : fit.largest;
   fit.w = Screen::kWidth * fit.scale;
