@@ -14,11 +14,22 @@ PACKAGE_PACKAGES := $(PLAY_PACKAGES) dpkg-dev file lintian
 PACKAGES := $(PACKAGE_PACKAGES) libx11-dev libxdamage-dev libxfixes-dev libgtest-dev libbenchmark-dev \
             xvfb xauth xdotool x11-apps imagemagick sox \
             desktop-file-utils appstream groff-base \
-            emscripten chromium
+            emscripten chromium clang libclang-rt-dev
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
+# The checking builds, each in its own folder with only what its tests run: the unit and replay
+# tests under AddressSanitizer and UndefinedBehaviorSanitizer, the window build under
+# ThreadSanitizer, and the fuzz target (clang's libFuzzer).
+ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
+FUZZ_BUILD ?= build-fuzz
+SANITIZER_LOGS = $(CURDIR)/$(BUILD)/sanitizer-logs
+FUZZ_CORPUS = $(CURDIR)/fuzz/corpus/care
+FUZZ_RUNS ?= 30000
+FUZZ_SECONDS ?= 600
+
 .PHONY: all deps play-deps package-deps configure build game play test bench install package clean \
-        web serve web-test-deps
+        web serve web-test-deps fuzz checked-builds asan-build tsan-build fuzz-build
 
 all: build
 
@@ -78,8 +89,49 @@ serve: web
 web-test-deps: deps
 	cd tests/web && npm ci --no-audit --no-fund --loglevel=error
 
-test: build web web-test-deps
+# All four builds at once, then the suites one after another; a sanitizer's report (written to
+# $(SANITIZER_LOGS)) fails the run even where the program's exit code would not show it.
+test: deps
+	$(MAKE) --no-print-directory -j 4 build web web-test-deps checked-builds
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	rm -rf $(SANITIZER_LOGS) && mkdir -p $(SANITIZER_LOGS)
+	ASAN_OPTIONS=log_path=$(SANITIZER_LOGS)/asan UBSAN_OPTIONS=log_path=$(SANITIZER_LOGS)/ubsan:print_stacktrace=1 \
+	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -E '_test$$'
+	for script in tests/window_test.sh tests/window_faults_test.sh; do \
+	  TSAN_OPTIONS=log_path=$(SANITIZER_LOGS)/tsan:second_deadlock_stack=1 \
+	    bash $$script $(TSAN_BUILD) $(CURDIR) || exit 1; \
+	done
+	mkdir -p $(FUZZ_BUILD)/new-inputs
+	$(CURDIR)/$(FUZZ_BUILD)/kudlen-fuzz -runs=$(FUZZ_RUNS) -seed=1 -print_final_stats=1 \
+	  $(CURDIR)/$(FUZZ_BUILD)/new-inputs $(FUZZ_CORPUS) > $(FUZZ_BUILD)/fuzz.log 2>&1 || \
+	  { tail -40 $(FUZZ_BUILD)/fuzz.log; exit 1; }
+	@grep -E '^(Done|stat::number_of_executed_units)' $(FUZZ_BUILD)/fuzz.log
+	@if [ -n "$$(ls -A $(SANITIZER_LOGS))" ]; then cat $(SANITIZER_LOGS)/*; echo "sanitizer reports above"; exit 1; fi
+	@echo "sanitized runs: no report"
+
+checked-builds: asan-build tsan-build fuzz-build
+
+$(ASAN_BUILD)/CMakeCache.txt: | deps
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKUDLEN_SANITIZE=address,undefined
+
+$(TSAN_BUILD)/CMakeCache.txt: | deps
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKUDLEN_SANITIZE=thread
+
+$(FUZZ_BUILD)/CMakeCache.txt: | deps
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DKUDLEN_FUZZ=ON
+
+asan-build: $(ASAN_BUILD)/CMakeCache.txt
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target kudlen-tests kudlen-replay kudlen_data
+
+tsan-build: $(TSAN_BUILD)/CMakeCache.txt
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target kudlen kudlen-replay kudlen-press-close kudlen_data
+
+fuzz-build: $(FUZZ_BUILD)/CMakeCache.txt
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target kudlen-fuzz
+
+# A long fuzzing run; what it finds joins the corpus in the tree.
+fuzz: deps fuzz-build
+	$(CURDIR)/$(FUZZ_BUILD)/kudlen-fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $(FUZZ_CORPUS)
 
 # The rasteriser's peers in the benchmarks, nowhere else.
 bench: PACKAGES += libcairo2-dev libpixman-1-dev
@@ -103,4 +155,4 @@ package: package-deps
 	lintian --fail-on error build-deb/kudlen_*.deb
 
 clean:
-	rm -rf $(BUILD) build-deb $(WEB_BUILD)
+	rm -rf $(BUILD) build-deb $(WEB_BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

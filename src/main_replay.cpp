@@ -2,6 +2,7 @@
 // screenshots and the speaker log. Tests, screenshots and bug reports drive the game through it.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -11,7 +12,11 @@
 #include <vector>
 
 #include "driver/game.h"
+#include "files/file_faults.h"
+#include "files/output_file.h"
 #include "files/png_file.h"
+#include "files/process_start.h"
+#include "pet/save_file.h"
 #include "frontend/title_icon.h"
 #include "platform/headless/headless_services.h"
 #include "recording/recorded_game.h"
@@ -32,6 +37,10 @@ constexpr const char* kUsage =
     "  --shots DIR       DIR/wait-0001.png ... at every key wait; with --shot-at also "
     "DIR/at-MS.png\n"
     "  --tones FILE      the speaker log: \"MS on HZ\" and \"MS off\" lines\n"
+    "  --fault CALL:N:E  for tests: the N-th open, read, write, fsync, rename or unlink of the\n"
+    "                    file services fails with errno E, or with E \"exit\" the run ends there\n"
+    "                    at once with exit code 137, as a kill would end it\n"
+    "  --fault-trace FILE  for tests: every such call, one \"CALL NAME\" line each\n"
     "  --icon SIZE       --screenshot is the game's SIZE x SIZE icon, made from the title\n"
     "                    picture that a run without keys ends on\n"
     "  --play FILE       the clock and the keys of a game recorded with kudlen --record FILE\n"
@@ -52,7 +61,9 @@ std::string Absolute(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string dir = ".", clock, keys, screenshot, shots, shot_at, tones, icon, play;
+  kudlen::PrepareProcess();
+  std::string dir = ".", clock, keys, screenshot, shots, shot_at, tones, icon, play, fault,
+              fault_trace;
   bool have_clock = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -73,6 +84,8 @@ int main(int argc, char** argv) {
                           : arg == "--tones"      ? &tones
                           : arg == "--icon"       ? &icon
                           : arg == "--play"       ? &play
+                          : arg == "--fault"      ? &fault
+                          : arg == "--fault-trace" ? &fault_trace
                                                   : nullptr;
     if (!target) return Fail("unknown option " + arg + " (see --help)");
     if (i + 1 >= argc) return Fail(arg + " needs a value");
@@ -97,7 +110,10 @@ int main(int argc, char** argv) {
   int64_t start = kudlen::headless::LocalNowSeconds();
   if (have_clock) {
     auto parsed = kudlen::headless::ParseClock(clock);
-    if (!parsed) return Fail("malformed clock \"" + clock + "\" (want \"YYYY-MM-DD HH:MM:SS\")");
+    if (!parsed)
+      return Fail("malformed clock \"" + clock + "\" (want \"YYYY-MM-DD HH:MM:SS\", a year from " +
+                  std::to_string(kudlen::headless::kFirstYear) + " to " +
+                  std::to_string(kudlen::headless::kLastYear) + ")");
     start = *parsed;
   }
   std::vector<int64_t> moments;
@@ -121,31 +137,50 @@ int main(int argc, char** argv) {
     if (screenshot.empty()) return Fail("--icon needs --screenshot FILE.png");
     icon_size = int(size);
   }
+  if (!fault.empty()) {
+    auto plan = kudlen::ParseFaultPlan(fault);
+    if (!plan) return Fail("malformed --fault \"" + fault + "\" (want CALL:N:ERRNO or CALL:N:exit)");
+    kudlen::SetFaultPlan(plan);
+  }
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace(
+      fault_trace.empty() ? nullptr : std::fopen(fault_trace.c_str(), "w"), std::fclose);
+  if (!fault_trace.empty() && !trace)
+    return Fail("cannot write " + fault_trace + ": " + std::strerror(errno));
+  kudlen::SetFaultTrace(trace.get());
   screenshot = Absolute(screenshot);
   shots = Absolute(shots);
   tones = Absolute(tones);
   if (chdir(dir.c_str()) != 0) return Fail("cannot enter directory " + dir);
+  if (!shots.empty() && access(shots.c_str(), W_OK | X_OK) != 0)
+    return Fail("cannot write into " + shots + ": " + std::strerror(errno));
 
   kudlen::Screen screen;
   kudlen::headless::HeadlessServices io(screen, std::move(*script), start);
   io.SetShotsDirectory(shots);
   io.SetShotMoments(std::move(moments));
   // The speaker log goes to its file as the game plays; without --tones it is not kept at all.
+  // Opened before the game runs, so that a target that cannot take it ends the run at once; never
+  // the save, which it would empty.
+  std::string why;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> tone_file(
-      tones.empty() ? nullptr : std::fopen(tones.c_str(), "w"), std::fclose);
-  if (!tones.empty() && !tone_file) return Fail("cannot write " + tones);
+      tones.empty() ? nullptr : kudlen::OpenOutputFile(tones, kudlen::IsSaveFile, &why),
+      std::fclose);
+  if (!tones.empty() && !tone_file) return Fail("cannot write the speaker log " + tones + ": " + why);
   io.StreamToneLog(tone_file.get());
-  const int code = kudlen::RunGame(screen, io);
+  int code = kudlen::RunGame(screen, io, &why);
+  std::fflush(stdout);
+  if (code == 1 && !why.empty())
+    std::fprintf(stderr, "kudlen-replay: cannot start graphics: %s\n", why.c_str());
   io.FinishShots();
+  if (!io.failed_shot().empty()) code = Fail("cannot write " + io.failed_shot());
   const bool shot_written =
       screenshot.empty() ||
       (icon_size ? kudlen::frontend::WriteIconPng(
                        screenshot, kudlen::frontend::TitleIcon(screen.pixels(), icon_size),
                        icon_size, io.palette())
                  : kudlen::WritePng(screenshot, screen.pixels(), io.palette()));
-  if (!shot_written) std::fprintf(stderr, "kudlen-replay: cannot write %s\n", screenshot.c_str());
+  if (!shot_written) code = Fail("cannot write " + screenshot);
   if (tone_file && (!io.tone_log_written() || std::fclose(tone_file.release()) != 0))
-    std::fprintf(stderr, "kudlen-replay: cannot write %s\n", tones.c_str());
-  std::fflush(stdout);
+    code = Fail("cannot write the speaker log " + tones);
   return code;
 }

@@ -2,6 +2,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <atomic>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,8 @@
 #include "files/word_files.h"
 #include "frontend/game_folder.h"
 #include "frontend/title_icon.h"
+#include "files/process_start.h"
+#include "pet/save_file.h"
 #include "platform/window/window_services.h"
 #include "recording/recorded_game.h"
 #include "status/status_report.h"
@@ -59,22 +62,37 @@ bool ParseNumber(std::string_view text, int low, int high, int* value) {
 }
 
 // Ctrl+C in the terminal and SIGTERM are taken on a thread of their own and handed to the game
-// as a break and a close; every other thread keeps them blocked.
-void TakeSignals(kudlen::window::WindowServices& io) {
-  static sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-  std::thread([&io] {
-    for (;;) {
-      int sig = 0;
-      if (sigwait(&signals, &sig) != 0) continue;
-      if (sig == SIGINT) io.Interrupt();
-      if (sig == SIGTERM) io.Terminate();
-    }
-  }).detach();
-}
+// as a break and a close; every other thread keeps them blocked. The thread is stopped (by a
+// SIGUSR1 of its own) before the services it hands them to are gone.
+class SignalThread {
+ public:
+  explicit SignalThread(kudlen::window::WindowServices& io) {
+    sigemptyset(&signals_);
+    sigaddset(&signals_, SIGINT);
+    sigaddset(&signals_, SIGTERM);
+    sigaddset(&signals_, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
+    thread_ = std::thread([this, &io] {
+      for (;;) {
+        int sig = 0;
+        if (sigwait(&signals_, &sig) != 0) continue;
+        if (stopping_) return;
+        if (sig == SIGINT) io.Interrupt();
+        if (sig == SIGTERM) io.Terminate();
+      }
+    });
+  }
+  ~SignalThread() {
+    stopping_ = true;
+    pthread_kill(thread_.native_handle(), SIGUSR1);
+    thread_.join();
+  }
+
+ private:
+  sigset_t signals_;
+  std::atomic<bool> stopping_ = false;
+  std::thread thread_;
+};
 
 // --status: the report on the save file of the game folder, on the local date and time. The folder
 // is only read: not made, not stocked.
@@ -94,6 +112,7 @@ int PrintStatus(const std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kudlen::PrepareProcess();
   kudlen::window::WindowOptions options;
   std::optional<std::string> dir;
   bool where = false;
@@ -158,7 +177,7 @@ int main(int argc, char** argv) {
       return Usage("unknown option " + arg);
     }
   }
-  if (const char* log = std::getenv("KUDLEN_TONE_LOG")) options.tone_log = log;
+  if (const char* log = std::getenv("KUDLEN_TONE_LOG"); log && *log) options.tone_log = log;
   std::unique_ptr<kudlen::recording::GameRecorder> recorder;
   if (!record.empty() && !status) {
     std::string error;
@@ -183,9 +202,12 @@ int main(int argc, char** argv) {
   }
   if (!warning.empty()) std::fprintf(stderr, "kudlen: cannot refresh %s\n", warning.c_str());
   options.video.icon = {64, kudlen::frontend::TitleIconArgb(64)};
+  // Never the save, which the log would empty before the pet is loaded.
+  if (!options.tone_log.empty() && kudlen::IsSaveFile(options.tone_log))
+    return Usage("KUDLEN_TONE_LOG names the save file " + options.tone_log);
 
   kudlen::window::WindowServices io(options);
-  TakeSignals(io);
+  SignalThread signals(io);
   kudlen::Screen screen;
   std::string why;
   const int code = io.Run([&] { return kudlen::RunGame(screen, io, &why); });

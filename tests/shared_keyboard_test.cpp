@@ -74,6 +74,28 @@ TEST(SharedKeyboard, ABreakDuringAPauseWaitsForTheNextKeyRead) {
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "^C\n");
 }
 
+// Ctrl+C in the terminal is a break that does not wait for the next key read.
+TEST(SharedKeyboard, AnInterruptEndsAPauseEarlyAsABreak) {
+  SharedKeyboard keys;
+  keys.Press(Char(13));
+  std::thread interrupter([&] {
+    std::this_thread::sleep_for(milliseconds(20));
+    keys.Interrupt();
+  });
+  const TimePoint start = Now();
+  ::testing::internal::CaptureStdout();
+  try {
+    keys.PauseUntil(start + std::chrono::seconds(30));
+    ADD_FAILURE() << "the interrupt did not end the pause";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.exit_code, 255);
+  }
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "^C\n");
+  EXPECT_LT(Now() - start, std::chrono::seconds(5));
+  EXPECT_FALSE(KeyWaiting(keys));
+  interrupter.join();
+}
+
 TEST(SharedKeyboard, ACloseEndsAPauseEarlyAndEveryWaitAfterIt) {
   SharedKeyboard keys;
   std::thread closer([&] {

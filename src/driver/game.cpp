@@ -20,9 +20,10 @@ namespace {
   ShowEndingScreen(g.p, cause);
 }
 
-// Leaving with Esc: the record is saved, the graphics closed.
+// Leaving with Esc: the record is saved, the graphics closed. Only a record that was loaded or
+// set up is ever written.
 [[noreturn]] void Leave(Game& g) {
-  SavePetRecord(g.record);
+  if (g.record_whole) SavePetRecord(g.record);
   CloseGraph(g.p.io);
   throw ProgramEnd{0};
 }
@@ -71,6 +72,14 @@ bool MenuPass(Game& g) {
   return true;
 }
 
+// A found save: loaded, then reckoned against today; the reckoning may end the life.
+void LoadAndReckon(Game& g) {
+  const Date today = g.p.io.ReadDate();  // read once, just before the file is opened
+  LoadPetRecord(g.record);
+  if (LifeOutcome death = ReckonAbsence(g.record, today)) EndLife(g, *death);
+  g.record_whole = true;
+}
+
 }  // namespace
 
 void RunLife(Game& g) {
@@ -86,16 +95,19 @@ void RunLife(Game& g) {
   scene::Kennel(s);
   scene::Flowers(s);
   s.SetTextStyle(kBitmapFont, 0, 2);
-  if (FindSaveFile(io)) {
-    const Date today = io.ReadDate();  // read once, just before the file is opened
-    LoadPetRecord(g.record);
-    if (LifeOutcome death = ReckonAbsence(g.record, today)) EndLife(g, *death);
-    g.record_whole = true;
+  const bool found = FindSaveFile(io);
+  if (found) {
+    LoadAndReckon(g);
   } else {
     ShowGreeting(g.p);
   }
   scene::DogAtHome(s);
-  if (!FindSaveFile(io)) {
+  if (FindSaveFile(io)) {
+    // A save that appeared during the greeting (another copy of the game in this folder wrote its
+    // new pet) is that pet: it is loaded and reckoned as if it had been found at once, never
+    // overwritten with a record nobody set up.
+    if (!found) LoadAndReckon(g);
+  } else {
     try {
       StartNewPet(g.p, g.record);
     } catch (const CloseRequested&) {

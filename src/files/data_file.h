@@ -8,7 +8,11 @@
 
 namespace kudlen {
 
-// The file's bytes; nullopt when it cannot be opened or read.
+// The largest data file read; the game's own are a few kilobytes.
+constexpr size_t kMaxDataFileBytes = 1 << 20;
+
+// The file's bytes; nullopt when it cannot be opened or read, or is not a regular file of at most
+// kMaxDataFileBytes.
 std::optional<std::vector<uint8_t>> ReadDataFile(const std::string& path);
 
 }  // namespace kudlen

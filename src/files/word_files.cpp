@@ -3,14 +3,21 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <tuple>
 #include <sstream>
+#include <vector>
 
 #include "base/program_end.h"
+#include "files/file_faults.h"
 
 namespace kudlen {
 namespace {
@@ -29,9 +36,10 @@ std::pair<std::string, std::string> Split(std::string_view path) {
   return {std::string(path.substr(0, slash + 1)), std::string(path.substr(slash + 1))};
 }
 
-std::string Resolve(std::string_view path) {
-  auto [dir, name] = Split(path);
-  return Join(dir, ResolveName(dir, name));
+std::string Lower(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
 }
 
 bool IsRegularFile(const std::string& path) {
@@ -47,6 +55,122 @@ bool IsReadOnly(const std::string& path) {
 }
 
 [[noreturn]] void StopOnErrno(FileOp place) { IoStop(ErrorNumber(errno), place); }
+
+// The names in `dir` that match `name` case-blind, in the folder's order; `error` gets the errno
+// when the folder cannot be listed (0 when it can, or is not there at all).
+std::vector<std::string> Spellings(const std::string& dir, std::string_view name, int* error) {
+  std::vector<std::string> found;
+  *error = 0;
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) {
+    if (errno != ENOENT && errno != ENOTDIR) *error = errno;
+    return found;
+  }
+  const std::string wanted(name);
+  while (dirent* e = readdir(d)) {
+    if (strcasecmp(e->d_name, wanted.c_str()) == 0) found.push_back(e->d_name);
+  }
+  closedir(d);
+  return found;
+}
+
+// A folder along PATH is listed again only when it has changed: a run looks for its save there at
+// every life, and reading a folder such as /usr/bin whole costs a millisecond each time, where
+// its status costs a microsecond. Any entry made, removed or renamed in a folder moves its
+// modification time, so the answer is the one a new listing would give. The current folder is
+// listed anew at every look.
+std::vector<std::string> CachedSpellings(const std::string& dir, std::string_view name) {
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+  struct Listing {
+    timespec modified;
+    std::vector<std::string> names;
+  };
+  static std::map<std::tuple<dev_t, ino_t, std::string>, Listing> cache;
+  Listing& listing = cache[{st.st_dev, st.st_ino, Lower(name)}];
+  if (listing.modified.tv_sec != st.st_mtim.tv_sec ||
+      listing.modified.tv_nsec != st.st_mtim.tv_nsec || listing.modified.tv_sec == 0) {
+    int error = 0;
+    listing = {st.st_mtim, Spellings(dir, name, &error)};
+  }
+  return listing.names;
+}
+
+struct Lookup {
+  std::string name;   // the name on disk, or the name as given when nothing matches
+  bool regular = false;
+  int error = 0;      // the folder could not be listed
+};
+
+// The entry of `dir` that `name` reaches case-blind. The exact name comes first, then the
+// lower-case name the game creates, then any other spelling; and a regular file (or a link to
+// one) before an entry of any other kind, so a folder, a FIFO or a dangling link with a matching
+// name never hides a save beside it.
+Lookup LookUp(const std::string& dir, std::string_view name, bool cached) {
+  Lookup result{std::string(name)};
+  const std::string exact(name), lower = Lower(name);
+  if (IsRegularFile(Join(dir, exact))) return {exact, true};
+  if (IsRegularFile(Join(dir, lower))) return {lower, true};
+  struct stat st;
+  const bool exact_there = lstat(Join(dir, exact).c_str(), &st) == 0;
+  std::vector<std::string> listed;
+  if (cached) {
+    listed = CachedSpellings(dir, name);
+  } else {
+    listed = Spellings(dir, name, &result.error);
+  }
+  for (const std::string& other : listed) {
+    if (IsRegularFile(Join(dir, other))) return {other, true};
+  }
+  if (!exact_there) {
+    if (lstat(Join(dir, lower).c_str(), &st) == 0) {
+      result.name = lower;
+    } else if (!listed.empty()) {
+      result.name = listed.front();
+    }
+  }
+  return result;
+}
+
+std::string Resolve(std::string_view path) {
+  auto [dir, name] = Split(path);
+  return Join(dir, LookUp(dir, name, false).name);
+}
+
+// The temporary file of a write to `base`: ".base.new-XXXXXX" beside it.
+std::string TempPrefix(const std::string& base) { return "." + base + ".new-"; }
+
+// Removes the temporary files that writes of killed runs left beside the file. A write in
+// progress holds a lock on its temporary file; one whose lock can be taken was abandoned.
+void SweepAbandoned(const std::string& dir, const std::string& base) {
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return;
+  const std::string prefix = TempPrefix(base);
+  std::vector<std::string> abandoned;
+  while (dirent* e = readdir(d)) {
+    const std::string_view n = e->d_name;
+    if (n.size() != prefix.size() + 6 || !n.starts_with(prefix)) continue;
+    const std::string path = Join(dir, n);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0)
+      abandoned.push_back(path);
+    ::close(fd);
+  }
+  closedir(d);
+  for (const std::string& path : abandoned) SysUnlink(path);
+}
+
+// The mode a new file gets: what the umask leaves of 0666.
+mode_t NewFileMode() {
+  static const mode_t mode = [] {
+    const mode_t mask = umask(022);
+    umask(mask);
+    return 0666 & ~mask;
+  }();
+  return mode;
+}
 
 }  // namespace
 
@@ -100,32 +224,22 @@ int ErrorNumber(int e) {
 }
 
 std::string ResolveName(const std::string& dir, std::string_view name) {
-  const std::string exact(name);
-  struct stat st;
-  if (lstat(Join(dir, exact).c_str(), &st) == 0) return exact;
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return exact;
-  std::string found = exact;
-  while (dirent* e = readdir(d)) {
-    if (strcasecmp(e->d_name, exact.c_str()) == 0) {
-      found = e->d_name;
-      break;
-    }
-  }
-  closedir(d);
-  return found;
+  return LookUp(dir, name, false).name;
 }
 
 std::string SearchFile(std::string_view name, const std::optional<std::string>& list) {
-  std::string here = Resolve(name);
-  if (IsRegularFile(here)) return here;
+  const Lookup here = LookUp(".", name, false);
+  if (here.regular) return here.name;
+  // A current folder that cannot be listed may hold the save under another spelling: that is no
+  // proof that there is none, so the game stops rather than make a new pet over it.
+  if (here.error) IoStop(ErrorNumber(here.error), FileOp::kOpen);
   if (!list) return {};
   std::stringstream dirs(*list);
   std::string dir;
   while (std::getline(dirs, dir, ':')) {
     if (dir.empty()) continue;
-    std::string path = Join(dir, ResolveName(dir, name));
-    if (IsRegularFile(path)) return path;
+    const Lookup there = LookUp(dir, name, true);
+    if (there.regular) return Join(dir, there.name);
   }
   return {};
 }
@@ -150,17 +264,18 @@ WordFile::~WordFile() { Abandon(); }
 
 // Drops an unfinished file: the descriptor is closed and a half-written new content removed.
 void WordFile::Abandon() {
+  if (!temp_path_.empty()) SysUnlink(temp_path_);
+  temp_path_.clear();
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  if (!temp_path_.empty()) ::unlink(temp_path_.c_str());
-  temp_path_.clear();
 }
 
 WordFile WordFile::Open(std::string_view name) {
   WordFile f;
   f.path_ = Resolve(name);
   if (IsReadOnly(f.path_)) IoStop(5, FileOp::kOpen);
-  f.fd_ = ::open(f.path_.c_str(), O_RDWR | O_CLOEXEC);
+  // Never blocks: a FIFO in the save's place is refused below like any other non-file.
+  f.fd_ = SysOpen(f.path_, O_RDWR | O_NONBLOCK | O_CLOEXEC);
   if (f.fd_ < 0) StopOnErrno(FileOp::kOpen);
   struct stat st;
   if (fstat(f.fd_, &st) == 0 && !S_ISREG(st.st_mode)) IoStop(5, FileOp::kOpen);
@@ -170,22 +285,33 @@ WordFile WordFile::Open(std::string_view name) {
 WordFile WordFile::Create(std::string_view name) {
   WordFile f;
   auto [dir, base] = Split(name);
-  std::string on_disk = ResolveName(dir, base);
+  const Lookup entry = LookUp(dir, base, false);
   // A new file takes the lower-case name; an existing one keeps the name it has.
-  if (on_disk == base && !IsRegularFile(Join(dir, base))) {
-    for (char& c : on_disk) c = char(std::tolower(static_cast<unsigned char>(c)));
-  }
+  std::string on_disk = entry.name;
+  struct stat st;
+  if (on_disk == base && lstat(Join(dir, base).c_str(), &st) != 0) on_disk = Lower(base);
   f.path_ = Join(dir, on_disk);
   if (IsReadOnly(f.path_)) IoStop(5, FileOp::kCreate);
-  struct stat st;
   if (stat(f.path_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) IoStop(5, FileOp::kCreate);
-  f.temp_path_ = Join(dir, "." + on_disk + ".new-XXXXXX");
-  f.fd_ = mkostemp(f.temp_path_.data(), O_CLOEXEC);
+  // A save that is a link (into a synced folder, say) keeps being one: its target is replaced.
+  mode_t mode = NewFileMode();
+  if (stat(f.path_.c_str(), &st) == 0) {
+    mode = st.st_mode & 07777;  // a private save stays private
+    if (lstat(f.path_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+      char target[PATH_MAX];
+      if (realpath(f.path_.c_str(), target)) f.path_ = target;
+    }
+  }
+  auto [target_dir, target_base] = Split(f.path_);
+  SweepAbandoned(target_dir, target_base);
+  f.temp_path_ = Join(target_dir, TempPrefix(target_base) + "XXXXXX");
+  f.fd_ = SysMkostemp(f.temp_path_, O_CLOEXEC);
   if (f.fd_ < 0) {
     f.temp_path_.clear();
     StopOnErrno(FileOp::kCreate);
   }
-  fchmod(f.fd_, 0644);
+  flock(f.fd_, LOCK_EX);  // held until the file is renamed into place or dropped
+  fchmod(f.fd_, mode);
   return f;
 }
 
@@ -193,7 +319,7 @@ int16_t WordFile::ReadWord() {
   unsigned char b[2];
   size_t got = 0;
   while (got < 2) {
-    ssize_t n = ::read(fd_, b + got, 2 - got);
+    ssize_t n = SysRead(fd_, b + got, 2 - got, path_);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) StopOnErrno(FileOp::kRead);
     if (n == 0) IoStop(100, FileOp::kRead);  // the file ends before the word
@@ -206,7 +332,7 @@ void WordFile::WriteWord(int16_t value) {
   const unsigned char b[2] = {uint8_t(uint16_t(value)), uint8_t(uint16_t(value) >> 8)};
   size_t put = 0;
   while (put < 2) {
-    ssize_t n = ::write(fd_, b + put, 2 - put);
+    ssize_t n = SysWrite(fd_, b + put, 2 - put, temp_path_.empty() ? path_ : temp_path_);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       int number = ErrorNumber(errno);
@@ -222,7 +348,8 @@ void WordFile::WriteWord(int16_t value) {
 }
 
 // A created file reaches its name only here: flushed to disk, then renamed over the old file,
-// so that the save file is at every moment either the old one or the new one, whole.
+// so that the save file is at every moment either the old one or the new one, whole. The lock
+// on it is held until it has its name.
 void WordFile::Close() {
   if (fd_ < 0) return;
   if (temp_path_.empty()) {
@@ -231,23 +358,20 @@ void WordFile::Close() {
     if (r != 0) StopOnErrno(FileOp::kClose);
     return;
   }
-  if (::fsync(fd_) != 0 || ::close(fd_) != 0) {
-    int number = ErrorNumber(errno);
-    fd_ = -1;
-    Abandon();
-    IoStop(number, FileOp::kClose);
-  }
-  fd_ = -1;
-  if (::rename(temp_path_.c_str(), path_.c_str()) != 0) {
+  if (SysFsync(fd_, temp_path_) != 0 || SysRename(temp_path_, path_) != 0) {
     int number = ErrorNumber(errno);
     Abandon();
     IoStop(number, FileOp::kClose);
   }
   temp_path_.clear();
+  ::close(fd_);
+  fd_ = -1;
+  // The new name made lasting. The file is whole under its name already; a folder that cannot be
+  // flushed loses nothing that is not lost with the rest of an unflushed disk.
   auto [dir, base] = Split(path_);
   int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
-    ::fsync(dfd);
+    SysFsync(dfd, dir);
     ::close(dfd);
   }
 }
@@ -257,7 +381,19 @@ void WordFile::Delete(std::string_view name) {
   if (IsReadOnly(path)) IoStop(5, FileOp::kDelete);
   struct stat st;
   if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) IoStop(5, FileOp::kDelete);
-  if (::unlink(path.c_str()) != 0) StopOnErrno(FileOp::kDelete);
+  if (SysUnlink(path) != 0) StopOnErrno(FileOp::kDelete);
+}
+
+// Whatever stops a creation stops the removal at the same place; then the file goes in one
+// step, so it is at every moment either whole or gone, and a file that is gone already is
+// removed.
+void WordFile::Remove(std::string_view name) {
+  WordFile::Create(name).Abandon();
+  std::string path = Resolve(name);
+  if (IsReadOnly(path)) IoStop(5, FileOp::kDelete);
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) IoStop(5, FileOp::kDelete);
+  if (SysUnlink(path) != 0 && errno != ENOENT) StopOnErrno(FileOp::kDelete);
 }
 
 }  // namespace kudlen

@@ -30,11 +30,13 @@ const std::string& LastStopReport();
 int ErrorNumber(int errno_value);
 
 // The name in directory `dir` as it stands on disk when some entry matches it case-blind, else
-// the name as given.
+// the name as given: the exact name, then the lower-case one, then any other spelling, a regular
+// file before an entry of another kind.
 std::string ResolveName(const std::string& dir, std::string_view name);
 
 // Tries `name` in the current directory, then in each directory of `list` (":"-separated).
-// Only an existing regular file counts. Empty when nothing is found.
+// Only an existing regular file counts. Empty when nothing is found. A current directory that
+// cannot be listed stops the program (with the open's code place): it may hide the save.
 std::string SearchFile(std::string_view name, const std::optional<std::string>& list);
 
 class WordFile {
@@ -56,6 +58,9 @@ class WordFile {
   void WriteWord(int16_t value);
   void Close();
   static void Delete(std::string_view name);
+  // Removes the file at a death: it is checked as a creation would check it, then deleted in one
+  // step; a file that is already gone counts as removed.
+  static void Remove(std::string_view name);
 
  private:
   void Abandon();

@@ -3,6 +3,7 @@
 // program with the run-time stop report.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "pet/pet_record.h"
@@ -16,11 +17,14 @@ inline constexpr const char* kSaveFileName = "kudlen.dat";
 // Looks for "Kudlen.dat" in the current directory, then along PATH.
 bool FindSaveFile(Services& io);
 void LoadPetRecord(PetRecord& record);
+// True when `path` is the save file (under any spelling or link) or would be taken for it.
+bool IsSaveFile(const std::string& path);
 void WritePetRecord(const PetRecord& record, std::string_view name);
 void SavePetRecord(const PetRecord& record);
 // N in the menu: the file is deleted.
 void EraseSaveFile();
-// A death: the file is created empty (so that it is there whatever the state before), then deleted.
+// A death: the file is checked as its creation would be, then deleted in one step (so that it is
+// whole or gone at every moment); a file already gone counts as removed.
 void RemoveSaveFile();
 
 }  // namespace kudlen

@@ -15,8 +15,9 @@ std::optional<int64_t> ParseClock(const std::string& text) {
   char tail;
   if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d%c", &y, &mo, &d, &h, &mi, &s, &tail) != 6)
     return std::nullopt;
-  if (mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 ||
-      s > 59)
+  // Four-digit years: the record keeps the year in 16 bits, and the game never met another.
+  if (y < kFirstYear || y > kLastYear || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 ||
+      h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59)
     return std::nullopt;
   std::tm tm{};
   tm.tm_year = y - 1900;
@@ -56,7 +57,8 @@ bool HeadlessServices::OpenDisplay(const Screen&, const DisplayDriver& driver) {
 
 void HeadlessServices::TakeShot(const std::string& name) {
   if (shots_dir_.empty()) return;
-  WritePng(shots_dir_ + "/" + name, screen_.pixels(), palette_);
+  const std::string path = shots_dir_ + "/" + name;
+  if (!WritePng(path, screen_.pixels(), palette_) && failed_shot_.empty()) failed_shot_ = path;
 }
 
 void HeadlessServices::FinishShots() {

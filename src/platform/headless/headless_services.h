@@ -16,6 +16,8 @@
 
 namespace kudlen::headless {
 
+// The years a --clock may name.
+constexpr int kFirstYear = 1000, kLastYear = 9999;
 // Seconds since 1970 of a local time read as if it were UTC, so that adding seconds never meets
 // a clock change. Parses "YYYY-MM-DD HH:MM:SS".
 std::optional<int64_t> ParseClock(const std::string& text);
@@ -43,6 +45,8 @@ class HeadlessServices : public Services {
   ClockTime ReadClock() override;
   std::optional<std::string> EnvValue(std::string_view name) override;
 
+  // The first shot that could not be written, or empty.
+  const std::string& failed_shot() const { return failed_shot_; }
   int64_t now_ms() const { return now_ms_; }
   // Every speaker switch is kept in memory for tone_log() unless StreamToneLog says otherwise:
   // written to `out` as it happens (the log of kudlen-replay --tones), or with nullptr dropped.
@@ -73,6 +77,7 @@ class HeadlessServices : public Services {
   std::FILE* tone_out_ = nullptr;
   bool tone_log_written_ = true;
   std::string shots_dir_;
+  std::string failed_shot_;
   std::vector<int64_t> shot_moments_;  // sorted
   size_t next_moment_ = 0;
   int wait_count_ = 0;

@@ -23,6 +23,15 @@ void SharedKeyboard::Break() {
   changed_.notify_all();
 }
 
+void SharedKeyboard::Interrupt() {
+  {
+    std::lock_guard lock(mutex_);
+    buffer_.Break();
+    interrupt_ = true;
+  }
+  changed_.notify_all();
+}
+
 void SharedKeyboard::RequestClose() {
   {
     std::lock_guard lock(mutex_);
@@ -52,8 +61,11 @@ void SharedKeyboard::PauseUntil(TimePoint deadline) {
       wake_margin_, std::min<std::chrono::nanoseconds>(microseconds(2000), (deadline - now) / 500));
   const TimePoint wake = deadline - margin;
   const bool sleeps = wake > now;
-  if (changed_.wait_until(lock, wake, [this] { return buffer_.close_requested(); }))
-    throw CloseRequested{};
+  if (changed_.wait_until(lock, wake,
+                          [this] { return buffer_.close_requested() || interrupt_; })) {
+    interrupt_ = false;
+    buffer_.TakeKey();  // throws: the close, or the break the interrupt pressed
+  }
   lock.unlock();
   const TimePoint woke = Now();
   if (sleeps && woke > wake) {

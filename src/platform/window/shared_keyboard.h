@@ -19,6 +19,9 @@ class SharedKeyboard {
   // From any thread.
   void Press(KeyPress key);  // a key with codes
   void Break();
+  // A break from outside the window (Ctrl+C in the terminal): it also cuts a pause short, as a
+  // close does, instead of waiting for the next key wait.
+  void Interrupt();
   void RequestClose();
 
   // The game's side. The next code: blocks until there is one (KeyboardBuffer::TakeKey says what
@@ -28,9 +31,10 @@ class SharedKeyboard {
   // latter. Throws nothing.
   bool WaitForKeyUntil(TimePoint deadline);
   // Waits until `deadline`, keys filling the buffer meanwhile; throws CloseRequested when a close
-  // arrives first (or has arrived already). The kernel wakes a sleeper late, by a tenth of a
-  // millisecond and more on some machines; so the pause sleeps until a margin before the deadline,
-  // learnt from how late the wakeups come, and spins the rest.
+  // arrives first (or has arrived already), and ends the program as a break after an Interrupt.
+  // The kernel wakes a sleeper late, by a tenth of a millisecond and more on some machines; so the
+  // pause sleeps until a margin before the deadline, learnt from how late the wakeups come, and
+  // spins the rest.
   void PauseUntil(TimePoint deadline);
 
   size_t waiting() const;
@@ -39,6 +43,7 @@ class SharedKeyboard {
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   KeyboardBuffer buffer_;
+  bool interrupt_ = false;
   std::chrono::nanoseconds wake_margin_{std::chrono::microseconds(200)};
 };
 

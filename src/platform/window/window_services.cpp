@@ -1,8 +1,11 @@
 #include "platform/window/window_services.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -12,6 +15,7 @@
 #include "platform/window/quiet_stderr.h"
 #include "platform/window/screenshot.h"
 #include "files/local_time.h"
+#include "files/output_file.h"
 #include "speaker/speaker_log.h"
 
 namespace kudlen::window {
@@ -52,12 +56,23 @@ WindowServices::WindowServices(WindowOptions options)
       handed_(std::make_unique<Screen::Pixels>()),
       shown_(std::make_unique<Screen::Pixels>()) {
   if (!options_.tone_log.empty()) {
-    tone_log_ = std::fopen(options_.tone_log.c_str(), "w");
+    // Opened without blocking and emptied only once it is known to be a regular file.
+    std::string why;
+    tone_log_ = OpenOutputFile(options_.tone_log, nullptr, &why);
     // Written out only while the game waits for a key, never inside a tone.
     if (tone_log_) std::setvbuf(tone_log_, nullptr, _IOFBF, 1 << 20);
     if (!tone_log_)
-      std::fprintf(stderr, "kudlen: cannot write the speaker log %s\n", options_.tone_log.c_str());
+      std::fprintf(stderr, "kudlen: cannot write the speaker log %s: %s\n",
+                   options_.tone_log.c_str(), why.c_str());
   }
+}
+
+// A write error of the speaker log is told once, and the log given up.
+void WindowServices::FlushToneLog() {
+  if (!tone_log_ || (std::fflush(tone_log_) == 0 && !std::ferror(tone_log_))) return;
+  std::fprintf(stderr, "kudlen: cannot write the speaker log: %s\n", std::strerror(errno));
+  std::fclose(tone_log_);
+  tone_log_ = nullptr;
 }
 
 WindowServices::~WindowServices() {
@@ -85,8 +100,14 @@ int WindowServices::Run(const std::function<int()>& game) {
     TightenTimerSlack();
     code = game();
     FinishGame();
+    {
+      std::lock_guard lock(mutex_);
+      game_done_ = true;
+      game_code_ = code;
+    }
     Post(kDone);
   });
+  game_thread_ = &game_thread;
   WindowLoop();
   game_thread.join();
   return code;
@@ -154,7 +175,7 @@ void WindowServices::FinishGame() {
   AwaitSpeaker();
   speaker_.Drain();
   speaker_.Release();
-  if (tone_log_) std::fflush(tone_log_);
+  FlushToneLog();
 }
 
 void WindowServices::Publish(bool waiting) {
@@ -190,7 +211,7 @@ TimePoint WindowServices::Timeline() const {
 
 uint8_t WindowServices::WaitKey() {
   Publish(true);
-  if (tone_log_) std::fflush(tone_log_);
+  FlushToneLog();
   AwaitSpeaker();
   while (std::optional<TimePoint> idle = speaker_.IdleAt()) {
     if (keys_.WaitForKeyUntil(*idle)) break;
@@ -297,6 +318,7 @@ bool WindowServices::OpenWindow() {
     return false;
   }
   SDL_StopTextInput();
+  WatchForDisplayLoss();
   {
     std::lock_guard lock(mutex_);
     refresh_hz_ = video_.refresh_hz();
@@ -425,6 +447,45 @@ void WindowServices::TakeScreenshot() {
   } else {
     std::fprintf(stderr, "kudlen: no screenshot: %s\n", error.c_str());
   }
+}
+
+// Xlib ends the program when the connection to the X server breaks, and its handler of that
+// must not return. The game is told to close, as by the close button, so that it saves a whole
+// pet; the program then ends here with the game's exit code.
+namespace {
+WindowServices* watched = nullptr;
+}  // namespace
+
+int DisplayLost(void*) { watched->LoseDisplay(); }
+
+void WindowServices::WatchForDisplayLoss() {
+  if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0) return;
+  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (!xlib) return;
+  using Handler = int (*)(void*);
+  auto set_handler = reinterpret_cast<Handler (*)(Handler)>(dlsym(xlib, "XSetIOErrorHandler"));
+  watched = this;
+  if (set_handler) set_handler(&DisplayLost);
+}
+
+void WindowServices::LoseDisplay() {
+  std::fputs("kudlen: the display connection was lost\n", stderr);
+  {
+    std::lock_guard lock(mutex_);
+    events_running_ = false;
+    window_closed_ = open_answered_ = true;
+  }
+  game_wake_.notify_all();
+  keys_.RequestClose();
+  int code = 0;
+  {
+    std::unique_lock lock(mutex_);
+    window_wake_.wait(lock, [this] { return game_done_; });
+    code = game_code_;
+  }
+  game_thread_->join();
+  std::fflush(stdout);
+  _exit(code);
 }
 
 void WindowServices::Handle(const SDL_Event& event) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "screen/screen.h"
 #include "platform/services.h"
@@ -47,7 +48,7 @@ class WindowServices final : public Services {
   int Run(const std::function<int()>& game);
   // From a signal's thread: Ctrl+C in the terminal is a break, SIGTERM a close.
   void Interrupt() {
-    keys_.Break();
+    keys_.Interrupt();
     if (options_.key_listener) options_.key_listener(KeyPress{KeyPress::kBreak});
   }
   void Terminate() { keys_.RequestClose(); }
@@ -81,6 +82,7 @@ class WindowServices final : public Services {
   void Publish(bool waiting);
   TimePoint Timeline() const;
   void LogSwitch(TimePoint at, int hertz);
+  void FlushToneLog();
   void FinishGame();
   void AwaitSpeaker();
   void Post(unsigned request);
@@ -93,6 +95,9 @@ class WindowServices final : public Services {
   void Handle(const SDL_Event& event);
   void PressKey(const KeyPress& key);
   void TakeScreenshot();
+  void WatchForDisplayLoss();
+  [[noreturn]] void LoseDisplay();
+  friend int DisplayLost(void*);
 
   const WindowOptions options_;
   const TimePoint start_;
@@ -127,6 +132,8 @@ class WindowServices final : public Services {
   bool open_ok_ = false;
   bool window_closed_ = false;
   bool speaker_ready_ = false;  // the window's thread has opened the speaker, or given up
+  bool game_done_ = false;
+  int game_code_ = 0;
   std::string display_error_;
   std::array<Rgb, 16> palette_{};
   std::unique_ptr<Screen::Pixels> handed_;  // the latest picture handed over
@@ -137,6 +144,7 @@ class WindowServices final : public Services {
   uint64_t presents_ = 0;
 
   // The window's thread.
+  std::thread* game_thread_ = nullptr;
   std::unique_ptr<Screen::Pixels> shown_;
   uint32_t wake_event_ = 0;
   Gamepads gamepads_;

@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# The real window when things go wrong around it: a speaker log that names the save or a FIFO,
+# Ctrl+C in the terminal during a long pause (it ends the game within a pause step), and a lost
+# display connection (the X server killed: the pet is kept as the close button keeps it).
+#
+# usage: bash tests/window_faults_test.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+
+build=$(cd "$1" && pwd)
+kudlen=$build/kudlen
+replay=$build/kudlen-replay
+for tool in Xvfb xdotool; do
+  command -v "$tool" > /dev/null || { echo "window faults test: $tool is missing (make deps)"; exit 1; }
+done
+
+scratch=$(mktemp -d)
+xvfb_pid=
+game_pid=
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2> /dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+fail() {
+  echo "window faults test FAILED: $*"
+  exit 1
+}
+
+start_display() {
+  rm -f "$scratch/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$scratch/display" 2> /dev/null &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$scratch/display" ] && break
+    sleep 0.1
+  done
+  [ -s "$scratch/display" ] || fail "Xvfb did not start"
+  export DISPLAY=":$(cat "$scratch/display")"
+}
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+export LP_NUM_THREADS=0 SDL_AUDIODRIVER=dummy
+
+start_game() {  # NAME: kudlen in the folder NAME; waits for its window
+  (cd "$scratch/$1" && exec "$kudlen" --scale 1 > "$scratch/$1.out" 2> "$scratch/$1.err") &
+  game_pid=$!
+  window=
+  for _ in $(seq 100); do
+    window=$(timeout 5 xdotool search --onlyvisible --name '^Kudlen$' 2> /dev/null | head -n 1) &&
+      [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "$1: no window appeared ($(cat "$scratch/$1.err"))"
+}
+
+finish_game() {  # NAME CODE SECONDS: the game ends by itself within SECONDS with exit code CODE
+  local code=
+  for _ in $(seq $(($3 * 10))); do
+    kill -0 "$game_pid" 2> /dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$game_pid" 2> /dev/null; then
+    kill -9 "$game_pid"
+    fail "$1: still running after $3 s"
+  fi
+  set +e
+  wait "$game_pid"
+  code=$?
+  set -e
+  game_pid=
+  [ "$code" = "$2" ] || fail "$1: exit code $code, not $2 ($(cat "$scratch/$1.err"))"
+}
+
+# ---- KUDLEN_TONE_LOG never takes the save and never blocks (no display needed) ----
+
+mkdir "$scratch/log"
+cp "$build/EGAVGA.BGI" "$build/LITT.CHR" "$scratch/log/"
+printf 'pet of sixty-two bytes, kept whatever the speaker log is told..' > "$scratch/log/kudlen.dat"
+cp "$scratch/log/kudlen.dat" "$scratch/log.before"
+mkfifo "$scratch/log/fifo"
+set +e
+(cd "$scratch/log" && KUDLEN_TONE_LOG=Kudlen.Dat timeout 20 env -u DISPLAY "$kudlen" 2> ../log.err)
+code=$?
+set -e
+[ "$code" = 2 ] && grep -q 'KUDLEN_TONE_LOG names the save file' "$scratch/log.err" ||
+  fail "a speaker log naming the save: exit $code ($(cat "$scratch/log.err"))"
+cmp -s "$scratch/log/kudlen.dat" "$scratch/log.before" || fail "the speaker log emptied the save"
+set +e
+(cd "$scratch/log" && KUDLEN_TONE_LOG=fifo timeout 20 env -u DISPLAY "$kudlen" 2> ../log.err)
+code=$?
+set -e
+[ "$code" = 1 ] && grep -q 'cannot write the speaker log fifo: not a regular file' "$scratch/log.err" ||
+  fail "a speaker log naming a FIFO: exit $code ($(cat "$scratch/log.err"))"
+
+# ---- Ctrl+C during the greeting's twelve-second pause: the break comes at once ----
+
+start_display
+mkdir "$scratch/greeting"
+cp "$build/EGAVGA.BGI" "$build/LITT.CHR" "$scratch/greeting/"
+start_game greeting
+timeout 5 xdotool key --window "$window" space
+sleep 1
+kill -INT "$game_pid"
+finish_game greeting 255 3
+[ "$(cat "$scratch/greeting.out")" = "^C" ] || fail "Ctrl+C wrote '$(cat "$scratch/greeting.out")'"
+[ ! -e "$scratch/greeting/kudlen.dat" ] || fail "Ctrl+C during the greeting left a save"
+
+# ---- The X server goes away in the menu: the reckoned pet is saved, as by the close button ----
+
+mkdir "$scratch/pet"
+cp "$build/EGAVGA.BGI" "$build/LITT.CHR" "$scratch/pet/"
+"$replay" --dir "$scratch/pet" --clock "$(date -d yesterday '+%Y-%m-%d') 12:00:00" \
+  --keys space,esc > /dev/null || fail "kudlen-replay could not make a pet"
+cp -r "$scratch/pet" "$scratch/reference"
+"$replay" --dir "$scratch/reference" --keys space,esc > /dev/null || fail "no reference save"
+cp -r "$scratch/pet" "$scratch/lost"
+start_game lost
+timeout 5 xdotool key --window "$window" space
+sleep 1
+kill -9 "$xvfb_pid"
+xvfb_pid=
+finish_game lost 0 10
+grep -q 'display connection was lost' "$scratch/lost.err" ||
+  fail "no word of the lost display: $(cat "$scratch/lost.err")"
+cmp -s "$scratch/lost/kudlen.dat" "$scratch/reference/kudlen.dat" ||
+  fail "the lost display did not save the pet as the close button would"
+echo "window faults test passed"
