@@ -111,22 +111,17 @@ test: deps
 
 checked-builds: asan-build tsan-build fuzz-build
 
-$(ASAN_BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKUDLEN_SANITIZE=address,undefined
-
-$(TSAN_BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKUDLEN_SANITIZE=thread
-
-$(FUZZ_BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DKUDLEN_FUZZ=ON
-
-asan-build: $(ASAN_BUILD)/CMakeCache.txt
+# Configured every time (it is quick), so that a change of the project's targets is seen.
+asan-build: deps
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKUDLEN_SANITIZE=address,undefined > /dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target kudlen-tests kudlen-replay kudlen_data
 
-tsan-build: $(TSAN_BUILD)/CMakeCache.txt
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target kudlen kudlen-replay kudlen-press-close kudlen_data
+tsan-build: deps
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKUDLEN_SANITIZE=thread > /dev/null
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target kudlen-window-test-programs
 
-fuzz-build: $(FUZZ_BUILD)/CMakeCache.txt
+fuzz-build: deps
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DKUDLEN_FUZZ=ON > /dev/null
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target kudlen-fuzz
 
 # A long fuzzing run; what it finds joins the corpus in the tree.
