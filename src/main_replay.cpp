@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
       tones.empty() ? nullptr : std::fopen(tones.c_str(), "w"), std::fclose);
   if (!tones.empty() && !tone_file) return Fail("cannot write " + tones);
   io.StreamToneLog(tone_file.get());
-  const int code = kudlen::RunGame(screen, io);
+  const int code = kudlen::RunGame(screen, io, "kudlen-replay");
   io.FinishShots();
   const bool shot_written =
       screenshot.empty() ||

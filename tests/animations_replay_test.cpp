@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "animation_fixture.h"
-#include "files/png_file.h"
+#include "png_reader.h"
 #include "replay.h"
 
 namespace kudlen::testing {

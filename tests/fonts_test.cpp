@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/graphics.h"
 #include "pixels.h"
 #include "screen/bitmap_font.h"
 #include "screen/screen.h"
@@ -179,14 +180,14 @@ TEST(StrokeFontFile, UnloadableFontGivesTheBitmapFontAtSize1) {
     testing::GameDir dir(false);
     if (c.file) dir.Write("LITT.CHR", *c.file);
     Screen s;
-    s.SetFontDirectory(dir.path());
+    s.SetStrokeFont(LoadFontFile(dir.path()));
     s.SetTextStyle(kStrokeFont, 0, 6);
     EXPECT_EQ(s.font(), kBitmapFont) << c.what;
     EXPECT_EQ(s.text_size(), 1) << c.what;
   }
   testing::GameDir dir;
   Screen s;
-  s.SetFontDirectory(dir.path());
+  s.SetStrokeFont(LoadFontFile(dir.path()));
   s.SetTextStyle(kStrokeFont, 0, 6);
   EXPECT_EQ(s.font(), kStrokeFont);
   EXPECT_EQ(s.text_size(), 6);
@@ -269,7 +270,7 @@ struct Ink {
 // Draws `text` in the stroked font on a black screen and returns the box of its lit pixels.
 Ink DrawStroked(int size, int x, int y, const std::string& text) {
   Screen s;
-  s.SetFontDirectory(kBuildDir);
+  s.SetStrokeFont(testing::BuiltFont());
   s.SetTextStyle(kStrokeFont, 0, size);
   EXPECT_EQ(s.font(), kStrokeFont);
   s.SetColor(15);

@@ -7,14 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "files/png_file.h"
-#include "screen/screen.h"
+#include "png_reader.h"
 #include "replay.h"
+#include "screen/screen.h"
 
 namespace kudlen {
 namespace {
 
 using testing::GameDir;
+using testing::ReadPng;
 using testing::RecordBytes;
 using testing::RunReplay;
 

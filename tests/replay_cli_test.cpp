@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "files/png_file.h"
 #include "platform/headless/key_script.h"
+#include "png_reader.h"
 #include "replay.h"
 
 namespace kudlen::testing {

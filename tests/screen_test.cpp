@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "driver/graphics.h"
 #include "pixels.h"
 
 namespace kudlen {
@@ -134,8 +135,7 @@ TEST(Outline, PieSliceOfPartAngleStaysInItsAngles) {
 }
 
 TEST(Text, StrokeFontFallsBackToTheBitmapFontAtSizeOne) {
-  Screen s;
-  s.SetFontDirectory("/nonexistent");
+  Screen s;  // handed no stroked font
   s.SetTextStyle(kStrokeFont, 0, 9);
   EXPECT_EQ(s.font(), kBitmapFont);
   EXPECT_EQ(s.text_size(), 1);
@@ -147,7 +147,7 @@ TEST(Text, TheStrokeFontFileIsFoundInAnyLetterCase) {
   std::filesystem::copy_file(std::string(KUDLEN_BUILD_DIR) + "/LITT.CHR", dir + "/litt.chr",
                              std::filesystem::copy_options::overwrite_existing);
   Screen s;
-  s.SetFontDirectory(dir);
+  s.SetStrokeFont(LoadFontFile(dir));
   s.SetTextStyle(kStrokeFont, 0, 6);
   EXPECT_EQ(s.font(), kStrokeFont);
   EXPECT_EQ(s.text_size(), 6);

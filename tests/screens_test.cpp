@@ -21,6 +21,7 @@
 namespace kudlen {
 namespace {
 
+using testing::BuiltFont;
 using testing::GameDir;
 using testing::RecordBytes;
 using testing::ReplayOptions;
@@ -50,16 +51,6 @@ PetRecord Record(int love, int health, int weight, int age) {
   return r;
 }
 
-// A directory holding no stroked font, so that font 2 falls back to the 8 x 8 font at size 1.
-class NoFontDir {
- public:
-  NoFontDir() : dir_(/*with_data_files=*/false) {}
-  const std::string& path() const { return dir_.path(); }
-
- private:
-  GameDir dir_;
-};
-
 // Every pixel of rows y1 to y2 (columns x1 to x2) equal on both screens; reports the first few that
 // are not.
 ::testing::AssertionResult RowsEqual(const Screen::Pixels& a, const Screen::Pixels& b, int y1,
@@ -84,10 +75,10 @@ struct TextAt {
   int x, y;
   std::string text;
 };
-Screen TextScreen(const std::string& font_dir, int ground_fill, int font, int size,
+Screen TextScreen(const std::optional<StrokeFont>& stroke_font, int ground_fill, int font, int size,
                   const std::vector<TextAt>& texts) {
   Screen s;
-  s.SetFontDirectory(font_dir);
+  s.SetStrokeFont(stroke_font);
   s.SetFillColor(ground_fill);
   s.Bar(0, 0, Screen::MaxX(), Screen::MaxY());
   s.SetColor(15);
@@ -157,15 +148,13 @@ TEST(MainPanel, StatusLineShowsTheNumbersAsStored) {
       {Record(-7, -100, -15, 100), "-100", "-15", "-7", "100"},
       {Record(100, 999, 120, 32767), "999", "120", "100", "32767"},
   };
-  const std::string litt_dir = KUDLEN_BUILD_DIR;
-  const NoFontDir no_font;
-  for (const std::string& font_dir : {litt_dir, no_font.path()}) {
+  for (const std::optional<StrokeFont>& font : {std::optional(BuiltFont()), std::optional<StrokeFont>()}) {
     for (const Case& c : cases) {
       Screen s;
-      s.SetFontDirectory(font_dir);
+      s.SetStrokeFont(font);
       DrawMainPanel(s, 1, c.pet);
       // Label, number and unit of each group, each at its own x whatever the number's length.
-      const Screen expected = TextScreen(font_dir, 7, kStrokeFont, 6,
+      const Screen expected = TextScreen(font, 7, kStrokeFont, 6,
                                          {{20, 310, "HEALTH"},
                                           {90, 310, c.health},
                                           {115, 310, " %"},
@@ -180,7 +169,7 @@ TEST(MainPanel, StatusLineShowsTheNumbersAsStored) {
                                           {530, 310, "day(s)"}});
       // Rows 301 to 339 hold the status line alone, above the rings.
       EXPECT_TRUE(RowsEqual(expected.pixels(), s.pixels(), 301, 339))
-          << "health " << c.health << ", font dir " << font_dir;
+          << "health " << c.health << (font ? ", stroked font" : ", no stroked font");
     }
   }
 }
@@ -188,7 +177,7 @@ TEST(MainPanel, StatusLineShowsTheNumbersAsStored) {
 TEST(MainPanel, LabelsAndButtonsInTheBitmapFont) {
   Screen s;
   DrawMainPanel(s, 1, Record(50, 80, 5, 3));
-  const Screen expected = TextScreen(".", 7, kBitmapFont, 1,
+  const Screen expected = TextScreen(std::nullopt, 7, kBitmapFont, 1,
                                      {{10, 430, "TO FEED"},
                                       {80, 430, "TO CURE"},
                                       {150, 430, "TO PLAY"},
@@ -197,7 +186,7 @@ TEST(MainPanel, LabelsAndButtonsInTheBitmapFont) {
                                       {380, 430, "TO WASH"}});
   EXPECT_TRUE(RowsEqual(expected.pixels(), s.pixels(), 420, Screen::MaxY()));
   // The key buttons: "NEW", "HELP", "EXIT" below rings of radius 15.
-  const Screen buttons = TextScreen(".", 7, kBitmapFont, 1,
+  const Screen buttons = TextScreen(std::nullopt, 7, kBitmapFont, 1,
                                     {{480, 400, "NEW"}, {527, 400, "HELP"}, {577, 400, "EXIT"}});
   EXPECT_TRUE(RowsEqual(buttons.pixels(), s.pixels(), 400, 407, 470, Screen::MaxX()));
   for (int x : {490, 540, 590}) {
@@ -226,7 +215,7 @@ TEST(MainPanel, MenuShowsTheGardenAtRestAboveThePanel) {
   scene::DogAtHome(garden);
   EXPECT_TRUE(RowsEqual(garden.pixels(), menu.screen, 0, 299));
   Screen panel;
-  panel.SetFontDirectory(dir.path());
+  panel.SetStrokeFont(BuiltFont());
   DrawMainPanel(panel, 1, Record(50, 80, 5, 3));
   EXPECT_TRUE(RowsEqual(panel.pixels(), menu.screen, 300, Screen::MaxY()));
 }
@@ -326,7 +315,8 @@ TEST(EndingScreen, EachCauseHasItsMessage) {
                 (std::vector<std::string>{"90:1250", "70:1250", "60:1250", "50:1250", "40:5000"}))
           << c.what;
       // Below the grass only the white message on black.
-      const Screen expected = TextScreen(dir.path(), 0, kStrokeFont, 9, c.message);
+      const Screen expected = TextScreen(with_font ? std::optional(BuiltFont()) : std::nullopt, 0,
+                                         kStrokeFont, 9, c.message);
       EXPECT_TRUE(RowsEqual(expected.pixels(), r.screen, 301, Screen::MaxY()))
           << c.what << (with_font ? "" : ", without the stroked font");
     }
@@ -394,7 +384,7 @@ Ending RunEnding(DeathCause cause) {
   std::filesystem::current_path(dir.path());
   Ending e;
   CallLog io(dir.File("kudlen.dat"));
-  e.screen.SetFontDirectory(dir.path());
+  e.screen.SetStrokeFont(BuiltFont());
   Platform p{e.screen, io};
   try {
     ShowEndingScreen(p, cause);

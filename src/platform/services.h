@@ -34,6 +34,9 @@ class Services {
   // Shows `screen` with the driver's palette from now on; false when there is no usable display
   // (the graphics then fail to start and the program ends with exit code 1). Throws nothing.
   virtual bool OpenDisplay(const Screen& screen, const DisplayDriver& driver) = 0;
+  // Why OpenDisplay gave false, in a few words for the player; empty when there is nothing to add
+  // to "no display".
+  virtual std::string DisplayError() const { return {}; }
   // Back to the text screen: the window goes and the speaker is let go. Throws nothing; with no
   // display open it does nothing.
   virtual void CloseDisplay() = 0;

@@ -11,6 +11,7 @@
 #include "keyboard/keyboard_buffer.h"
 #include "platform/headless/key_script.h"
 #include "platform/services.h"
+#include "screen/ega_palette.h"
 #include "screen/screen.h"
 #include "speaker/speaker_log.h"
 
@@ -76,7 +77,7 @@ class HeadlessServices : public Services {
   std::vector<int64_t> shot_moments_;  // sorted
   size_t next_moment_ = 0;
   int wait_count_ = 0;
-  std::array<Rgb, 16> palette_ = kEgaPalette;
+  std::array<Rgb, 16> palette_ = kEgaPalette;  // until the graphics start hands the driver's
 };
 
 }  // namespace kudlen::headless
