@@ -21,13 +21,7 @@ constexpr int64_t kBurstMs = 500;
 
 // A pet reckoned today, so that the start changes nothing and the menu comes at once.
 void WritePet(const GameDir& dir) {
-  std::vector<int16_t> slots(31, 0);
-  slots[24] = 50;  // love
-  slots[25] = 80;  // health
-  slots[26] = 10;  // weight
-  slots[27] = 3;   // age
-  slots[28] = 2026, slots[29] = 3, slots[30] = 5;
-  dir.Write("kudlen.dat", RecordBytes(slots));
+  dir.Write("kudlen.dat", SaveFileBytes(TestPet(50, 80, 10, 3)));
 }
 
 std::vector<std::string> Repeat(std::vector<std::string> items, int times) {

@@ -16,7 +16,8 @@ namespace {
 
 using testing::GameDir;
 using testing::ReadPng;
-using testing::RecordBytes;
+using testing::SaveFileBytes;
+using testing::TestPet;
 using testing::RunReplay;
 
 // Services that give a scripted date at each read and note every pause; the new pet reads no
@@ -64,28 +65,18 @@ class InScratchDirectory {
 };
 
 std::vector<uint8_t> Placeholder(Date created) {
-  std::vector<int16_t> slots(31, 0);
-  slots[28] = int16_t(created.year), slots[29] = int16_t(created.month);
-  slots[30] = int16_t(created.day);
-  return RecordBytes(slots);
+  return SaveFileBytes(TestPet(0, 0, 0, 0, created));
 }
 
 // The whole new pet: every log dated as given with count 0, the starting numbers, the ReckonDate.
 PetRecord NewPet(Date created, const std::vector<Date>& logs) {
-  PetRecord r;
+  PetRecord r = TestPet(7, 42, 9, 1, created);
   for (int a = 1; a <= kCareActionCount; ++a) {
     r.LogYear(CareAction(a)) = int16_t(logs[a - 1].year);
     r.LogMonth(CareAction(a)) = int16_t(logs[a - 1].month);
     r.LogDay(CareAction(a)) = int16_t(logs[a - 1].day);
   }
-  r.Love() = 7, r.Health() = 42, r.Weight() = 9, r.Age() = 1;
-  r.ReckonYear() = int16_t(created.year), r.ReckonMonth() = int16_t(created.month);
-  r.ReckonDay() = int16_t(created.day);
   return r;
-}
-
-std::vector<uint8_t> FileOf(const PetRecord& r) {
-  return RecordBytes(std::vector<int16_t>(r.slots.begin(), r.slots.end()));
 }
 
 TEST(NewPet, EverySlotIsSetAndTheDateIsReadAnewForEachLog) {
@@ -212,7 +203,7 @@ TEST(NewPetRun, FirstSaveHoldsTheStartingValues) {
   ASSERT_FALSE(r.tones.empty());
   EXPECT_EQ(r.tones.front(), (SpeakerSwitch{37000, 300}));
   const Date d5{1999, 3, 5};
-  EXPECT_EQ(dir.Read("kudlen.dat"), FileOf(NewPet(d5, {d5, d5, d5, d5, d5, d5})));
+  EXPECT_EQ(dir.Read("kudlen.dat"), SaveFileBytes(NewPet(d5, {d5, d5, d5, d5, d5, d5})));
 }
 
 // N abandons a fed pet: the next life greets again and starts every slot anew.
@@ -222,7 +213,7 @@ TEST(NewPetRun, AbandonedPetIsReplacedWhole) {
       RunReplay(dir, {.clock = "1999-03-05 10:00:00", .keys = "x,enter,n,esc"});
   EXPECT_EQ(r.exit_code, 0);
   const Date d5{1999, 3, 5};
-  EXPECT_EQ(dir.Read("kudlen.dat"), FileOf(NewPet(d5, {d5, d5, d5, d5, d5, d5})));
+  EXPECT_EQ(dir.Read("kudlen.dat"), SaveFileBytes(NewPet(d5, {d5, d5, d5, d5, d5, d5})));
 }
 
 }  // namespace

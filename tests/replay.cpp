@@ -145,20 +145,4 @@ std::vector<std::string> ToneList(const std::vector<SpeakerSwitch>& tones) {
   return list;
 }
 
-std::vector<uint8_t> RecordBytes(const std::vector<int16_t>& slots) {
-  std::vector<uint8_t> bytes;
-  for (int16_t v : slots) {
-    bytes.push_back(uint8_t(uint16_t(v)));
-    bytes.push_back(uint8_t(uint16_t(v) >> 8));
-  }
-  return bytes;
-}
-
-std::vector<int16_t> BytesToSlots(const std::vector<uint8_t>& bytes) {
-  std::vector<int16_t> slots;
-  for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-    slots.push_back(int16_t(bytes[i] | bytes[i + 1] << 8));
-  return slots;
-}
-
 }  // namespace kudlen::testing

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "screen/screen.h"
+#include "pet_files.h"
 #include "screen/stroke_font.h"
 #include "speaker/speaker_log.h"
 
@@ -57,9 +58,5 @@ std::vector<std::string> ToneList(const std::vector<SpeakerSwitch>& tones);
 // The stroked font LITT.CHR as the build makes it, loaded once, for screens drawn outside a run
 // (the graphics start hands it to the game's screen).
 const StrokeFont& BuiltFont();
-
-// A record as the save file holds it: 62 bytes, low byte first.
-std::vector<uint8_t> RecordBytes(const std::vector<int16_t>& slots);
-std::vector<int16_t> BytesToSlots(const std::vector<uint8_t>& bytes);
 
 }  // namespace kudlen::testing

@@ -23,7 +23,7 @@ namespace {
 
 using testing::BuiltFont;
 using testing::GameDir;
-using testing::RecordBytes;
+using testing::SaveFileBytes;
 using testing::ReplayOptions;
 using testing::ReplayResult;
 using testing::RunReplay;
@@ -32,23 +32,8 @@ using testing::ToneList;
 constexpr const char* kToday = "2026-03-05 10:00:00";
 
 // A pet that loads on kToday without a penalty: reckoned today, healthy.
-std::vector<int16_t> PetSlots(int love, int health, int weight, int age) {
-  std::vector<int16_t> s(31, 0);
-  s[24] = int16_t(love);
-  s[25] = int16_t(health);
-  s[26] = int16_t(weight);
-  s[27] = int16_t(age);
-  s[28] = 2026;
-  s[29] = 3;
-  s[30] = 5;
-  return s;
-}
-
 PetRecord Record(int love, int health, int weight, int age) {
-  PetRecord r;
-  const std::vector<int16_t> s = PetSlots(love, health, weight, age);
-  std::copy(s.begin(), s.end(), r.slots.begin());
-  return r;
+  return testing::TestPet(love, health, weight, age);
 }
 
 // Every pixel of rows y1 to y2 (columns x1 to x2) equal on both screens; reports the first few that
@@ -199,8 +184,8 @@ TEST(MainPanel, LabelsAndButtonsInTheBitmapFont) {
 
 // The first menu pass of a pet loaded on kToday, the key that ends the title picture given.
 ReplayResult RunWithPet(const GameDir& dir, const std::string& keys,
-                        std::vector<int16_t> slots = PetSlots(50, 80, 5, 3)) {
-  dir.Write("kudlen.dat", RecordBytes(slots));
+                        const PetRecord& pet = Record(50, 80, 5, 3)) {
+  dir.Write("kudlen.dat", SaveFileBytes(pet));
   return RunReplay(dir, {.clock = kToday, .keys = keys});
 }
 
@@ -283,7 +268,7 @@ TEST(HelpScreen, AnyKeyClosesItAndTheGardenComesBack) {
     EXPECT_EQ(closed.exit_code, 3) << key;
     EXPECT_EQ(ToneList(closed.tones), (std::vector<std::string>{"200:250", "200:250"})) << key;
     EXPECT_TRUE(RowsEqual(menu.screen, closed.screen, 0, Screen::MaxY())) << key;
-    EXPECT_EQ(dir.Read("kudlen.dat"), RecordBytes(PetSlots(50, 80, 5, 3))) << key;
+    EXPECT_EQ(dir.Read("kudlen.dat"), SaveFileBytes(Record(50, 80, 5, 3))) << key;
   }
 }
 
@@ -291,23 +276,23 @@ TEST(EndingScreen, EachCauseHasItsMessage) {
   // The causes the game reaches: health gone (19), the year changed (365), weight gone (0).
   struct Case {
     const char* what;
-    std::vector<int16_t> slots;
+    PetRecord pet;
     std::vector<TextAt> message;
   };
-  std::vector<int16_t> last_year = PetSlots(50, 80, 5, 3);
-  last_year[28] = 2025;
+  PetRecord last_year = Record(50, 80, 5, 3);
+  last_year.ReckonYear() = 2025;
   const Case cases[] = {
-      {"illness", PetSlots(50, 0, 5, 3), {{30, 350, "HE WAS ILL, SO . . .  I`M SORRY"}}},
+      {"illness", Record(50, 0, 5, 3), {{30, 350, "HE WAS ILL, SO . . .  I`M SORRY"}}},
       {"new year",
        last_year,
        {{50, 320, "A NEW YEAR. HE DESIDED"}, {90, 370, "IT`S A GOOD TIME TO DAY . . ."}}},
-      {"hunger", PetSlots(50, 80, 0, 3), {{100, 350, "DIED FROM HUNGER . . ."}}},
+      {"hunger", Record(50, 80, 0, 3), {{100, 350, "DIED FROM HUNGER . . ."}}},
   };
   for (bool with_font : {true, false}) {
     for (const Case& c : cases) {
       GameDir dir;
       if (!with_font) dir.Remove("LITT.CHR");
-      dir.Write("kudlen.dat", RecordBytes(c.slots));
+      dir.Write("kudlen.dat", SaveFileBytes(c.pet));
       const ReplayResult r = RunReplay(dir, {.clock = kToday, .keys = "x,y"});
       EXPECT_EQ(r.exit_code, 0) << c.what << r.err;
       EXPECT_FALSE(dir.Exists("kudlen.dat")) << c.what;
@@ -325,7 +310,7 @@ TEST(EndingScreen, EachCauseHasItsMessage) {
 
 TEST(EndingScreen, GraveInTheGardenWithoutTheDog) {
   GameDir dir;
-  const ReplayResult r = RunWithPet(dir, "x,y", PetSlots(50, 0, 5, 3));
+  const ReplayResult r = RunWithPet(dir, "x,y", Record(50, 0, 5, 3));
   ASSERT_EQ(r.exit_code, 0) << r.err;
   auto at = [&](int x, int y) { return int(r.screen[y * 640 + x]); };
   for (int y = 0; y <= 300; ++y) EXPECT_EQ(at(0, y), 0) << "column 0 stays black, row " << y;
@@ -379,7 +364,7 @@ struct Ending {
 };
 Ending RunEnding(DeathCause cause) {
   GameDir dir;
-  dir.Write("kudlen.dat", RecordBytes(PetSlots(50, 80, 5, 3)));
+  dir.Write("kudlen.dat", SaveFileBytes(Record(50, 80, 5, 3)));
   const std::string here = std::filesystem::current_path().string();
   std::filesystem::current_path(dir.path());
   Ending e;
