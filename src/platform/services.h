@@ -25,8 +25,8 @@ class Screen;
 //   game's timeline of pictures and tones.
 // - A wait never polls: WaitKey sleeps until a key or an end arrives, and PauseMs until its end
 //   or a close; neither wakes the machine for nothing, nor reads keys the game did not ask for.
-// - Keys pressed while the game draws, sounds or pauses stay queued in the keyboard buffer (15
-//   keys, a key pressed while it is full is dropped) until a WaitKey takes them, one code a call.
+// - Keys pressed while the game draws, sounds or pauses stay queued in the one KeyboardBuffer
+//   (keyboard/keyboard_buffer.h) until a WaitKey takes them, one code a call.
 class Services {
  public:
   virtual ~Services() = default;
