@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pixels.h"
 #include "png_reader.h"
 #include "replay.h"
 #include "screen/screen.h"
@@ -15,6 +16,7 @@ namespace kudlen {
 namespace {
 
 using testing::GameDir;
+using testing::Pixel;
 using testing::ReadPng;
 using testing::SaveFileBytes;
 using testing::TestPet;
@@ -119,7 +121,7 @@ void ExpectDrawnOnlyIn(const Screen::Pixels& before, const Screen& after, int c,
   std::vector<int> in_box(boxes.size(), 0);
   for (int y = 0; y < Screen::kHeight; ++y)
     for (int x = 0; x < Screen::kWidth; ++x) {
-      const uint8_t px = after.Pixel(x, y);
+      const uint8_t px = Pixel(after, x, y);
       if (px == before[y * Screen::kWidth + x]) continue;
       if (px != c) continue;
       bool inside = false;
@@ -149,8 +151,8 @@ TEST(NewPet, GreetingAndItsTexts) {
   // Below the garden all is black but the light blue first line, 22 glyphs of 16 pixels.
   for (int y = 300; y <= 479; ++y)
     for (int x = 0; x <= 639; ++x)
-      ASSERT_TRUE(s.Pixel(x, y) == 0 || s.Pixel(x, y) == 9) << x << "," << y;
-  for (int x = 0; x <= 639; ++x) ASSERT_EQ(s.Pixel(x, 299), grey[299 * 640 + x]) << x;
+      ASSERT_TRUE(Pixel(s, x, y) == 0 || Pixel(s, x, y) == 9) << x << "," << y;
+  for (int x = 0; x <= 639; ++x) ASSERT_EQ(Pixel(s, x, 299), grey[299 * 640 + x]) << x;
   ExpectDrawnOnlyIn(grey, s, 9, {{10, 350, 361, 365}});
 
   const Screen::Pixels greeted = s.pixels();
@@ -163,7 +165,7 @@ TEST(NewPet, GreetingAndItsTexts) {
   // Only text is added: nothing changes but to light blue.
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x)
-      ASSERT_TRUE(s.Pixel(x, y) == greeted[y * 640 + x] || s.Pixel(x, y) == 9) << x << "," << y;
+      ASSERT_TRUE(Pixel(s, x, y) == greeted[y * 640 + x] || Pixel(s, x, y) == 9) << x << "," << y;
 }
 
 // Through the whole game: 12 s of greeting, the rest of the texts, 25 s more, then the menu.

@@ -15,6 +15,7 @@
 #include "base/program_end.h"
 #include "screen/screen.h"
 #include "platform/services.h"
+#include "pixels.h"
 #include "replay.h"
 #include "scene/figures.h"
 
@@ -23,6 +24,7 @@ namespace {
 
 using testing::BuiltFont;
 using testing::GameDir;
+using testing::Pixel;
 using testing::SaveFileBytes;
 using testing::ReplayOptions;
 using testing::ReplayResult;
@@ -82,17 +84,17 @@ TEST(MainPanel, SelectionRingStandsRoundTheSelectedAction) {
     for (int k = 1; k <= 6; ++k) {
       const int x = 70 * k - 30;
       // The icon ring of radius 30 is always there; the ring of radius 35 only round the selection.
-      EXPECT_EQ(s.Pixel(x, 345), 15) << "icon ring " << k;
-      EXPECT_EQ(s.Pixel(x, 340) == 15, k == selection) << "selection " << selection << ", k " << k;
-      EXPECT_EQ(s.Pixel(x, 410) == 15, k == selection) << "selection " << selection << ", k " << k;
+      EXPECT_EQ(Pixel(s, x, 345), 15) << "icon ring " << k;
+      EXPECT_EQ(Pixel(s, x, 340) == 15, k == selection) << "selection " << selection << ", k " << k;
+      EXPECT_EQ(Pixel(s, x, 410) == 15, k == selection) << "selection " << selection << ", k " << k;
     }
   }
   Screen first;
   DrawMainPanel(first, 1, pet);
-  EXPECT_EQ(first.Pixel(5, 375), 15) << "selection 1 at x 40";
+  EXPECT_EQ(Pixel(first, 5, 375), 15) << "selection 1 at x 40";
   Screen last;
   DrawMainPanel(last, 6, pet);
-  EXPECT_EQ(last.Pixel(425, 375), 15) << "selection 6 at x 390";
+  EXPECT_EQ(Pixel(last, 425, 375), 15) << "selection 6 at x 390";
 }
 
 TEST(MainPanel, CoversItsRowsWholeAndLeavesItsStateBehind) {
@@ -175,8 +177,8 @@ TEST(MainPanel, LabelsAndButtonsInTheBitmapFont) {
                                     {{480, 400, "NEW"}, {527, 400, "HELP"}, {577, 400, "EXIT"}});
   EXPECT_TRUE(RowsEqual(buttons.pixels(), s.pixels(), 400, 407, 470, Screen::MaxX()));
   for (int x : {490, 540, 590}) {
-    EXPECT_EQ(s.Pixel(x, 360), 15) << x;
-    EXPECT_EQ(s.Pixel(x + 15, 375), 15) << x;
+    EXPECT_EQ(Pixel(s, x, 360), 15) << x;
+    EXPECT_EQ(Pixel(s, x + 15, 375), 15) << x;
   }
 }
 
@@ -251,7 +253,7 @@ TEST(HelpScreen, TextsStandAtTheirPlaces) {
     expected.OutTextXY(l.x, l.y, l.text);
     for (int y = l.y; y < l.y + 8; ++y) {
       for (int x = l.x; x < l.x + 8 * int(l.text.size()); ++x) {
-        ASSERT_EQ(help.screen[y * 640 + x], expected.Pixel(x, y))
+        ASSERT_EQ(help.screen[y * 640 + x], Pixel(expected, x, y))
             << l.text << " at " << x << "," << y;
       }
     }
@@ -416,11 +418,11 @@ TEST(OpeningPicture, FaceAloneAboveTheLettersInTheirColours) {
   EXPECT_EQ(s.color(), 0);
   EXPECT_EQ(s.fill_color(), 12);
   // The face: eyes 30 pixels apart on row 60, the mouth 25 below them, centred on x 295.
-  EXPECT_EQ(s.Pixel(280, 60), 15);
-  EXPECT_EQ(s.Pixel(310, 60), 15);
-  EXPECT_EQ(s.Pixel(295, 85), 15);
-  EXPECT_EQ(s.Pixel(275, 85), 15) << "the mouth's left end";
-  EXPECT_EQ(s.Pixel(315, 85), 15) << "the mouth's right end";
+  EXPECT_EQ(Pixel(s, 280, 60), 15);
+  EXPECT_EQ(Pixel(s, 310, 60), 15);
+  EXPECT_EQ(Pixel(s, 295, 85), 15);
+  EXPECT_EQ(Pixel(s, 275, 85), 15) << "the mouth's left end";
+  EXPECT_EQ(Pixel(s, 315, 85), 15) << "the mouth's right end";
   // Above the letters only the face (x 275 to 315, y 55 to 90) on black; below and beside them
   // black only.
   for (int y = 0; y < Screen::kHeight; ++y) {
@@ -428,7 +430,7 @@ TEST(OpeningPicture, FaceAloneAboveTheLettersInTheirColours) {
       const bool face = x >= 275 && x <= 315 && y >= 55 && y <= 90;
       const bool title = x >= 50 && x <= 590 && y >= 130 && y <= 325;
       if (!face && !title) {
-        ASSERT_EQ(s.Pixel(x, y), 0) << x << "," << y;
+        ASSERT_EQ(Pixel(s, x, y), 0) << x << "," << y;
       }
     }
   }
@@ -447,8 +449,8 @@ TEST(OpeningPicture, FaceAloneAboveTheLettersInTheirColours) {
     int lit = 0;
     for (int y = 130; y <= 325; ++y) {
       for (int x = l.x1; x <= l.x2; ++x) {
-        seen.insert(s.Pixel(x, y));
-        lit += s.Pixel(x, y) != 0;
+        seen.insert(Pixel(s, x, y));
+        lit += Pixel(s, x, y) != 0;
       }
     }
     EXPECT_EQ(seen, l.colours) << l.name;

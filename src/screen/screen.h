@@ -69,8 +69,7 @@ class Screen {
   void PutPixel(int x, int y, int c);
   void OutTextXY(int x, int y, std::string_view text);
 
-  // For presenting and testing only: the game itself never reads the screen back.
-  uint8_t Pixel(int x, int y) const { return pixels_[y * kWidth + x]; }
+  // For presenting only: the game itself never reads the screen back.
   const Pixels& pixels() const { return pixels_; }
   // Counts drawing calls, so that a front end can tell whether there is anything new to show.
   uint64_t generation() const { return generation_; }
