@@ -137,7 +137,6 @@ class WindowServices final : public Services {
 
   // The window's thread.
   std::unique_ptr<Screen::Pixels> shown_;
-  uint32_t wake_event_ = 0;
   Gamepads gamepads_;
   bool repaint_ = false;  // the window needs its picture again
   bool speaker_tried_ = false;
