@@ -131,6 +131,7 @@ int RunGame(Screen& screen, Services& io, std::string_view program, std::string*
   try {
     std::string reason;
     if (InitGraph(screen, io, &reason) != GraphResult::kOk) {
+      // The game only ended with 1; the reason on standard error is ours (docs/fidelity.md).
       std::fprintf(stderr, "%s\n", StartFailureLine(program, reason).c_str());
       if (start_failure) *start_failure = reason;
       return 1;
@@ -139,7 +140,8 @@ int RunGame(Screen& screen, Services& io, std::string_view program, std::string*
     io.WaitKey();  // the key is thrown away; an extended key's second code stays queued
     for (;;) RunLife(g);
   } catch (const CloseRequested&) {
-    // The window was closed: leave as Esc would, without the tones, keeping a whole pet.
+    // The window was closed: leave as Esc would, without the tones, keeping a whole pet
+    // (docs/fidelity.md).
     try {
       if (g.record_whole) SavePetRecord(g.record);
       CloseGraph(io);
