@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "screen/ega_palette.h"
@@ -35,9 +36,11 @@ std::optional<Screen::Pixels> ReadPng(const std::string& path) {
           kEgaPalette[c].b == rgb[3 * i + 2])
         found = c;
     if (found < 0) {
+      char colour[8];
+      std::snprintf(colour, sizeof colour, "%02X%02X%02X", rgb[3 * i], rgb[3 * i + 1],
+                    rgb[3 * i + 2]);
       ADD_FAILURE() << path << ": pixel (" << i % Screen::kWidth << ", " << i / Screen::kWidth
-                    << ") is #" << std::hex << (rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2])
-                    << ", not a colour of the palette";
+                    << ") is #" << colour << ", not a colour of the palette";
       return std::nullopt;
     }
     (*out)[i] = uint8_t(found);

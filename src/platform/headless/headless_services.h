@@ -44,7 +44,6 @@ class HeadlessServices : public Services {
   ClockTime ReadClock() override;
   std::optional<std::string> EnvValue(std::string_view name) override;
 
-  int64_t now_ms() const { return now_ms_; }
   // Every speaker switch is kept in memory for tone_log() unless StreamToneLog says otherwise:
   // written to `out` as it happens (the log of kudlen-replay --tones), or with nullptr dropped.
   void StreamToneLog(std::FILE* out) {
