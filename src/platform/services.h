@@ -16,13 +16,14 @@ namespace kudlen {
 class Screen;
 
 // What every implementation promises, and what the game relies on:
-// - Only WaitKey and PauseMs wait, and only they end the run from outside the game. They may
-//   throw CloseRequested (the player closed the window, or the system asked the program to
-//   stop) and WaitKey also ProgramEnd (a break, or a front end's own end of the run, such as a
-//   replay whose keys ran out). The game catches both in RunGame; nothing else here throws.
-// - A pause never ends early: PauseMs(ms) returns no sooner than `ms` after the run of pauses it
-//   belongs to reached it (see PauseMs). A pause may end late; it never skips or shortens the
-//   game's timeline of pictures and tones.
+// - Only WaitKey and PauseMs wait on the player or the clock, and only they end the run from
+//   outside the game. They may throw CloseRequested (the player closed the window, or the system
+//   asked the program to stop) and WaitKey also ProgramEnd (a break, or a front end's own end of
+//   the run, such as a replay whose keys ran out). The game catches both in RunGame; nothing
+//   else here throws.
+// - A pause never shortens: a run of pauses ends no sooner than its start plus their lengths
+//   (see PauseMs). A pause may end late, never early, so the game's timeline of pictures and
+//   tones is never cut short.
 // - A wait never polls: WaitKey sleeps until a key or an end arrives, and PauseMs until its end
 //   or a close; neither wakes the machine for nothing, nor reads keys the game did not ask for.
 // - Keys pressed while the game draws, sounds or pauses stay queued in the one KeyboardBuffer
