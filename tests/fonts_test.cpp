@@ -332,11 +332,15 @@ TEST(StrokeFontSizes, StatusLineGroupsStayInTheirColumns) {
 }
 
 TEST(StrokeFontSizes, HelpTitleStaysAboveTheCredits) {
-  const Ink ink = DrawStroked(8, 280, 10, "KUDLEN");
-  EXPECT_GE(ink.left, 280);
-  EXPECT_GE(ink.top, 10);
+  ASSERT_EQ(HelpTitle().size(), 1u);
+  ASSERT_FALSE(HelpPage().empty());
+  const scene::Text& title = HelpTitle()[0];
+  const Ink ink = DrawStroked(kHelpTitleSize, title.x, title.y, std::string(title.text));
+  EXPECT_GE(ink.left, title.x);
+  EXPECT_GE(ink.top, title.y);
+  EXPECT_LE(ink.right, Screen::MaxX() - 3);
   EXPECT_LE(ink.bottom - ink.top + 1, 30);
-  EXPECT_LT(ink.bottom, 45 - 5);
+  EXPECT_LT(ink.bottom, HelpPage()[0].y - 5) << "the credits' line";
 }
 
 // The game's own ending messages, every line inside the screen below the garden.

@@ -260,6 +260,22 @@ TEST(HelpScreen, TextsStandAtTheirPlaces) {
   }
 }
 
+// The game's own page: every line, 8 pixels a character, inside the screen and above the panel,
+// and no two lines on the same rows overlapping.
+TEST(HelpScreen, PageTextsFitOnThePage) {
+  const std::span<const scene::Text> page = HelpPage();
+  ASSERT_FALSE(page.empty());
+  for (const scene::Text& t : page) {
+    EXPECT_GE(t.x, 0) << t.text;
+    EXPECT_LE(t.x + 8 * int(t.text.size()), Screen::kWidth) << t.text;
+    EXPECT_LE(t.y + 8, 300) << t.text << ": the panel starts at row 300";
+    for (const scene::Text& u : page) {
+      if (&u == &t || u.y != t.y || u.x <= t.x) continue;
+      EXPECT_LE(t.x + 8 * int(t.text.size()), u.x) << t.text << " runs into " << u.text;
+    }
+  }
+}
+
 TEST(HelpScreen, AnyKeyClosesItAndTheGardenComesBack) {
   GameDir dir;
   const ReplayResult menu = RunWithPet(dir, "x");

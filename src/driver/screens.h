@@ -30,6 +30,11 @@ constexpr int kStatusY = 310;
 constexpr int kStatusTextSize = 6;
 std::span<const StatusGroup> StatusLine();
 
+// The help page's texts: its title in the stroked font at size kHelpTitleSize, then the page in
+// the 8 x 8 font at size 1.
+constexpr int kHelpTitleSize = 8;
+std::span<const scene::Text> HelpTitle();
+std::span<const scene::Text> HelpPage();
 // F1: the help page over the garden until a key, then the garden with the dog at home again.
 void ShowHelpScreen(Platform& p);
 // The title picture. Returns without waiting; leaves colour 0, fill 12.
