@@ -161,9 +161,9 @@ TEST(AbsenceReckoning, PlaceholderLoadedAgain) {
 }
 
 using testing::GameDir;
+using testing::RunReplay;
 using testing::SaveFileBytes;
 using testing::TestPet;
-using testing::RunReplay;
 
 // Through the whole game: a run that ends without Esc leaves the placeholder, and the next start
 // ends the life at once; the ending screen removes the file.

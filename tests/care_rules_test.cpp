@@ -213,11 +213,11 @@ TEST(CareRules, LimitAppliesPerDate) {
 using testing::GameDir;
 using testing::kReplayDay;
 using testing::LogEveryAction;
-using testing::SaveFileBytes;
-using testing::SavedRecord;
-using testing::TestPet;
 using testing::ReplayResult;
 using testing::RunReplay;
+using testing::SavedRecord;
+using testing::SaveFileBytes;
+using testing::TestPet;
 
 constexpr int64_t kHourMs = 3600 * 1000;
 
@@ -290,7 +290,8 @@ TEST(CareRulesRun, FeedingAcrossTheFullHourIsJudgedByTheLaterHour) {
   const ReplayResult r = RunReplay(
       dir, {.clock = "2026-03-05 08:00:00", .keys = "x,enter@" + std::to_string(begin) + ",esc"});
   ASSERT_EQ(r.exit_code, 0);
-  EXPECT_EQ(SavedRecord(dir.Read("kudlen.dat")).Health(), 42 + 1);  // Health: +1 at 9 o'clock, where 8 o'clock would give +3
+  // Health: +1 at 9 o'clock, where 8 o'clock would give +3.
+  EXPECT_EQ(SavedRecord(dir.Read("kudlen.dat")).Health(), 42 + 1);
 }
 
 }  // namespace

@@ -17,10 +17,10 @@
 #include "driver/graphics.h"
 #include "driver/screens.h"
 #include "pixels.h"
+#include "replay.h"
 #include "screen/bitmap_font.h"
 #include "screen/screen.h"
 #include "screen/stroke_font.h"
-#include "replay.h"
 
 namespace kudlen {
 namespace {
@@ -319,7 +319,8 @@ TEST(StrokeFontSizes, StatusLineGroupsStayInTheirColumns) {
     const int next = i + 1 < line.size() ? line[i + 1].label_x : Screen::kWidth;
     texts.push_back({std::string(g.label), g.label_x, g.number_x});
     texts.push_back({std::string(g.unit), g.unit_x, next});
-    for (const char* n : {"0", "42", "100", "-99", "999"}) texts.push_back({n, g.number_x, g.unit_x});
+    for (const char* n : {"0", "42", "100", "-99", "999"})
+      texts.push_back({n, g.number_x, g.unit_x});
   }
   texts.push_back({"-999", line.back().number_x, line.back().unit_x});
   for (const Placed& t : texts) {
@@ -358,7 +359,8 @@ TEST(StrokeFontSizes, EndingMessagesFitOnTheScreen) {
     }
     ASSERT_FALSE(inks.empty()) << cause;
     // A message of two lines keeps a gap between them.
-    for (size_t i = 1; i < inks.size(); ++i) EXPECT_LT(inks[i - 1].bottom + 2, inks[i].top) << cause;
+    for (size_t i = 1; i < inks.size(); ++i)
+      EXPECT_LT(inks[i - 1].bottom + 2, inks[i].top) << cause;
   }
 }
 

@@ -18,9 +18,9 @@ namespace {
 using testing::GameDir;
 using testing::Pixel;
 using testing::ReadPng;
+using testing::RunReplay;
 using testing::SaveFileBytes;
 using testing::TestPet;
-using testing::RunReplay;
 
 // Services that give a scripted date at each read and note every pause; the new pet reads no
 // key and sounds no tone.

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "screen/screen.h"
 #include "pet_files.h"
+#include "screen/screen.h"
 #include "screen/stroke_font.h"
 #include "speaker/speaker_log.h"
 

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "pet/pet_record.h"
 #include "base/program_end.h"
-#include "screen/screen.h"
-#include "platform/services.h"
+#include "pet/pet_record.h"
 #include "pixels.h"
+#include "platform/services.h"
 #include "replay.h"
 #include "scene/figures.h"
+#include "screen/screen.h"
 
 namespace kudlen {
 namespace {
@@ -25,10 +25,10 @@ namespace {
 using testing::BuiltFont;
 using testing::GameDir;
 using testing::Pixel;
-using testing::SaveFileBytes;
 using testing::ReplayOptions;
 using testing::ReplayResult;
 using testing::RunReplay;
+using testing::SaveFileBytes;
 using testing::ToneList;
 
 constexpr const char* kToday = "2026-03-05 10:00:00";
@@ -135,7 +135,8 @@ TEST(MainPanel, StatusLineShowsTheNumbersAsStored) {
       {Record(-7, -100, -15, 100), "-100", "-15", "-7", "100"},
       {Record(100, 999, 120, 32767), "999", "120", "100", "32767"},
   };
-  for (const std::optional<StrokeFont>& font : {std::optional(BuiltFont()), std::optional<StrokeFont>()}) {
+  for (const std::optional<StrokeFont>& font :
+       {std::optional(BuiltFont()), std::optional<StrokeFont>()}) {
     for (const Case& c : cases) {
       Screen s;
       s.SetStrokeFont(font);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/program_end.h"
 #include "care/care_rules.h"
 #include "driver/graphics.h"
 #include "driver/screens.h"
@@ -10,7 +11,6 @@
 #include "pet/absence_reckoning.h"
 #include "pet/new_pet.h"
 #include "pet/save_file.h"
-#include "base/program_end.h"
 #include "scene/animations.h"
 #include "scene/figures.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "screen/screen.h"
 #include "platform/services.h"
+#include "screen/screen.h"
 
 namespace kudlen {
 
