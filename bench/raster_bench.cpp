@@ -20,11 +20,13 @@
 #include <vector>
 
 #include "driver/game.h"
+#include "driver/graphics.h"
 #include "driver/screens.h"
 #include "files/png_file.h"
 #include "platform/headless/headless_services.h"
 #include "raster_peers.h"
 #include "scene/figures.h"
+#include "screen/ega_palette.h"
 #include "screen/screen.h"
 
 namespace {
@@ -148,8 +150,8 @@ Calls MenuPicture() {
   kudlen::scene::Flowers(s);
   kudlen::scene::DogAtHome(s);
   kudlen::PetRecord record{};
-  record.slots[24] = 50, record.slots[25] = 80, record.slots[26] = 5, record.slots[27] = 3;
-  s.SetFontDirectory(KUDLEN_BUILD_DIR);
+  record.Love() = 50, record.Health() = 80, record.Weight() = 5, record.Age() = 3;
+  s.SetStrokeFont(kudlen::LoadFontFile(KUDLEN_BUILD_DIR));
   kudlen::DrawMainPanel(s, 1, record);
   return calls;
 }
@@ -158,7 +160,7 @@ Calls MenuPicture() {
 
 struct OurScreen {
   Screen screen;
-  OurScreen() { screen.SetFontDirectory(KUDLEN_BUILD_DIR); }
+  OurScreen() { screen.SetStrokeFont(kudlen::LoadFontFile(KUDLEN_BUILD_DIR)); }
   void Draw(const Calls& calls) {
     for (const DrawCall& c : calls) kudlen::bench::ReplayCall(screen, c);
   }

@@ -32,6 +32,7 @@
 #include "platform/window/window_services.h"
 #include "recorded_sound.h"
 #include "screen/display_driver.h"
+#include "screen/ega_palette.h"
 #include "speaker/speaker_log.h"
 
 // After the game's headers, whose names X11's macros (KeyPress, None...) would take.

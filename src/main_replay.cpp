@@ -167,10 +167,7 @@ int main(int argc, char** argv) {
       std::fclose);
   if (!tones.empty() && !tone_file) return Fail("cannot write the speaker log " + tones + ": " + why);
   io.StreamToneLog(tone_file.get());
-  int code = kudlen::RunGame(screen, io, &why);
-  std::fflush(stdout);
-  if (code == 1 && !why.empty())
-    std::fprintf(stderr, "kudlen-replay: cannot start graphics: %s\n", why.c_str());
+  int code = kudlen::RunGame(screen, io, "kudlen-replay");
   io.FinishShots();
   if (!io.failed_shot().empty()) code = Fail("cannot write " + io.failed_shot());
   const bool shot_written =

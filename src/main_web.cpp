@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     static kudlen::Screen screen;
     static kudlen::web::WebServices io(keep_speaker_log);
     services = &io;
-    code = kudlen::RunGame(screen, io, &why);
+    code = kudlen::RunGame(screen, io, "kudlen", &why);
   }
   std::fflush(stdout);
   kudlen_web_ended(code, code == 1 ? why.c_str() : "");

@@ -209,14 +209,11 @@ int main(int argc, char** argv) {
   kudlen::window::WindowServices io(options);
   SignalThread signals(io);
   kudlen::Screen screen;
-  std::string why;
-  const int code = io.Run([&] { return kudlen::RunGame(screen, io, &why); });
+  std::string start_failure;  // why the graphics could not start
+  const int code = io.Run([&] { return kudlen::RunGame(screen, io, "kudlen", &start_failure); });
   std::fflush(stdout);
-  if (code == 1 && !why.empty()) {
-    const std::string detail = io.display_error();
-    if (!detail.empty()) why += " (" + detail + ")";
-    std::fprintf(stderr, "kudlen: cannot start graphics: %s\n", why.c_str());
-    kudlen::window::TellDesktopPlayer("kudlen: cannot start graphics: " + why);
+  if (!start_failure.empty()) {
+    kudlen::window::TellDesktopPlayer(kudlen::StartFailureLine("kudlen", start_failure));
   } else if (code != 0 && code != 255) {
     kudlen::window::TellDesktopPlayer(kudlen::LastStopReport());
   }

@@ -161,8 +161,9 @@ TEST(AbsenceReckoning, PlaceholderLoadedAgain) {
 }
 
 using testing::GameDir;
-using testing::RecordBytes;
 using testing::RunReplay;
+using testing::SaveFileBytes;
+using testing::TestPet;
 
 // Through the whole game: a run that ends without Esc leaves the placeholder, and the next start
 // ends the life at once; the ending screen removes the file.
@@ -179,15 +180,13 @@ TEST(AbsenceReckoningRun, PlaceholderLeftBehindEndsTheNextLife) {
 // Esc right after a start saves the reckoned record: aged, penalised, dated today.
 TEST(AbsenceReckoningRun, EscSavesTheReckonedRecord) {
   GameDir dir;
-  std::vector<int16_t> slots(31);
-  for (int k = 1; k <= 24; ++k) slots[k - 1] = int16_t(k);
-  slots[24] = 60, slots[25] = 80, slots[26] = 30, slots[27] = 5;  // Love Health Weight Age
-  slots[28] = 2000, slots[29] = 9, slots[30] = 30;                // 30 September 2000
-  dir.Write("kudlen.dat", RecordBytes(slots));
+  PetRecord pet = TestPet(60, 80, 30, 5, {2000, 9, 30});
+  for (int k = 1; k <= 24; ++k) pet.Slot(k) = int16_t(k);  // the action logs pass unchanged
+  dir.Write("kudlen.dat", SaveFileBytes(pet));
   EXPECT_EQ(RunReplay(dir, {.clock = "2000-10-01 09:00:00", .keys = "x,esc"}).exit_code, 0);
-  slots[24] = 50, slots[25] = 65, slots[26] = 25, slots[27] = 7;
-  slots[28] = 2000, slots[29] = 10, slots[30] = 1;
-  EXPECT_EQ(dir.Read("kudlen.dat"), RecordBytes(slots));
+  PetRecord reckoned = TestPet(50, 65, 25, 7, {2000, 10, 1});
+  for (int k = 1; k <= 24; ++k) reckoned.Slot(k) = int16_t(k);
+  EXPECT_EQ(dir.Read("kudlen.dat"), SaveFileBytes(reckoned));
 }
 
 }  // namespace

@@ -120,14 +120,14 @@ inline Screen GardenWithGreyMouth() {
   return s;
 }
 
-struct Pixel {
+struct Difference {
   int x, y;
   uint8_t got, want;
 };
 
 // Where `got` differs from `want` in the garden rows.
-inline std::vector<Pixel> Differences(const Screen::Pixels& got, const Screen::Pixels& want) {
-  std::vector<Pixel> d;
+inline std::vector<Difference> Differences(const Screen::Pixels& got, const Screen::Pixels& want) {
+  std::vector<Difference> d;
   for (int y = 0; y < kGardenRows; ++y) {
     for (int x = 0; x < Screen::kWidth; ++x) {
       if (At(got, x, y) != At(want, x, y)) d.push_back({x, y, At(got, x, y), At(want, x, y)});
@@ -143,7 +143,7 @@ inline ::testing::AssertionResult SameGardenOutside(const Screen::Pixels& got,
                                                     std::vector<Rect> apart = {}) {
   int stray = 0;
   std::string report;
-  for (const Pixel& p : Differences(got, want)) {
+  for (const Difference& p : Differences(got, want)) {
     bool inside = false;
     for (const Rect& r : apart) inside |= r.Holds(p.x, p.y);
     if (inside) continue;

@@ -7,33 +7,17 @@
 #include <vector>
 
 #include "animation_fixture.h"
-#include "files/png_file.h"
+#include "png_reader.h"
 #include "replay.h"
 
 namespace kudlen::testing {
 namespace {
 
 constexpr char kClock[] = "2026-03-05 10:00:00";
-// The food's fall before the chewing: 259 rows, 2 ms each.
-constexpr int64_t kFallMs = 259 * 2;
-// The wash's burst of clicks: 500, one a millisecond.
-constexpr int64_t kBurstMs = 500;
 
 // A pet reckoned today, so that the start changes nothing and the menu comes at once.
 void WritePet(const GameDir& dir) {
-  std::vector<int16_t> slots(31, 0);
-  slots[24] = 50;  // love
-  slots[25] = 80;  // health
-  slots[26] = 10;  // weight
-  slots[27] = 3;   // age
-  slots[28] = 2026, slots[29] = 3, slots[30] = 5;
-  dir.Write("kudlen.dat", RecordBytes(slots));
-}
-
-std::vector<std::string> Repeat(std::vector<std::string> items, int times) {
-  std::vector<std::string> all;
-  for (int n = 0; n < times; ++n) all.insert(all.end(), items.begin(), items.end());
-  return all;
+  dir.Write("kudlen.dat", SaveFileBytes(TestPet(50, 80, 10, 3)));
 }
 
 // The speaker log's moment of the k-th tone (0-based).
@@ -45,50 +29,31 @@ int64_t ToneOnAt(const std::vector<SpeakerSwitch>& log, size_t k) {
   return -1;
 }
 
-// The shower's beeps coming in, the click burst, its beeps going out.
-std::vector<std::string> WashTones() {
-  std::vector<std::string> t = Repeat({"19:250"}, 25);
-  t.insert(t.end(), 500, "500:0");
-  t.insert(t.end(), 26, "19:250");
-  return t;
+// An animation played alone on the garden at rest: its tones, its length and the garden it
+// leaves. What these are, animation by animation, the tests of each animation say; here the
+// game must play exactly that when Enter is pressed in the menu.
+struct Played {
+  std::vector<std::string> tones;
+  int64_t ms;
+  Screen::Pixels end;
+};
+Played PlayAlone(CareAction action) {
+  Stage st(Garden());
+  scene::PlayCareAnimation(st.p, action);
+  return {ToneList(st.io.tones()), st.io.now_ms(), st.screen.pixels()};
 }
 
-struct Case {
-  const char* name;
-  int action;                      // 1 to 6: the Right presses are action - 1
-  std::vector<std::string> tones;  // the animation's tones as "HZ:MS"
-  int64_t ms;                      // its tones and pauses
-  Screen (*end)();                 // the garden it leaves
-  std::vector<Rect> apart;         // where the end picture may differ from it
-};
-
-TEST(CareAnimationsInTheGame, EnterPlaysEachAnimationWithItsSoundsAndLeavesItsGarden) {
-  const Case cases[] = {
-      {"feed",
-       1,
-       Repeat({"20:75"}, 20),
-       kFallMs + 6500,
-       [] { return Garden(scene::EyeRing::kOn); },
-       {kRoofTip}},
-      {"cure", 2, Repeat({"2000:250", "1000:125"}, 10), 9870, GardenWithGreyMouth, {}},
-      {"play",
-       3,
-       Repeat({"100:50"}, 8),
-       9800,
-       [] { return Garden(scene::EyeRing::kOn); },
-       {{431, 100, 431, 140}}},
-      {"sleep", 4, Repeat({"100:50"}, 3), 12300, EmptyGarden, {kRoofTip}},
-      {"clean", 5, Repeat({"10000:30"}, 500), 15000, [] { return Garden(); }, {}},
-      {"wash", 6, WashTones(), 18260 + kBurstMs, [] { return Garden(); }, {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+TEST(CareAnimationsInTheGame, EnterPlaysTheSelectedAnimationWithItsSoundsAndLeavesItsGarden) {
+  for (int action = 1; action <= kCareActionCount; ++action) {
+    SCOPED_TRACE("action " + std::to_string(action));
+    const Played alone = PlayAlone(CareAction(action));
+    ASSERT_FALSE(alone.tones.empty());
     GameDir dir;
     WritePet(dir);
     const std::string shots = dir.path() + "/../shots";
     std::filesystem::create_directory(shots);
     std::string keys = "x";
-    for (int k = 1; k < c.action; ++k) keys += ",right";
+    for (int k = 1; k < action; ++k) keys += ",right";
     keys += ",enter,esc";
     ReplayResult r =
         RunReplay(dir, {.clock = kClock, .keys = keys, .extra_args = {"--shots", shots}});
@@ -96,13 +61,13 @@ TEST(CareAnimationsInTheGame, EnterPlaysEachAnimationWithItsSoundsAndLeavesItsGa
 
     // The arrows' tones first, Esc's three last; the animation's between them.
     std::vector<std::string> tones = ToneList(r.tones);
-    const size_t arrows = c.action - 1;
+    const size_t arrows = action - 1;
     ASSERT_GE(tones.size(), arrows + 3);
     EXPECT_EQ(tones.back(), "800:1250");
     std::vector<std::string> played(tones.begin() + arrows, tones.end() - 3);
-    EXPECT_EQ(played, c.tones);
+    EXPECT_EQ(played, alone.tones);
     // Esc sounds at once when the animation ends.
-    EXPECT_EQ(ToneOnAt(r.tones, tones.size() - 3) - 250 * int64_t(arrows), c.ms);
+    EXPECT_EQ(ToneOnAt(r.tones, tones.size() - 3) - 250 * int64_t(arrows), alone.ms);
 
     // The picture the next menu pass waits on.
     std::vector<std::string> waits;
@@ -111,7 +76,7 @@ TEST(CareAnimationsInTheGame, EnterPlaysEachAnimationWithItsSoundsAndLeavesItsGa
     ASSERT_FALSE(waits.empty());
     auto after = ReadPng(waits.back());
     ASSERT_TRUE(after);
-    EXPECT_TRUE(SameGardenOutside(*after, c.end().pixels(), c.apart));
+    EXPECT_TRUE(SameGardenOutside(*after, alone.end));
   }
 }
 
@@ -121,7 +86,9 @@ TEST(CareAnimationsInTheGame, KeysPressedDuringAnAnimationWaitTheirTurn) {
   // The second Enter comes while the food falls, the Right arrow while the dog chews.
   ReplayResult r = RunReplay(dir, {.clock = kClock, .keys = "x,enter,enter@200,right@3000"});
   EXPECT_EQ(r.exit_code, 3);
-  std::vector<std::string> want = Repeat({"20:75"}, 40);
+  const std::vector<std::string> feed = PlayAlone(CareAction::kFeed).tones;
+  std::vector<std::string> want = feed;
+  want.insert(want.end(), feed.begin(), feed.end());
   want.push_back("50:250");
   EXPECT_EQ(ToneList(r.tones), want);
 }

@@ -211,9 +211,13 @@ TEST(CareRules, LimitAppliesPerDate) {
 }
 
 using testing::GameDir;
-using testing::RecordBytes;
+using testing::kReplayDay;
+using testing::LogEveryAction;
 using testing::ReplayResult;
 using testing::RunReplay;
+using testing::SavedRecord;
+using testing::SaveFileBytes;
+using testing::TestPet;
 
 constexpr int64_t kHourMs = 3600 * 1000;
 
@@ -230,30 +234,33 @@ TEST(CareRulesRun, ADayOfCareThenTwoDaysAway) {
                               sleep_at_23_30 + ",esc"});
   EXPECT_EQ(day.exit_code, 0);
   // Feed +5 love +3 health +1 kg, play +5 +2 -1 kg, sleep +2 +3, each the date's first use.
-  const std::vector<int16_t> after_the_day = {2026, 3,  5, 1, 2026, 3, 5, 0, 2026, 3, 5, 1,
-                                              2026, 3,  5, 1, 2026, 3, 5, 0, 2026, 3, 5, 0,
-                                              19,   50, 9, 1, 2026, 3, 5};
-  EXPECT_EQ(dir.Read("kudlen.dat"), RecordBytes(after_the_day));
+  PetRecord after_the_day = TestPet(19, 50, 9, 1);
+  LogEveryAction(after_the_day, kReplayDay);
+  after_the_day.LogCount(kFeed) = 1;
+  after_the_day.LogCount(kPlay) = 1;
+  after_the_day.LogCount(kSleep) = 1;
+  EXPECT_EQ(dir.Read("kudlen.dat"), SaveFileBytes(after_the_day));
 
   // Two days on: aged 2 days, the smaller penalty; then a feeding at 10 o'clock, the first of
   // the new date, restarts the feed count and adds only 1 health.
   const ReplayResult later =
       RunReplay(dir, {.clock = "2026-03-07 10:00:00", .keys = "x,enter,esc"});
   EXPECT_EQ(later.exit_code, 0);
-  const std::vector<int16_t> two_days_later = {2026, 3,  7, 1, 2026, 3, 5, 0, 2026, 3, 5, 1,
-                                               2026, 3,  5, 1, 2026, 3, 5, 0, 2026, 3, 5, 0,
-                                               14,   36, 5, 3, 2026, 3, 7};
-  EXPECT_EQ(dir.Read("kudlen.dat"), RecordBytes(two_days_later));
+  PetRecord two_days_later = after_the_day;
+  two_days_later.Love() = 14;
+  two_days_later.Health() = 36;
+  two_days_later.Weight() = 5;
+  two_days_later.Age() = 3;
+  two_days_later.ReckonDay() = two_days_later.LogDay(kFeed) = 7;
+  EXPECT_EQ(dir.Read("kudlen.dat"), SaveFileBytes(two_days_later));
 }
 
 // A care rule that ends the life goes to the ending screen, which removes the save file.
 TEST(CareRulesRun, DeathByCareRemovesTheSaveFile) {
   GameDir dir;
-  std::vector<int16_t> slots(31, 0);
-  for (int k = 1; k <= 21; k += 4) slots[k - 1] = 2026, slots[k] = 3, slots[k + 1] = 4;
-  slots[24] = 50, slots[25] = 50, slots[26] = 8, slots[27] = 4;  // Love Health Weight Age
-  slots[28] = 2026, slots[29] = 3, slots[30] = 5;
-  dir.Write("kudlen.dat", RecordBytes(slots));
+  PetRecord pet = TestPet(50, 50, 8, 4);
+  LogEveryAction(pet, {2026, 3, 4});
+  dir.Write("kudlen.dat", SaveFileBytes(pet));
   // Cure at Weight 8 starves the pet; the last key is the ending screen's.
   const ReplayResult r =
       RunReplay(dir, {.clock = "2026-03-05 10:00:00", .keys = "x,right,enter,x"});
@@ -283,9 +290,8 @@ TEST(CareRulesRun, FeedingAcrossTheFullHourIsJudgedByTheLaterHour) {
   const ReplayResult r = RunReplay(
       dir, {.clock = "2026-03-05 08:00:00", .keys = "x,enter@" + std::to_string(begin) + ",esc"});
   ASSERT_EQ(r.exit_code, 0);
-  const std::vector<int16_t> slots = testing::BytesToSlots(dir.Read("kudlen.dat"));
-  ASSERT_EQ(slots.size(), 31u);
-  EXPECT_EQ(slots[25], 42 + 1);  // Health: +1 at 9 o'clock, where 8 o'clock would give +3
+  // Health: +1 at 9 o'clock, where 8 o'clock would give +3.
+  EXPECT_EQ(SavedRecord(dir.Read("kudlen.dat")).Health(), 42 + 1);
 }
 
 }  // namespace

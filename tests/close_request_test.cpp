@@ -36,32 +36,23 @@ class ClosingServices : public HeadlessServices {
 };
 
 // A pet last reckoned the day before: loading it moves its date to today and ages it by one.
-std::vector<int16_t> YesterdaysPet() {
-  std::vector<int16_t> s(31, 0);
-  s[24] = 50, s[25] = 60, s[26] = 20, s[27] = 4, s[28] = 2026, s[29] = 3, s[30] = 4;
-  return s;
-}
+PetRecord YesterdaysPet() { return TestPet(50, 60, 20, 4, {2026, 3, 4}); }
 
 struct CloseCase {
   const char* what;
   bool with_pet;  // a save file at the start
   const char* keys;
   int close_at_wait;
-  std::optional<std::vector<int16_t>> saved;  // the file afterwards; nullopt: none
+  std::optional<PetRecord> saved;  // the file afterwards; nullopt: none
 };
 void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.what; }
 
-std::vector<int16_t> Reckoned() {
-  std::vector<int16_t> s = YesterdaysPet();
-  s[27] = 5, s[30] = 5;
-  return s;
-}
+PetRecord Reckoned() { return TestPet(50, 60, 20, 5); }
 
-std::vector<int16_t> NewPet() {
-  std::vector<int16_t> s(31, 0);
-  for (int k = 0; k < 6; ++k) s[4 * k] = 2026, s[4 * k + 1] = 3, s[4 * k + 2] = 5;
-  s[24] = 7, s[25] = 42, s[26] = 9, s[27] = 1, s[28] = 2026, s[29] = 3, s[30] = 5;
-  return s;
+PetRecord NewPet() {
+  PetRecord pet = TestPet(7, 42, 9, 1);
+  LogEveryAction(pet, kReplayDay);
+  return pet;
 }
 
 class Close : public ::testing::TestWithParam<CloseCase> {};
@@ -69,7 +60,7 @@ class Close : public ::testing::TestWithParam<CloseCase> {};
 TEST_P(Close, KeepsAWholePetAndNothingElse) {
   const CloseCase& c = GetParam();
   GameDir dir;
-  if (c.with_pet) dir.Write("kudlen.dat", RecordBytes(YesterdaysPet()));
+  if (c.with_pet) dir.Write("kudlen.dat", SaveFileBytes(YesterdaysPet()));
   const auto before = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
   Screen screen;
@@ -82,7 +73,7 @@ TEST_P(Close, KeepsAWholePetAndNothingElse) {
     for (const SpeakerSwitch& s : io.tone_log()) EXPECT_NE(s.hertz, 300);
   }
   if (c.saved) {
-    EXPECT_EQ(BytesToSlots(dir.Read("kudlen.dat")), *c.saved);
+    EXPECT_EQ(SavedRecord(dir.Read("kudlen.dat")), *c.saved);
   } else {
     EXPECT_FALSE(dir.Exists("kudlen.dat"));
   }
@@ -103,9 +94,9 @@ INSTANTIATE_TEST_SUITE_P(
 // A pet dies in the reckoning (more than seven days away): the ending screen saves nothing.
 TEST(Close, OnTheEndingScreenNothingIsSaved) {
   GameDir dir;
-  std::vector<int16_t> gone = YesterdaysPet();
-  gone[29] = 1;  // away since January
-  dir.Write("kudlen.dat", RecordBytes(gone));
+  PetRecord gone = YesterdaysPet();
+  gone.ReckonMonth() = 1;  // away since January
+  dir.Write("kudlen.dat", SaveFileBytes(gone));
   const auto before = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
   Screen screen;

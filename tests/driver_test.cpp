@@ -9,34 +9,23 @@ namespace {
 const std::string kClock = "2026-03-05 10:00:00";
 
 // A pet saved today, so that loading it changes nothing but the reckoning date.
-std::vector<int16_t> SavedPet() {
-  std::vector<int16_t> slots(31, 0);
-  for (int k = 0; k < 6; ++k) {
-    slots[4 * k] = 2026;
-    slots[4 * k + 1] = 3;
-    slots[4 * k + 2] = 5;
-  }
-  slots[24] = 50;  // love
-  slots[25] = 60;  // health
-  slots[26] = 20;  // weight
-  slots[27] = 4;   // age
-  slots[28] = 2026;
-  slots[29] = 3;
-  slots[30] = 5;
-  return slots;
+PetRecord PetSavedToday() {
+  PetRecord pet = TestPet(50, 60, 20, 4);
+  LogEveryAction(pet, kReplayDay);
+  return pet;
 }
 
 ReplayResult RunWithPet(GameDir& dir, const std::string& keys) {
-  dir.Write("kudlen.dat", RecordBytes(SavedPet()));
+  dir.Write("kudlen.dat", SaveFileBytes(PetSavedToday()));
   return RunReplay(dir, {.clock = kClock, .keys = keys});
 }
 
 // The action whose log was counted today, from the saved file; 0 when none.
 int UsedAction(const GameDir& dir) {
-  std::vector<int16_t> slots = BytesToSlots(dir.Read("kudlen.dat"));
+  PetRecord pet = SavedRecord(dir.Read("kudlen.dat"));
   int used = 0;
-  for (int k = 1; k <= 6; ++k)
-    if (slots[4 * k - 1] != 0) used = used ? -1 : k;
+  for (int k = 1; k <= kCareActionCount; ++k)
+    if (pet.LogCount(CareAction(k)) != 0) used = used ? -1 : k;
   return used;
 }
 
@@ -96,7 +85,7 @@ TEST(Driver, EscSavesWithThreeTonesAndEndsWithZero) {
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(ToneList(r.tones), kEscTones);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(BytesToSlots(dir.Read("kudlen.dat")), SavedPet());
+  EXPECT_EQ(SavedRecord(dir.Read("kudlen.dat")), PetSavedToday());
 }
 
 // N, n and Alt+F7 (whose second code is n's) erase the save file and greet a new pet.
@@ -108,10 +97,9 @@ TEST(Driver, NewPetKeysEraseTheSaveFile) {
     ASSERT_FALSE(ToneList(r.tones).empty()) << keys;
     EXPECT_EQ(ToneList(r.tones)[0], "200:250") << keys;
     // The next life found no file: the new pet's placeholder is all that is there.
-    std::vector<int16_t> slots = BytesToSlots(dir.Read("kudlen.dat"));
-    ASSERT_EQ(slots.size(), 31u) << keys;
-    EXPECT_EQ(slots[25], 0) << keys;
-    EXPECT_EQ(slots[28], 2026) << keys;
+    PetRecord placeholder = SavedRecord(dir.Read("kudlen.dat"));
+    EXPECT_EQ(placeholder.Health(), 0) << keys;
+    EXPECT_EQ(placeholder.ReckonYear(), 2026) << keys;
   }
 }
 
@@ -128,7 +116,7 @@ TEST(Driver, QueuedEntersRunTheActionAgain) {
   GameDir dir;
   ReplayResult r = RunWithPet(dir, "x,enter,enter@0,enter@0,enter@0,esc");
   ASSERT_EQ(r.exit_code, 0);
-  EXPECT_EQ(BytesToSlots(dir.Read("kudlen.dat"))[3], 4);  // four feedings today
+  EXPECT_EQ(SavedRecord(dir.Read("kudlen.dat")).LogCount(CareAction::kFeed), 4);  // four today
 }
 
 // The keyboard holds 15 keys; those pressed while it is full are lost.
@@ -157,7 +145,7 @@ TEST(Driver, CtrlBreakEndsAtTheKeyWaitWithoutSaving) {
     EXPECT_EQ(r.exit_code, 255) << c.keys;
     EXPECT_EQ(r.out, "^C\n") << c.keys;
     EXPECT_EQ(ToneList(r.tones), c.tones) << c.keys;
-    EXPECT_EQ(BytesToSlots(dir.Read("kudlen.dat")), SavedPet()) << c.keys;
+    EXPECT_EQ(SavedRecord(dir.Read("kudlen.dat")), PetSavedToday()) << c.keys;
   }
 }
 

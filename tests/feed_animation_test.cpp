@@ -27,6 +27,7 @@ TEST(FeedAnimation, ChewsTwentyTimesAfterAFallOfAboutHalfASecond) {
   const int64_t first_buzz = int64_t(st.io.tones().front().ms);
   EXPECT_GE(first_buzz, 400);  // the fall is visible, but brief
   EXPECT_LE(first_buzz, 600);
+  EXPECT_EQ(first_buzz, kFallMs);                // a fixed pause per row
   EXPECT_EQ(st.io.now_ms() - first_buzz, 6500);  // 20 x (75 + 250) of chewing
 }
 

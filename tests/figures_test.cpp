@@ -14,11 +14,12 @@ namespace kudlen::scene {
 namespace {
 
 using kudlen::testing::Box;
+using kudlen::testing::Pixel;
 
 // The smallest box holding every pixel that differs between the two screens, or x1 > x2 if none.
 Box ChangedBox(const Screen& before, const Screen& after) {
   return kudlen::testing::BoxWhere(
-      [&](int x, int y) { return before.Pixel(x, y) != after.Pixel(x, y); });
+      [&](int x, int y) { return Pixel(before, x, y) != Pixel(after, x, y); });
 }
 
 // The checker grass colour of pixel (x, y).
@@ -49,8 +50,8 @@ void ExpectAllGrass(const Screen& s, Box box, const std::string& what) {
   int wrong = 0;
   for (int y = box.y1; y <= box.y2; ++y) {
     for (int x = box.x1; x <= box.x2; ++x) {
-      if (s.Pixel(x, y) != GrassAt(x, y) && ++wrong <= 3) {
-        ADD_FAILURE() << what << ": pixel (" << x << ", " << y << ") is " << int(s.Pixel(x, y));
+      if (Pixel(s, x, y) != GrassAt(x, y) && ++wrong <= 3) {
+        ADD_FAILURE() << what << ": pixel (" << x << ", " << y << ") is " << int(Pixel(s, x, y));
       }
     }
   }
@@ -62,11 +63,11 @@ TEST(Grass, CoversRowsZeroToThreeHundredFromItsLeftEdge) {
     Screen s = YellowScreen();
     Grass(s, left);
     EXPECT_EQ(s.fill_color(), 10);
-    EXPECT_EQ(s.Pixel(0, 0), left == 0 ? 10 : 14) << "left " << left;
-    EXPECT_EQ(s.Pixel(0, 300), left == 0 ? 10 : 14) << "left " << left;
-    EXPECT_EQ(s.Pixel(1, 300), 0) << "odd pixel of the checker";
-    EXPECT_EQ(s.Pixel(639, 299), 10);
-    EXPECT_EQ(s.Pixel(3, 301), 14) << "row 301 is not grass";
+    EXPECT_EQ(Pixel(s, 0, 0), left == 0 ? 10 : 14) << "left " << left;
+    EXPECT_EQ(Pixel(s, 0, 300), left == 0 ? 10 : 14) << "left " << left;
+    EXPECT_EQ(Pixel(s, 1, 300), 0) << "odd pixel of the checker";
+    EXPECT_EQ(Pixel(s, 639, 299), 10);
+    EXPECT_EQ(Pixel(s, 3, 301), 14) << "row 301 is not grass";
   }
 }
 
@@ -120,23 +121,23 @@ TEST(Kennel, DoorAndBowlHaveTheirExtents) {
   Kennel(s);
   // The door: solid black, a disc of radius 40 about (130, 200).
   for (auto [x, y] : {std::pair{90, 200}, {170, 200}, {130, 160}, {130, 240}, {130, 200}}) {
-    EXPECT_EQ(s.Pixel(x, y), 0) << x << "," << y;
+    EXPECT_EQ(Pixel(s, x, y), 0) << x << "," << y;
   }
-  EXPECT_EQ(s.Pixel(89, 201), 6) << "body just left of the door";
-  EXPECT_NE(s.Pixel(130, 158), 0);
+  EXPECT_EQ(Pixel(s, 89, 201), 6) << "body just left of the door";
+  EXPECT_NE(Pixel(s, 130, 158), 0);
   // The bowl's flat top is its outline at y 260 from x 150 to 250, in colour 0; the row above is
   // body or grass, and the inside is the white checker.
-  for (int x = 150; x <= 250; ++x) EXPECT_EQ(s.Pixel(x, 260), 0) << "top at x " << x;
-  EXPECT_EQ(s.Pixel(200, 259), GrassAt(200, 259));
-  EXPECT_EQ(s.Pixel(200, 270), 15);
-  EXPECT_EQ(s.Pixel(200, 280), 0) << "bottom outline";
-  EXPECT_EQ(s.Pixel(200, 281), GrassAt(200, 281));
-  EXPECT_EQ(s.Pixel(149, 260), GrassAt(149, 260));
-  EXPECT_EQ(s.Pixel(251, 260), GrassAt(251, 260));
+  for (int x = 150; x <= 250; ++x) EXPECT_EQ(Pixel(s, x, 260), 0) << "top at x " << x;
+  EXPECT_EQ(Pixel(s, 200, 259), GrassAt(200, 259));
+  EXPECT_EQ(Pixel(s, 200, 270), 15);
+  EXPECT_EQ(Pixel(s, 200, 280), 0) << "bottom outline";
+  EXPECT_EQ(Pixel(s, 200, 281), GrassAt(200, 281));
+  EXPECT_EQ(Pixel(s, 149, 260), GrassAt(149, 260));
+  EXPECT_EQ(Pixel(s, 251, 260), GrassAt(251, 260));
   // Roof: red checker inside, black outline along its left slope and its tip at (220, 120).
-  EXPECT_EQ(s.Pixel(130, 100), 4);
-  EXPECT_EQ(s.Pixel(130, 70), 0);
-  EXPECT_EQ(s.Pixel(220, 120), 0);
+  EXPECT_EQ(Pixel(s, 130, 100), 4);
+  EXPECT_EQ(Pixel(s, 130, 70), 0);
+  EXPECT_EQ(Pixel(s, 220, 120), 0);
 }
 
 TEST(DogAtHome, FrontLegBarTakesItsCornersInEitherOrder) {
@@ -144,10 +145,10 @@ TEST(DogAtHome, FrontLegBarTakesItsCornersInEitherOrder) {
   DogAtHome(s);
   // Columns 415 to 430 of the leg hold the white checker below the body (y 241 to 244).
   for (int x = 415; x <= 430; ++x) {
-    EXPECT_EQ(s.Pixel(x, 242), (x + 242) % 2 ? 0 : 15) << "leg column " << x;
+    EXPECT_EQ(Pixel(s, x, 242), (x + 242) % 2 ? 0 : 15) << "leg column " << x;
   }
-  EXPECT_EQ(s.Pixel(413, 241), GrassAt(413, 241)) << "left of the leg";
-  EXPECT_EQ(s.Pixel(432, 243), GrassAt(432, 243)) << "right of the leg";
+  EXPECT_EQ(Pixel(s, 413, 241), GrassAt(413, 241)) << "left of the leg";
+  EXPECT_EQ(Pixel(s, 432, 243), GrassAt(432, 243)) << "right of the leg";
 }
 
 TEST(DogAtHome, EyeRingIsTheOnlyDifferenceOfTheOption) {
@@ -160,7 +161,7 @@ TEST(DogAtHome, EyeRingIsTheOnlyDifferenceOfTheOption) {
   EXPECT_LE(b.x2, 390);
   EXPECT_GE(b.y1, 135);
   EXPECT_LE(b.y2, 145);
-  EXPECT_EQ(ringed.Pixel(390, 140), 0);
+  EXPECT_EQ(Pixel(ringed, 390, 140), 0);
 }
 
 TEST(DogAtHome, MovedDrawingIsTheSameDogElsewhere) {
@@ -171,7 +172,7 @@ TEST(DogAtHome, MovedDrawingIsTheSameDogElsewhere) {
   // Moving by an even number of pixels keeps the checker in step, so the pixels match exactly.
   for (int y = 120; y <= 255; ++y) {
     for (int x = 370; x <= 490; ++x) {
-      ASSERT_EQ(home.Pixel(x, y), moved.Pixel(x - 150, y)) << x << "," << y;
+      ASSERT_EQ(Pixel(home, x, y), Pixel(moved, x - 150, y)) << x << "," << y;
     }
   }
 }
@@ -183,7 +184,7 @@ TEST(DogAtKennel, LeavesNoPixelOfTheDogAtHome) {
   DogAtHome(s);
   DogAtKennel(s);
   ExpectAllGrass(s, {341, 0, 499, 300}, "home place after DogAtKennel");
-  EXPECT_EQ(s.Pixel(300, 200), 0) << "the dog stands by the kennel";
+  EXPECT_EQ(Pixel(s, 300, 200), 0) << "the dog stands by the kennel";
 }
 
 TEST(ClearDogAtKennel, LeavesGrassWholeBowlAndTheBareRoofTip) {
@@ -199,13 +200,13 @@ TEST(ClearDogAtKennel, LeavesGrassWholeBowlAndTheBareRoofTip) {
   // The bowl is whole again, pixel for pixel as the kennel drew it.
   for (int y = 260; y <= 280; ++y) {
     for (int x = 150; x <= 250; ++x) {
-      ASSERT_EQ(s.Pixel(x, y), garden.Pixel(x, y)) << "bowl " << x << "," << y;
+      ASSERT_EQ(Pixel(s, x, y), Pixel(garden, x, y)) << "bowl " << x << "," << y;
     }
   }
   // The roof's three rightmost columns show grass; left of them the roof is untouched.
   ExpectAllGrass(s, {218, 100, 220, 125}, "roof tip");
-  EXPECT_NE(garden.Pixel(220, 120), GrassAt(220, 120));
-  for (int y = 70; y <= 125; ++y) EXPECT_EQ(s.Pixel(217, y), garden.Pixel(217, y)) << y;
+  EXPECT_NE(Pixel(garden, 220, 120), GrassAt(220, 120));
+  for (int y = 70; y <= 125; ++y) EXPECT_EQ(Pixel(s, 217, y), Pixel(garden, 217, y)) << y;
 }
 
 }  // namespace

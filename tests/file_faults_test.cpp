@@ -20,6 +20,7 @@
 #include "base/program_end.h"
 #include "files/word_files.h"
 #include "pet/save_file.h"
+#include "pet_files.h"
 #include "replay.h"
 
 namespace kudlen::testing {
@@ -27,22 +28,16 @@ namespace {
 
 const std::string kClock = "2026-03-05 10:00:00";
 
-std::vector<int16_t> Pet(int16_t feed_count, int16_t reckon_month = 3, int16_t reckon_day = 5) {
-  std::vector<int16_t> slots(31, 0);
-  slots[3] = feed_count;
-  slots[24] = 50;
-  slots[25] = 60;
-  slots[26] = 20;
-  slots[27] = 4;
-  slots[28] = 2026;
-  slots[29] = reckon_month;
-  slots[30] = reckon_day;
-  return slots;
+// A living pet, marked by its feed count, last reckoned on the given day of 2026.
+PetRecord Pet(int feed_count, int reckon_month = 3, int reckon_day = 5) {
+  PetRecord pet = TestPet(50, 60, 20, 4, {2026, reckon_month, reckon_day, 0});
+  pet.LogCount(CareAction::kFeed) = int16_t(feed_count);
+  return pet;
 }
 
 struct Scenario {
   const char* what;
-  std::optional<std::vector<int16_t>> save;  // the save before the run, if any
+  std::optional<PetRecord> save;  // the save before the run, if any
   const char* keys;
 };
 void PrintTo(const Scenario& s, std::ostream* os) { *os << s.what; }
@@ -113,7 +108,7 @@ std::string Show(const Disk& d) { return d ? std::to_string(d->size()) + " bytes
 class FileFaults : public ::testing::TestWithParam<Scenario> {
  protected:
   void SetUp() override {
-    if (GetParam().save) old_ = RecordBytes(*GetParam().save);
+    if (GetParam().save) old_ = SaveFileBytes(*GetParam().save);
     Arrange(clean_dir_);
     const std::string trace = clean_dir_.path() + "/../trace.txt";
     ReplayResult r = RunReplay(
@@ -216,11 +211,8 @@ INSTANTIATE_TEST_SUITE_P(SaveFile, FileFaults,
 // write left.
 TEST(SaveFile, SigkillDuringRepeatedSavesLeavesOneWholePet) {
   GameDir dir;
-  const std::vector<int16_t> a_slots = Pet(1), b_slots = Pet(2);
-  PetRecord a, b;
-  std::copy(a_slots.begin(), a_slots.end(), a.slots.begin());
-  std::copy(b_slots.begin(), b_slots.end(), b.slots.begin());
-  dir.Write("kudlen.dat", RecordBytes(a_slots));
+  const PetRecord a = Pet(1), b = Pet(2);
+  dir.Write("kudlen.dat", SaveFileBytes(a));
   std::mt19937 random(20261220);
   constexpr int kKills = 150;
   int left_over = 0;
@@ -241,7 +233,7 @@ TEST(SaveFile, SigkillDuringRepeatedSavesLeavesOneWholePet) {
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the saving process ended by itself: " << status;
     const std::vector<uint8_t> bytes = dir.Read("kudlen.dat");
-    ASSERT_TRUE(bytes == RecordBytes(a_slots) || bytes == RecordBytes(b_slots))
+    ASSERT_TRUE(bytes == SaveFileBytes(a) || bytes == SaveFileBytes(b))
         << "kill " << i << ": " << bytes.size() << " bytes";
     for (const std::string& name : dir.List()) left_over += IsTemporary(name);
   }

@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -13,11 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "driver/graphics.h"
+#include "driver/screens.h"
 #include "pixels.h"
+#include "replay.h"
 #include "screen/bitmap_font.h"
 #include "screen/screen.h"
 #include "screen/stroke_font.h"
-#include "replay.h"
 
 namespace kudlen {
 namespace {
@@ -30,6 +33,18 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
 }
 
 std::vector<uint8_t> CompiledFontBytes() { return ReadBytes(kBuildDir + "/LITT.CHR"); }
+
+// How far `text` moves the pen at this size, in pixels: the glyphs' advances, a character
+// without a glyph as wide as a space.
+int TextWidth(const StrokeFont& font, int size, std::string_view text) {
+  const StrokeFont::Glyph* space = font.Find(' ');
+  int pen = 0;
+  for (unsigned char c : text) {
+    const StrokeFont::Glyph* g = font.Find(c);
+    pen += g ? g->advance : space ? space->advance : 0;
+  }
+  return font.Scale(size, pen);
+}
 
 // ---- the bitmap font ----
 
@@ -93,7 +108,15 @@ TEST(StrokeFontFile, CompiledFontHasEveryPrintableGlyph) {
   // A character without a glyph takes a space's room and draws nothing.
   for (unsigned char c : {'\t', '\x7f', '\xe9'}) {
     EXPECT_EQ(font->Find(c), nullptr);
-    EXPECT_EQ(font->TextWidth(6, std::string(1, char(c))), font->TextWidth(6, " "));
+    using Strokes = std::vector<std::array<int, 4>>;
+    auto strokes = [&](const std::string& text) {
+      Strokes out;
+      font->Draw(0, 0, 6, text, [&](int x1, int y1, int x2, int y2) {
+        out.push_back({x1, y1, x2, y2});
+      });
+      return out;
+    };
+    EXPECT_EQ(strokes("H" + std::string(1, char(c)) + "H"), strokes("H H")) << int(c);
     int lines = 0;
     font->Draw(0, 0, 6, std::string(1, char(c)), [&](int, int, int, int) { ++lines; });
     EXPECT_EQ(lines, 0);
@@ -179,14 +202,14 @@ TEST(StrokeFontFile, UnloadableFontGivesTheBitmapFontAtSize1) {
     testing::GameDir dir(false);
     if (c.file) dir.Write("LITT.CHR", *c.file);
     Screen s;
-    s.SetFontDirectory(dir.path());
+    s.SetStrokeFont(LoadFontFile(dir.path()));
     s.SetTextStyle(kStrokeFont, 0, 6);
     EXPECT_EQ(s.font(), kBitmapFont) << c.what;
     EXPECT_EQ(s.text_size(), 1) << c.what;
   }
   testing::GameDir dir;
   Screen s;
-  s.SetFontDirectory(dir.path());
+  s.SetStrokeFont(LoadFontFile(dir.path()));
   s.SetTextStyle(kStrokeFont, 0, 6);
   EXPECT_EQ(s.font(), kStrokeFont);
   EXPECT_EQ(s.text_size(), 6);
@@ -269,7 +292,7 @@ struct Ink {
 // Draws `text` in the stroked font on a black screen and returns the box of its lit pixels.
 Ink DrawStroked(int size, int x, int y, const std::string& text) {
   Screen s;
-  s.SetFontDirectory(kBuildDir);
+  s.SetStrokeFont(testing::BuiltFont());
   s.SetTextStyle(kStrokeFont, 0, size);
   EXPECT_EQ(s.font(), kStrokeFont);
   s.SetColor(15);
@@ -286,52 +309,59 @@ struct Placed {
   int end;  // where the next text starts: the ink must stop at least 2 pixels before
 };
 
+// The game's own status line: each label, number and unit ends before the next text starts.
 TEST(StrokeFontSizes, StatusLineGroupsStayInTheirColumns) {
-  std::vector<Placed> texts = {
-      {"HEALTH", 20, 90},      {" %", 115, 150}, {"WEIGHT", 150, 215}, {" kg", 240, 300},
-      {"LOVES YOU", 300, 400}, {"%", 430, 460},  {"AGE", 460, 500},    {"day(s)", 530, 639},
-  };
-  for (const char* n : {"0", "42", "100", "-99", "999"})
-    for (auto [x, end] : {std::pair{90, 115}, {215, 240}, {400, 430}, {500, 530}})
-      texts.push_back({n, x, end});
-  texts.push_back({"-999", 500, 530});
+  const std::span<const StatusGroup> line = StatusLine();
+  ASSERT_FALSE(line.empty());
+  std::vector<Placed> texts;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const StatusGroup& g = line[i];
+    const int next = i + 1 < line.size() ? line[i + 1].label_x : Screen::kWidth;
+    texts.push_back({std::string(g.label), g.label_x, g.number_x});
+    texts.push_back({std::string(g.unit), g.unit_x, next});
+    for (const char* n : {"0", "42", "100", "-99", "999"})
+      texts.push_back({n, g.number_x, g.unit_x});
+  }
+  texts.push_back({"-999", line.back().number_x, line.back().unit_x});
   for (const Placed& t : texts) {
-    const Ink ink = DrawStroked(6, t.x, 310, t.text);
+    const Ink ink = DrawStroked(kStatusTextSize, t.x, kStatusY, t.text);
     EXPECT_GE(ink.left, t.x) << t.text;
     EXPECT_LE(ink.right, t.end - 3) << t.text << " at " << t.x;
-    EXPECT_GE(ink.top, 310) << t.text;
+    EXPECT_GE(ink.top, kStatusY) << t.text;
     EXPECT_LE(ink.bottom, 334) << t.text << ": the selection ring starts at row 340";
   }
 }
 
 TEST(StrokeFontSizes, HelpTitleStaysAboveTheCredits) {
-  const Ink ink = DrawStroked(8, 280, 10, "KUDLEN");
-  EXPECT_GE(ink.left, 280);
-  EXPECT_GE(ink.top, 10);
+  ASSERT_EQ(HelpTitle().size(), 1u);
+  ASSERT_FALSE(HelpPage().empty());
+  const scene::Text& title = HelpTitle()[0];
+  const Ink ink = DrawStroked(kHelpTitleSize, title.x, title.y, std::string(title.text));
+  EXPECT_GE(ink.left, title.x);
+  EXPECT_GE(ink.top, title.y);
+  EXPECT_LE(ink.right, Screen::MaxX() - 3);
   EXPECT_LE(ink.bottom - ink.top + 1, 30);
-  EXPECT_LT(ink.bottom, 45 - 5);
+  EXPECT_LT(ink.bottom, HelpPage()[0].y - 5) << "the credits' line";
 }
 
+// The game's own ending messages, every line inside the screen below the garden.
 TEST(StrokeFontSizes, EndingMessagesFitOnTheScreen) {
-  const struct {
-    std::string text;
-    int x, y;
-  } messages[] = {
-      {"HE WAS ILL, SO . . .  I`M SORRY", 30, 350},
-      {"A NEW YEAR. HE DESIDED", 50, 320},
-      {"IT`S A GOOD TIME TO DAY . . .", 90, 370},
-      {"DIED FROM HUNGER . . .", 100, 350},
-  };
-  std::vector<Ink> inks;
-  for (const auto& m : messages) {
-    inks.push_back(DrawStroked(9, m.x, m.y, m.text));
-    EXPECT_GE(inks.back().left, m.x) << m.text;
-    EXPECT_GE(inks.back().top, m.y) << m.text;
-    EXPECT_LE(inks.back().right, Screen::MaxX() - 3) << m.text;
-    EXPECT_LT(inks.back().bottom - m.y, 45) << m.text;
+  for (DeathCause cause : {CauseIllness, CauseNewYear, CauseHunger}) {
+    std::vector<Ink> inks;
+    for (const scene::Text& m : EndingMessage(cause)) {
+      const std::string text(m.text);
+      inks.push_back(DrawStroked(kEndingTextSize, m.x, m.y, text));
+      EXPECT_GE(inks.back().left, m.x) << text;
+      EXPECT_GT(m.y, 300) << text << ": the garden ends at row 300";
+      EXPECT_GE(inks.back().top, m.y) << text;
+      EXPECT_LE(inks.back().right, Screen::MaxX() - 3) << text;
+      EXPECT_LT(inks.back().bottom - m.y, 45) << text;
+    }
+    ASSERT_FALSE(inks.empty()) << cause;
+    // A message of two lines keeps a gap between them.
+    for (size_t i = 1; i < inks.size(); ++i)
+      EXPECT_LT(inks[i - 1].bottom + 2, inks[i].top) << cause;
   }
-  // The new-year message's two lines, 50 pixels apart, keep a gap between them.
-  EXPECT_LT(inks[1].bottom + 2, inks[2].top);
 }
 
 TEST(StrokeFontSizes, CapitalsScaleWithTheSize) {
@@ -347,7 +377,7 @@ TEST(StrokeFontSizes, CapitalsScaleWithTheSize) {
     if (size < 4) continue;
     for (const char* text : {"H", "HEALTH", "day(s)", "-999", "I`M SORRY"}) {
       const Ink ink = DrawStroked(size, 100, 100, text);
-      const int width = font->TextWidth(size, text);
+      const int width = TextWidth(*font, size, text);
       EXPECT_LT(ink.right, 100 + width) << text << " at size " << size;
       EXPECT_GE(ink.right, 100 + width - font->Scale(size, 4)) << text << " at size " << size;
     }

@@ -146,7 +146,7 @@ TEST(GameFolder, PlayerFolderMadeAndStockedWithoutTouchingThePet) {
   EXPECT_TRUE(warning.empty()) << warning;
 
   // The pet and a player's own file stay as they are, at every later start.
-  const std::vector<uint8_t> pet = RecordBytes(std::vector<int16_t>(31, 7));
+  const std::vector<uint8_t> pet = SaveFileBytes(TestPet(7, 7, 7, 7, {7, 7, 7}));
   scratch.Write("deep/data/kudlen/kudlen.dat", pet);
   SetTime(folder + "/kudlen.dat", 5000);
   // An installed file no newer than the copy is left; a newer one replaces the copy.

@@ -7,16 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "files/png_file.h"
-#include "screen/screen.h"
+#include "pixels.h"
+#include "png_reader.h"
 #include "replay.h"
+#include "screen/screen.h"
 
 namespace kudlen {
 namespace {
 
 using testing::GameDir;
-using testing::RecordBytes;
+using testing::Pixel;
+using testing::ReadPng;
 using testing::RunReplay;
+using testing::SaveFileBytes;
+using testing::TestPet;
 
 // Services that give a scripted date at each read and note every pause; the new pet reads no
 // key and sounds no tone.
@@ -63,28 +67,18 @@ class InScratchDirectory {
 };
 
 std::vector<uint8_t> Placeholder(Date created) {
-  std::vector<int16_t> slots(31, 0);
-  slots[28] = int16_t(created.year), slots[29] = int16_t(created.month);
-  slots[30] = int16_t(created.day);
-  return RecordBytes(slots);
+  return SaveFileBytes(TestPet(0, 0, 0, 0, created));
 }
 
 // The whole new pet: every log dated as given with count 0, the starting numbers, the ReckonDate.
 PetRecord NewPet(Date created, const std::vector<Date>& logs) {
-  PetRecord r;
+  PetRecord r = TestPet(7, 42, 9, 1, created);
   for (int a = 1; a <= kCareActionCount; ++a) {
     r.LogYear(CareAction(a)) = int16_t(logs[a - 1].year);
     r.LogMonth(CareAction(a)) = int16_t(logs[a - 1].month);
     r.LogDay(CareAction(a)) = int16_t(logs[a - 1].day);
   }
-  r.Love() = 7, r.Health() = 42, r.Weight() = 9, r.Age() = 1;
-  r.ReckonYear() = int16_t(created.year), r.ReckonMonth() = int16_t(created.month);
-  r.ReckonDay() = int16_t(created.day);
   return r;
-}
-
-std::vector<uint8_t> FileOf(const PetRecord& r) {
-  return RecordBytes(std::vector<int16_t>(r.slots.begin(), r.slots.end()));
 }
 
 TEST(NewPet, EverySlotIsSetAndTheDateIsReadAnewForEachLog) {
@@ -127,7 +121,7 @@ void ExpectDrawnOnlyIn(const Screen::Pixels& before, const Screen& after, int c,
   std::vector<int> in_box(boxes.size(), 0);
   for (int y = 0; y < Screen::kHeight; ++y)
     for (int x = 0; x < Screen::kWidth; ++x) {
-      const uint8_t px = after.Pixel(x, y);
+      const uint8_t px = Pixel(after, x, y);
       if (px == before[y * Screen::kWidth + x]) continue;
       if (px != c) continue;
       bool inside = false;
@@ -157,8 +151,8 @@ TEST(NewPet, GreetingAndItsTexts) {
   // Below the garden all is black but the light blue first line, 22 glyphs of 16 pixels.
   for (int y = 300; y <= 479; ++y)
     for (int x = 0; x <= 639; ++x)
-      ASSERT_TRUE(s.Pixel(x, y) == 0 || s.Pixel(x, y) == 9) << x << "," << y;
-  for (int x = 0; x <= 639; ++x) ASSERT_EQ(s.Pixel(x, 299), grey[299 * 640 + x]) << x;
+      ASSERT_TRUE(Pixel(s, x, y) == 0 || Pixel(s, x, y) == 9) << x << "," << y;
+  for (int x = 0; x <= 639; ++x) ASSERT_EQ(Pixel(s, x, 299), grey[299 * 640 + x]) << x;
   ExpectDrawnOnlyIn(grey, s, 9, {{10, 350, 361, 365}});
 
   const Screen::Pixels greeted = s.pixels();
@@ -171,7 +165,7 @@ TEST(NewPet, GreetingAndItsTexts) {
   // Only text is added: nothing changes but to light blue.
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x)
-      ASSERT_TRUE(s.Pixel(x, y) == greeted[y * 640 + x] || s.Pixel(x, y) == 9) << x << "," << y;
+      ASSERT_TRUE(Pixel(s, x, y) == greeted[y * 640 + x] || Pixel(s, x, y) == 9) << x << "," << y;
 }
 
 // Through the whole game: 12 s of greeting, the rest of the texts, 25 s more, then the menu.
@@ -211,7 +205,7 @@ TEST(NewPetRun, FirstSaveHoldsTheStartingValues) {
   ASSERT_FALSE(r.tones.empty());
   EXPECT_EQ(r.tones.front(), (SpeakerSwitch{37000, 300}));
   const Date d5{1999, 3, 5};
-  EXPECT_EQ(dir.Read("kudlen.dat"), FileOf(NewPet(d5, {d5, d5, d5, d5, d5, d5})));
+  EXPECT_EQ(dir.Read("kudlen.dat"), SaveFileBytes(NewPet(d5, {d5, d5, d5, d5, d5, d5})));
 }
 
 // N abandons a fed pet: the next life greets again and starts every slot anew.
@@ -221,7 +215,7 @@ TEST(NewPetRun, AbandonedPetIsReplacedWhole) {
       RunReplay(dir, {.clock = "1999-03-05 10:00:00", .keys = "x,enter,n,esc"});
   EXPECT_EQ(r.exit_code, 0);
   const Date d5{1999, 3, 5};
-  EXPECT_EQ(dir.Read("kudlen.dat"), FileOf(NewPet(d5, {d5, d5, d5, d5, d5, d5})));
+  EXPECT_EQ(dir.Read("kudlen.dat"), SaveFileBytes(NewPet(d5, {d5, d5, d5, d5, d5, d5})));
 }
 
 }  // namespace

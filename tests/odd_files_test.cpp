@@ -18,6 +18,8 @@
 #include "files/png_file.h"
 #include "files/word_files.h"
 #include "platform/headless/headless_services.h"
+#include "pet_files.h"
+#include "png_reader.h"
 #include "replay.h"
 
 namespace kudlen::testing {
@@ -28,11 +30,10 @@ namespace {
 const std::string kClock = "2026-03-05 10:00:00";
 
 // A living pet last reckoned on the replay's date, marked in its feed count.
-std::vector<int16_t> Pet(int16_t marker) {
-  std::vector<int16_t> s(31, 0);
-  s[3] = marker;
-  s[24] = 50, s[25] = 60, s[26] = 20, s[27] = 4, s[28] = 2026, s[29] = 3, s[30] = 5;
-  return s;
+PetRecord Pet(int marker) {
+  PetRecord pet = TestPet(50, 60, 20, 4);
+  pet.LogCount(CareAction::kFeed) = int16_t(marker);
+  return pet;
 }
 
 std::string Quoted(const std::string& s) { return "'" + s + "'"; }
@@ -60,12 +61,12 @@ class LookAlikes : public ::testing::TestWithParam<LookAlike> {};
 
 TEST_P(LookAlikes, NeverHideTheSave) {
   GameDir dir;
-  dir.Write(GetParam().save_name, RecordBytes(Pet(9)));
+  dir.Write(GetParam().save_name, SaveFileBytes(Pet(9)));
   GetParam().arrange(dir);
   const auto listed = dir.List();
   ReplayResult r = RunReplay(dir, {.clock = kClock, .keys = "x,esc"});
   EXPECT_EQ(r.exit_code, 0) << r.out;
-  EXPECT_EQ(BytesToSlots(dir.Read(GetParam().save_name)), Pet(9));
+  EXPECT_EQ(SavedRecord(dir.Read(GetParam().save_name)), Pet(9));
   EXPECT_EQ(dir.List(), listed);
 }
 
@@ -90,7 +91,7 @@ TEST(SaveFile, AFolderThatCannotBeListed) {
   const std::string game = dir.path();
   auto look_as_nobody = [&](bool with_save) {
     if (with_save) {
-      dir.Write("kudlen.dat", RecordBytes(Pet(3)));
+      dir.Write("kudlen.dat", SaveFileBytes(Pet(3)));
     } else {
       dir.Remove("kudlen.dat");
     }
@@ -144,7 +145,7 @@ class SecondCopy : public HeadlessServices {
   SecondCopy(const Screen& s, const GameDir& dir)
       : HeadlessServices(s, *ParseKeyList("x,esc", nullptr), *ParseClock(kClock)), dir_(dir) {}
   void PauseMs(int ms) override {
-    if (ms == 12000) dir_.Write("kudlen.dat", RecordBytes(Pet(4)));  // the greeting's pause
+    if (ms == 12000) dir_.Write("kudlen.dat", SaveFileBytes(Pet(4)));  // the greeting's pause
     HeadlessServices::PauseMs(ms);
   }
 
@@ -161,14 +162,14 @@ TEST(SaveFile, ASaveWrittenDuringTheGreetingIsLoadedNotOverwritten) {
   const int code = RunGame(screen, io);
   fs::current_path(before);
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(BytesToSlots(dir.Read("kudlen.dat")), Pet(4));
+  EXPECT_EQ(SavedRecord(dir.Read("kudlen.dat")), Pet(4));
 }
 
 // A save keeps its mode (a private one stays private), a new one follows the umask, and a save
 // that is a link stays a link, its target replaced whole.
 TEST(SaveFile, ModesAndLinksAreKept) {
   GameDir dir;
-  dir.Write("kudlen.dat", RecordBytes(Pet(1)));
+  dir.Write("kudlen.dat", SaveFileBytes(Pet(1)));
   chmod(dir.File("kudlen.dat").c_str(), 0600);
   ASSERT_EQ(RunReplay(dir, {.clock = kClock, .keys = "x,esc"}).exit_code, 0);
   struct stat st;
@@ -187,13 +188,13 @@ TEST(SaveFile, ModesAndLinksAreKept) {
   fs::create_directory(synced);
   dir.Remove("kudlen.dat");
   { std::ofstream(synced + "/pet.dat", std::ios::binary) << std::string(62, '\0'); }
-  std::vector<uint8_t> bytes = RecordBytes(Pet(6));
+  std::vector<uint8_t> bytes = SaveFileBytes(Pet(6));
   std::ofstream(synced + "/pet.dat", std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), 62);
   fs::create_symlink("../synced/pet.dat", dir.File("kudlen.dat"));
   ASSERT_EQ(RunReplay(dir, {.clock = kClock, .keys = "x,esc"}).exit_code, 0);
   EXPECT_TRUE(fs::is_symlink(dir.File("kudlen.dat")));
-  EXPECT_EQ(BytesToSlots(dir.Read("kudlen.dat")), Pet(6));
+  EXPECT_EQ(SavedRecord(dir.Read("kudlen.dat")), Pet(6));
   EXPECT_EQ(fs::directory_iterator(synced) == fs::directory_iterator(), false);
   EXPECT_EQ(std::distance(fs::directory_iterator(synced), fs::directory_iterator()), 1);
 }
@@ -202,7 +203,7 @@ TEST(SaveFile, ModesAndLinksAreKept) {
 // it never lands in the save, which stays as it was.
 TEST(SaveFile, ClosedStandardStreamsNeverReachTheSave) {
   GameDir dir;
-  std::vector<uint8_t> short_save = RecordBytes(Pet(2));
+  std::vector<uint8_t> short_save = SaveFileBytes(Pet(2));
   short_save.pop_back();
   dir.Write("kudlen.dat", short_save);
   const int code = Shell(std::string(KUDLEN_REPLAY) + " --dir " + Quoted(dir.path()) + " --clock " +
@@ -215,7 +216,7 @@ TEST(SaveFile, ClosedStandardStreamsNeverReachTheSave) {
 // by its signal, and leaves the old save whole and no temporary file.
 TEST(SaveFile, TheFileSizeLimitStopsWith101) {
   GameDir dir;
-  dir.Write("kudlen.dat", RecordBytes(Pet(5)));
+  dir.Write("kudlen.dat", SaveFileBytes(Pet(5)));
   const std::string out = dir.path() + "/../out.txt";
   // The report goes through a pipe: a file of its own would meet the same limit.
   const int code =
@@ -224,7 +225,7 @@ TEST(SaveFile, TheFileSizeLimitStopsWith101) {
                    dir.path() + " --clock \"" + kClock + "\" --keys x,esc) | cat > " + out));
   EXPECT_EQ(code, 101);
   EXPECT_EQ(Slurp(out), "Runtime error 101 at 0001:0040.\n");
-  EXPECT_EQ(BytesToSlots(dir.Read("kudlen.dat")), Pet(5));
+  EXPECT_EQ(SavedRecord(dir.Read("kudlen.dat")), Pet(5));
   EXPECT_EQ(dir.List(), (std::vector<std::string>{"EGAVGA.BGI", "LITT.CHR", "kudlen.dat"}));
 }
 
@@ -283,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
 // that names the save is refused before the game runs and the save stays whole.
 TEST(ReplayOutputs, UnwritableTargetsAndTheSaveAreRefused) {
   GameDir dir;
-  dir.Write("kudlen.dat", RecordBytes(Pet(7)));
+  dir.Write("kudlen.dat", SaveFileBytes(Pet(7)));
   const std::string nowhere = dir.path() + "/../no/such/folder";
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--tones", nowhere + "/tones.txt"},
@@ -299,7 +300,7 @@ TEST(ReplayOutputs, UnwritableTargetsAndTheSaveAreRefused) {
     EXPECT_TRUE(message.starts_with("kudlen-replay: cannot write ") &&
                 std::count(message.begin(), message.end(), '\n') == 1)
         << message;
-    EXPECT_EQ(BytesToSlots(dir.Read("kudlen.dat")), Pet(7)) << args[0];
+    EXPECT_EQ(SavedRecord(dir.Read("kudlen.dat")), Pet(7)) << args[0];
   }
 }
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,7 +24,7 @@ namespace kudlen {
 namespace {
 
 using testing::GameDir;
-using testing::RecordBytes;
+using testing::SaveFileBytes;
 
 const std::string kGoldenFile = std::string(KUDLEN_SOURCE_DIR) + "/tests/golden/pictures.txt";
 
@@ -60,21 +61,13 @@ class WatchingServices : public headless::HeadlessServices {
   uint64_t seen_ = ~uint64_t(0);
 };
 
-std::vector<int16_t> Pet(int love, int health, int weight, int year = 2026) {
-  std::vector<int16_t> s(31, 0);
-  s[24] = int16_t(love);
-  s[25] = int16_t(health);
-  s[26] = int16_t(weight);
-  s[27] = 3;  // age
-  s[28] = int16_t(year);
-  s[29] = 3;
-  s[30] = 5;
-  return s;
+std::optional<PetRecord> Pet(int love, int health, int weight, int year = 2026) {
+  return testing::TestPet(love, health, weight, /*age=*/3, {year, 3, 5});
 }
 
 struct GameRun {
   const char* name;
-  std::vector<int16_t> pet;  // empty: no save file, a new pet
+  std::optional<PetRecord> pet;  // none: no save file, a new pet
   const char* keys;
   bool stroked_font = true;
   const char* clock = "2026-03-05 10:00:00";
@@ -101,7 +94,7 @@ const GameRun kRuns[] = {
 std::vector<std::pair<uint64_t, Screen::Pixels>> Play(const GameRun& run) {
   GameDir dir;
   if (!run.stroked_font) dir.Remove("LITT.CHR");
-  if (!run.pet.empty()) dir.Write("kudlen.dat", RecordBytes(run.pet));
+  if (run.pet) dir.Write("kudlen.dat", SaveFileBytes(*run.pet));
   std::string error;
   auto keys = headless::ParseKeyList(run.keys, &error);
   EXPECT_TRUE(keys) << error;

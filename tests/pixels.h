@@ -8,6 +8,10 @@
 
 namespace kudlen::testing {
 
+// The colour of pixel (x, y). Only tests read a screen pixel by pixel: the game never reads its
+// screen back, and a front end takes it whole.
+inline uint8_t Pixel(const Screen& s, int x, int y) { return s.pixels()[y * Screen::kWidth + x]; }
+
 // x1 > x2 when no pixel meets the test.
 struct Box {
   int x1 = Screen::kWidth, y1 = Screen::kHeight, x2 = -1, y2 = -1;
@@ -31,7 +35,7 @@ Box BoxWhere(Pred lit) {
 
 // The box around every pixel that is not black.
 inline Box InkBox(const Screen& s) {
-  return BoxWhere([&](int x, int y) { return s.Pixel(x, y) != 0; });
+  return BoxWhere([&](int x, int y) { return Pixel(s, x, y) != 0; });
 }
 
 }  // namespace kudlen::testing

@@ -1,6 +1,7 @@
 #include "replay.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,7 +13,8 @@
 #include <iterator>
 #include <sstream>
 
-#include "files/png_file.h"
+#include "driver/graphics.h"
+#include "png_reader.h"
 
 extern char** environ;
 
@@ -113,8 +115,21 @@ ReplayResult RunReplay(const GameDir& dir, const ReplayOptions& o) {
   r.out = Slurp(out_path);
   r.err = Slurp(err_path);
   r.tones = ParseSpeakerLog(Slurp(tones_path));
-  if (auto px = ReadPng(shot_path)) r.screen = *px;
+  // A run that ends before it starts (a wrong option) writes no screenshot; any other run's
+  // screenshot must read back.
+  if (fs::exists(shot_path)) {
+    if (auto px = ReadPng(shot_path)) r.screen = *px;
+  }
   return r;
+}
+
+const StrokeFont& BuiltFont() {
+  static const StrokeFont font = [] {
+    std::optional<StrokeFont> f = LoadFontFile(KUDLEN_BUILD_DIR);
+    if (!f) ADD_FAILURE() << "the build's LITT.CHR does not load";
+    return f.value_or(StrokeFont{});
+  }();
+  return font;
 }
 
 int64_t ToneMs(const std::vector<SpeakerSwitch>& tones) {
@@ -128,22 +143,6 @@ std::vector<std::string> ToneList(const std::vector<SpeakerSwitch>& tones) {
   for (const SpeakerTone& t : SpeakerTones(tones))
     list.push_back(std::to_string(t.hertz) + ":" + std::to_string(int64_t(t.ms)));
   return list;
-}
-
-std::vector<uint8_t> RecordBytes(const std::vector<int16_t>& slots) {
-  std::vector<uint8_t> bytes;
-  for (int16_t v : slots) {
-    bytes.push_back(uint8_t(uint16_t(v)));
-    bytes.push_back(uint8_t(uint16_t(v) >> 8));
-  }
-  return bytes;
-}
-
-std::vector<int16_t> BytesToSlots(const std::vector<uint8_t>& bytes) {
-  std::vector<int16_t> slots;
-  for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-    slots.push_back(int16_t(bytes[i] | bytes[i + 1] << 8));
-  return slots;
 }
 
 }  // namespace kudlen::testing

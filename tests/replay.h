@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "pet_files.h"
 #include "screen/screen.h"
+#include "screen/stroke_font.h"
 #include "speaker/speaker_log.h"
 
 namespace kudlen::testing {
@@ -53,8 +55,8 @@ int64_t ToneMs(const std::vector<SpeakerSwitch>& tones);
 // The log reduced to "HZ:MS" items, one per tone, for comparing sequences.
 std::vector<std::string> ToneList(const std::vector<SpeakerSwitch>& tones);
 
-// A record as the save file holds it: 62 bytes, low byte first.
-std::vector<uint8_t> RecordBytes(const std::vector<int16_t>& slots);
-std::vector<int16_t> BytesToSlots(const std::vector<uint8_t>& bytes);
+// The stroked font LITT.CHR as the build makes it, loaded once, for screens drawn outside a run
+// (the graphics start hands it to the game's screen).
+const StrokeFont& BuiltFont();
 
 }  // namespace kudlen::testing

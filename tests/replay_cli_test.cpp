@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "files/png_file.h"
 #include "platform/headless/key_script.h"
+#include "png_reader.h"
 #include "replay.h"
 
 namespace kudlen::testing {
@@ -102,9 +102,7 @@ TEST(ReplayCli, ShotsAtEveryWaitAndAtMoments) {
   GameDir dir;
   std::string shots = dir.path() + "/../shots";
   std::filesystem::create_directory(shots);
-  std::vector<int16_t> pet(31, 0);
-  pet[24] = 50, pet[25] = 60, pet[26] = 20, pet[27] = 4, pet[28] = 2026, pet[29] = 3, pet[30] = 5;
-  dir.Write("kudlen.dat", RecordBytes(pet));
+  dir.Write("kudlen.dat", SaveFileBytes(TestPet(50, 60, 20, 4)));
   ReplayResult r = RunReplay(dir, {.clock = "2026-03-05 10:00:00",
                                    .keys = "x,right,esc",
                                    .extra_args = {"--shots", shots, "--shot-at", "100,999999"}});

@@ -20,17 +20,10 @@ namespace kudlen::testing {
 namespace {
 
 // A living pet saved on the replay's date, so that loading it changes only the reckoning date.
-std::vector<int16_t> Pet(int16_t marker = 77) {
-  std::vector<int16_t> slots(31, 0);
-  slots[3] = marker;  // feed count: survives load and save unchanged
-  slots[24] = 50;
-  slots[25] = 60;
-  slots[26] = 20;
-  slots[27] = 4;
-  slots[28] = 2026;
-  slots[29] = 3;
-  slots[30] = 5;
-  return slots;
+PetRecord Pet(int16_t marker = 77) {
+  PetRecord pet = TestPet(50, 60, 20, 4);
+  pet.LogCount(CareAction::kFeed) = marker;  // survives load and save unchanged
+  return pet;
 }
 const std::string kClock = "2026-03-05 10:00:00";
 
@@ -46,9 +39,9 @@ TEST(SaveFile, FirstStartWritesThePlaceholder) {
 
 TEST(SaveFile, SlotsAreSignedLowByteFirst) {
   GameDir dir;
-  std::vector<int16_t> pet = Pet(-2);
-  pet[27] = 300;  // age 300: 2C 01
-  dir.Write("kudlen.dat", RecordBytes(pet));
+  PetRecord pet = Pet(-2);
+  pet.Age() = 300;  // 2C 01
+  dir.Write("kudlen.dat", SaveFileBytes(pet));
   ASSERT_EQ(RunReplay(dir, {.clock = kClock, .keys = "x,esc"}).exit_code, 0);
   std::vector<uint8_t> bytes = dir.Read("kudlen.dat");
   ASSERT_EQ(bytes.size(), 62u);
@@ -60,11 +53,11 @@ TEST(SaveFile, SlotsAreSignedLowByteFirst) {
 
 TEST(SaveFile, ALongerFileLoadsItsFirst62BytesAndIsSavedAt62) {
   GameDir dir;
-  std::vector<uint8_t> bytes = RecordBytes(Pet());
+  std::vector<uint8_t> bytes = SaveFileBytes(Pet());
   bytes.insert(bytes.end(), {1, 2, 3, 4, 5});
   dir.Write("kudlen.dat", bytes);
   ASSERT_EQ(RunReplay(dir, {.clock = kClock, .keys = "x,esc"}).exit_code, 0);
-  EXPECT_EQ(dir.Read("kudlen.dat"), RecordBytes(Pet()));
+  EXPECT_EQ(dir.Read("kudlen.dat"), SaveFileBytes(Pet()));
 }
 
 // A save named in other letter case (copied from another machine) is the same file: it is
@@ -72,12 +65,12 @@ TEST(SaveFile, ALongerFileLoadsItsFirst62BytesAndIsSavedAt62) {
 TEST(SaveFile, NamesIgnoreLetterCase) {
   for (const char* name : {"KUDLEN.DAT", "Kudlen.dat", "kUdLeN.DaT"}) {
     GameDir dir;
-    dir.Write(name, RecordBytes(Pet(5)));
+    dir.Write(name, SaveFileBytes(Pet(5)));
     ASSERT_EQ(RunReplay(dir, {.clock = kClock, .keys = "x,esc"}).exit_code, 0) << name;
     std::vector<std::string> expected = {"EGAVGA.BGI", "LITT.CHR", name};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(dir.List(), expected);
-    EXPECT_EQ(BytesToSlots(dir.Read(name))[3], 5) << name;
+    EXPECT_EQ(SavedRecord(dir.Read(name)).LogCount(CareAction::kFeed), 5) << name;
   }
 }
 
@@ -104,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
     SaveFile, Stops,
     ::testing::Values(StopCase{"a file of 61 bytes stops at the 31st read",
                                [](GameDir& d, ReplayOptions&) {
-                                 std::vector<uint8_t> b = RecordBytes(Pet());
+                                 std::vector<uint8_t> b = SaveFileBytes(Pet());
                                  b.pop_back();
                                  d.Write("kudlen.dat", b);
                                },
@@ -116,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // loaded; a file without its owner's write bit is read-only for root too.
                       StopCase{"a read-only file",
                                [](GameDir& d, ReplayOptions&) {
-                                 d.Write("kudlen.dat", RecordBytes(Pet()));
+                                 d.Write("kudlen.dat", SaveFileBytes(Pet()));
                                  chmod(d.File("kudlen.dat").c_str(), 0444);
                                },
                                5, "Runtime error 005 at 0001:0010."},
@@ -153,7 +146,7 @@ TEST(SaveFile, SearchTriesTheCurrentDirectoryThenEachOnTheList) {
 // with no half-written file beside it.
 TEST(SaveFile, AFailedSaveKeepsTheEarlierFileWhole) {
   GameDir dir;
-  const std::vector<uint8_t> before = RecordBytes(Pet(11));
+  const std::vector<uint8_t> before = SaveFileBytes(Pet(11));
   dir.Write("kudlen.dat", before);
   auto save_on_a_full_disk = [&] {
     if (chdir(dir.path().c_str()) != 0) _exit(90);
@@ -161,7 +154,7 @@ TEST(SaveFile, AFailedSaveKeepsTheEarlierFileWhole) {
     const rlimit limit = {31, 31};  // the new content stops growing after 31 of its 62 bytes
     setrlimit(RLIMIT_FSIZE, &limit);
     PetRecord record;
-    record.Slot(4) = 22;
+    record.LogCount(CareAction::kFeed) = 22;
     try {
       SavePetRecord(record);
     } catch (const ProgramEnd& end) {

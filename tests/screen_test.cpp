@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "driver/graphics.h"
 #include "pixels.h"
 
 namespace kudlen {
@@ -13,6 +14,7 @@ namespace {
 
 using testing::Box;
 using testing::InkBox;
+using testing::Pixel;
 
 struct ExtentCase {
   const char* what;
@@ -85,11 +87,11 @@ TEST(Checker, FillIsAnchoredToTheScreen) {
   s.Bar(3, 3, 12, 9);
   s.Bar(5, 4, 100, 40);  // a second fill over the first matches it pixel for pixel
   for (int y = 3; y <= 40; ++y)
-    for (int x = 5; x <= 12; ++x) EXPECT_EQ(s.Pixel(x, y), (x + y) % 2 ? 0 : 10) << x << "," << y;
+    for (int x = 5; x <= 12; ++x) EXPECT_EQ(Pixel(s, x, y), (x + y) % 2 ? 0 : 10) << x << "," << y;
   s.SetFillColor(0);
   s.Bar(0, 0, 20, 20);
   for (int y = 0; y <= 20; ++y)
-    for (int x = 0; x <= 20; ++x) ASSERT_EQ(s.Pixel(x, y), 0);
+    for (int x = 0; x <= 20; ++x) ASSERT_EQ(Pixel(s, x, y), 0);
 }
 
 TEST(Outline, FilledShapesAreOutlinedInTheDrawingColour) {
@@ -100,27 +102,27 @@ TEST(Outline, FilledShapesAreOutlinedInTheDrawingColour) {
   s.SetColor(4);
   s.Sector(200, 260, 180, 360, 50, 20);
   // The flat top edge is the two radii: row 260 from 150 to 250 in the drawing colour.
-  for (int x = 150; x <= 250; ++x) EXPECT_EQ(s.Pixel(x, 260), 4) << x;
-  EXPECT_EQ(s.Pixel(200, 280), 4);                           // the bottom of the arc
-  EXPECT_EQ(s.Pixel(200, 259), 15 * ((200 + 259 + 1) % 2));  // above the edge: untouched ground
+  for (int x = 150; x <= 250; ++x) EXPECT_EQ(Pixel(s, x, 260), 4) << x;
+  EXPECT_EQ(Pixel(s, 200, 280), 4);                           // the bottom of the arc
+  EXPECT_EQ(Pixel(s, 200, 259), 15 * ((200 + 259 + 1) % 2));  // above the edge: untouched ground
   // Inside: the checker fill.
-  EXPECT_EQ(s.Pixel(200, 270), 15);
-  EXPECT_EQ(s.Pixel(201, 270), 0);
+  EXPECT_EQ(Pixel(s, 200, 270), 15);
+  EXPECT_EQ(Pixel(s, 201, 270), 0);
 }
 
 TEST(Outline, CircleAndArcDrawNoInside) {
   Screen s;
   s.SetColor(15);
   s.Circle(450, 200, 40);
-  EXPECT_EQ(s.Pixel(450, 200), 0);
-  EXPECT_EQ(s.Pixel(410, 200), 15);
-  EXPECT_EQ(s.Pixel(490, 200), 15);
-  EXPECT_EQ(s.Pixel(450, 160), 15);
-  EXPECT_EQ(s.Pixel(450, 240), 15);
+  EXPECT_EQ(Pixel(s, 450, 200), 0);
+  EXPECT_EQ(Pixel(s, 410, 200), 15);
+  EXPECT_EQ(Pixel(s, 490, 200), 15);
+  EXPECT_EQ(Pixel(s, 450, 160), 15);
+  EXPECT_EQ(Pixel(s, 450, 240), 15);
   // The outline is closed: every row between top and bottom has pixels at its two ends.
   for (int y = 161; y <= 239; ++y) {
     int n = 0;
-    for (int x = 405; x <= 495; ++x) n += s.Pixel(x, y) != 0;
+    for (int x = 405; x <= 495; ++x) n += Pixel(s, x, y) != 0;
     EXPECT_GE(n, 2) << y;
   }
 }
@@ -134,8 +136,7 @@ TEST(Outline, PieSliceOfPartAngleStaysInItsAngles) {
 }
 
 TEST(Text, StrokeFontFallsBackToTheBitmapFontAtSizeOne) {
-  Screen s;
-  s.SetFontDirectory("/nonexistent");
+  Screen s;  // handed no stroked font
   s.SetTextStyle(kStrokeFont, 0, 9);
   EXPECT_EQ(s.font(), kBitmapFont);
   EXPECT_EQ(s.text_size(), 1);
@@ -147,7 +148,7 @@ TEST(Text, TheStrokeFontFileIsFoundInAnyLetterCase) {
   std::filesystem::copy_file(std::string(KUDLEN_BUILD_DIR) + "/LITT.CHR", dir + "/litt.chr",
                              std::filesystem::copy_options::overwrite_existing);
   Screen s;
-  s.SetFontDirectory(dir);
+  s.SetStrokeFont(LoadFontFile(dir));
   s.SetTextStyle(kStrokeFont, 0, 6);
   EXPECT_EQ(s.font(), kStrokeFont);
   EXPECT_EQ(s.text_size(), 6);

@@ -11,54 +11,32 @@
 #include <string>
 #include <vector>
 
-#include "pet/pet_record.h"
 #include "base/program_end.h"
-#include "screen/screen.h"
+#include "pet/pet_record.h"
+#include "pixels.h"
 #include "platform/services.h"
 #include "replay.h"
 #include "scene/figures.h"
+#include "screen/screen.h"
 
 namespace kudlen {
 namespace {
 
+using testing::BuiltFont;
 using testing::GameDir;
-using testing::RecordBytes;
+using testing::Pixel;
 using testing::ReplayOptions;
 using testing::ReplayResult;
 using testing::RunReplay;
+using testing::SaveFileBytes;
 using testing::ToneList;
 
 constexpr const char* kToday = "2026-03-05 10:00:00";
 
 // A pet that loads on kToday without a penalty: reckoned today, healthy.
-std::vector<int16_t> PetSlots(int love, int health, int weight, int age) {
-  std::vector<int16_t> s(31, 0);
-  s[24] = int16_t(love);
-  s[25] = int16_t(health);
-  s[26] = int16_t(weight);
-  s[27] = int16_t(age);
-  s[28] = 2026;
-  s[29] = 3;
-  s[30] = 5;
-  return s;
-}
-
 PetRecord Record(int love, int health, int weight, int age) {
-  PetRecord r;
-  const std::vector<int16_t> s = PetSlots(love, health, weight, age);
-  std::copy(s.begin(), s.end(), r.slots.begin());
-  return r;
+  return testing::TestPet(love, health, weight, age);
 }
-
-// A directory holding no stroked font, so that font 2 falls back to the 8 x 8 font at size 1.
-class NoFontDir {
- public:
-  NoFontDir() : dir_(/*with_data_files=*/false) {}
-  const std::string& path() const { return dir_.path(); }
-
- private:
-  GameDir dir_;
-};
 
 // Every pixel of rows y1 to y2 (columns x1 to x2) equal on both screens; reports the first few that
 // are not.
@@ -84,10 +62,10 @@ struct TextAt {
   int x, y;
   std::string text;
 };
-Screen TextScreen(const std::string& font_dir, int ground_fill, int font, int size,
+Screen TextScreen(const std::optional<StrokeFont>& stroke_font, int ground_fill, int font, int size,
                   const std::vector<TextAt>& texts) {
   Screen s;
-  s.SetFontDirectory(font_dir);
+  s.SetStrokeFont(stroke_font);
   s.SetFillColor(ground_fill);
   s.Bar(0, 0, Screen::MaxX(), Screen::MaxY());
   s.SetColor(15);
@@ -106,17 +84,17 @@ TEST(MainPanel, SelectionRingStandsRoundTheSelectedAction) {
     for (int k = 1; k <= 6; ++k) {
       const int x = 70 * k - 30;
       // The icon ring of radius 30 is always there; the ring of radius 35 only round the selection.
-      EXPECT_EQ(s.Pixel(x, 345), 15) << "icon ring " << k;
-      EXPECT_EQ(s.Pixel(x, 340) == 15, k == selection) << "selection " << selection << ", k " << k;
-      EXPECT_EQ(s.Pixel(x, 410) == 15, k == selection) << "selection " << selection << ", k " << k;
+      EXPECT_EQ(Pixel(s, x, 345), 15) << "icon ring " << k;
+      EXPECT_EQ(Pixel(s, x, 340) == 15, k == selection) << "selection " << selection << ", k " << k;
+      EXPECT_EQ(Pixel(s, x, 410) == 15, k == selection) << "selection " << selection << ", k " << k;
     }
   }
   Screen first;
   DrawMainPanel(first, 1, pet);
-  EXPECT_EQ(first.Pixel(5, 375), 15) << "selection 1 at x 40";
+  EXPECT_EQ(Pixel(first, 5, 375), 15) << "selection 1 at x 40";
   Screen last;
   DrawMainPanel(last, 6, pet);
-  EXPECT_EQ(last.Pixel(425, 375), 15) << "selection 6 at x 390";
+  EXPECT_EQ(Pixel(last, 425, 375), 15) << "selection 6 at x 390";
 }
 
 TEST(MainPanel, CoversItsRowsWholeAndLeavesItsStateBehind) {
@@ -157,15 +135,14 @@ TEST(MainPanel, StatusLineShowsTheNumbersAsStored) {
       {Record(-7, -100, -15, 100), "-100", "-15", "-7", "100"},
       {Record(100, 999, 120, 32767), "999", "120", "100", "32767"},
   };
-  const std::string litt_dir = KUDLEN_BUILD_DIR;
-  const NoFontDir no_font;
-  for (const std::string& font_dir : {litt_dir, no_font.path()}) {
+  for (const std::optional<StrokeFont>& font :
+       {std::optional(BuiltFont()), std::optional<StrokeFont>()}) {
     for (const Case& c : cases) {
       Screen s;
-      s.SetFontDirectory(font_dir);
+      s.SetStrokeFont(font);
       DrawMainPanel(s, 1, c.pet);
       // Label, number and unit of each group, each at its own x whatever the number's length.
-      const Screen expected = TextScreen(font_dir, 7, kStrokeFont, 6,
+      const Screen expected = TextScreen(font, 7, kStrokeFont, 6,
                                          {{20, 310, "HEALTH"},
                                           {90, 310, c.health},
                                           {115, 310, " %"},
@@ -180,7 +157,7 @@ TEST(MainPanel, StatusLineShowsTheNumbersAsStored) {
                                           {530, 310, "day(s)"}});
       // Rows 301 to 339 hold the status line alone, above the rings.
       EXPECT_TRUE(RowsEqual(expected.pixels(), s.pixels(), 301, 339))
-          << "health " << c.health << ", font dir " << font_dir;
+          << "health " << c.health << (font ? ", stroked font" : ", no stroked font");
     }
   }
 }
@@ -188,7 +165,7 @@ TEST(MainPanel, StatusLineShowsTheNumbersAsStored) {
 TEST(MainPanel, LabelsAndButtonsInTheBitmapFont) {
   Screen s;
   DrawMainPanel(s, 1, Record(50, 80, 5, 3));
-  const Screen expected = TextScreen(".", 7, kBitmapFont, 1,
+  const Screen expected = TextScreen(std::nullopt, 7, kBitmapFont, 1,
                                      {{10, 430, "TO FEED"},
                                       {80, 430, "TO CURE"},
                                       {150, 430, "TO PLAY"},
@@ -197,12 +174,12 @@ TEST(MainPanel, LabelsAndButtonsInTheBitmapFont) {
                                       {380, 430, "TO WASH"}});
   EXPECT_TRUE(RowsEqual(expected.pixels(), s.pixels(), 420, Screen::MaxY()));
   // The key buttons: "NEW", "HELP", "EXIT" below rings of radius 15.
-  const Screen buttons = TextScreen(".", 7, kBitmapFont, 1,
+  const Screen buttons = TextScreen(std::nullopt, 7, kBitmapFont, 1,
                                     {{480, 400, "NEW"}, {527, 400, "HELP"}, {577, 400, "EXIT"}});
   EXPECT_TRUE(RowsEqual(buttons.pixels(), s.pixels(), 400, 407, 470, Screen::MaxX()));
   for (int x : {490, 540, 590}) {
-    EXPECT_EQ(s.Pixel(x, 360), 15) << x;
-    EXPECT_EQ(s.Pixel(x + 15, 375), 15) << x;
+    EXPECT_EQ(Pixel(s, x, 360), 15) << x;
+    EXPECT_EQ(Pixel(s, x + 15, 375), 15) << x;
   }
 }
 
@@ -210,8 +187,8 @@ TEST(MainPanel, LabelsAndButtonsInTheBitmapFont) {
 
 // The first menu pass of a pet loaded on kToday, the key that ends the title picture given.
 ReplayResult RunWithPet(const GameDir& dir, const std::string& keys,
-                        std::vector<int16_t> slots = PetSlots(50, 80, 5, 3)) {
-  dir.Write("kudlen.dat", RecordBytes(slots));
+                        const PetRecord& pet = Record(50, 80, 5, 3)) {
+  dir.Write("kudlen.dat", SaveFileBytes(pet));
   return RunReplay(dir, {.clock = kToday, .keys = keys});
 }
 
@@ -226,7 +203,7 @@ TEST(MainPanel, MenuShowsTheGardenAtRestAboveThePanel) {
   scene::DogAtHome(garden);
   EXPECT_TRUE(RowsEqual(garden.pixels(), menu.screen, 0, 299));
   Screen panel;
-  panel.SetFontDirectory(dir.path());
+  panel.SetStrokeFont(BuiltFont());
   DrawMainPanel(panel, 1, Record(50, 80, 5, 3));
   EXPECT_TRUE(RowsEqual(panel.pixels(), menu.screen, 300, Screen::MaxY()));
 }
@@ -277,9 +254,25 @@ TEST(HelpScreen, TextsStandAtTheirPlaces) {
     expected.OutTextXY(l.x, l.y, l.text);
     for (int y = l.y; y < l.y + 8; ++y) {
       for (int x = l.x; x < l.x + 8 * int(l.text.size()); ++x) {
-        ASSERT_EQ(help.screen[y * 640 + x], expected.Pixel(x, y))
+        ASSERT_EQ(help.screen[y * 640 + x], Pixel(expected, x, y))
             << l.text << " at " << x << "," << y;
       }
+    }
+  }
+}
+
+// The game's own page: every line, 8 pixels a character, inside the screen and above the panel,
+// and no two lines on the same rows overlapping.
+TEST(HelpScreen, PageTextsFitOnThePage) {
+  const std::span<const scene::Text> page = HelpPage();
+  ASSERT_FALSE(page.empty());
+  for (const scene::Text& t : page) {
+    EXPECT_GE(t.x, 0) << t.text;
+    EXPECT_LE(t.x + 8 * int(t.text.size()), Screen::kWidth) << t.text;
+    EXPECT_LE(t.y + 8, 300) << t.text << ": the panel starts at row 300";
+    for (const scene::Text& u : page) {
+      if (&u == &t || u.y != t.y || u.x <= t.x) continue;
+      EXPECT_LE(t.x + 8 * int(t.text.size()), u.x) << t.text << " runs into " << u.text;
     }
   }
 }
@@ -294,7 +287,7 @@ TEST(HelpScreen, AnyKeyClosesItAndTheGardenComesBack) {
     EXPECT_EQ(closed.exit_code, 3) << key;
     EXPECT_EQ(ToneList(closed.tones), (std::vector<std::string>{"200:250", "200:250"})) << key;
     EXPECT_TRUE(RowsEqual(menu.screen, closed.screen, 0, Screen::MaxY())) << key;
-    EXPECT_EQ(dir.Read("kudlen.dat"), RecordBytes(PetSlots(50, 80, 5, 3))) << key;
+    EXPECT_EQ(dir.Read("kudlen.dat"), SaveFileBytes(Record(50, 80, 5, 3))) << key;
   }
 }
 
@@ -302,23 +295,23 @@ TEST(EndingScreen, EachCauseHasItsMessage) {
   // The causes the game reaches: health gone (19), the year changed (365), weight gone (0).
   struct Case {
     const char* what;
-    std::vector<int16_t> slots;
+    PetRecord pet;
     std::vector<TextAt> message;
   };
-  std::vector<int16_t> last_year = PetSlots(50, 80, 5, 3);
-  last_year[28] = 2025;
+  PetRecord last_year = Record(50, 80, 5, 3);
+  last_year.ReckonYear() = 2025;
   const Case cases[] = {
-      {"illness", PetSlots(50, 0, 5, 3), {{30, 350, "HE WAS ILL, SO . . .  I`M SORRY"}}},
+      {"illness", Record(50, 0, 5, 3), {{30, 350, "HE WAS ILL, SO . . .  I`M SORRY"}}},
       {"new year",
        last_year,
        {{50, 320, "A NEW YEAR. HE DESIDED"}, {90, 370, "IT`S A GOOD TIME TO DAY . . ."}}},
-      {"hunger", PetSlots(50, 80, 0, 3), {{100, 350, "DIED FROM HUNGER . . ."}}},
+      {"hunger", Record(50, 80, 0, 3), {{100, 350, "DIED FROM HUNGER . . ."}}},
   };
   for (bool with_font : {true, false}) {
     for (const Case& c : cases) {
       GameDir dir;
       if (!with_font) dir.Remove("LITT.CHR");
-      dir.Write("kudlen.dat", RecordBytes(c.slots));
+      dir.Write("kudlen.dat", SaveFileBytes(c.pet));
       const ReplayResult r = RunReplay(dir, {.clock = kToday, .keys = "x,y"});
       EXPECT_EQ(r.exit_code, 0) << c.what << r.err;
       EXPECT_FALSE(dir.Exists("kudlen.dat")) << c.what;
@@ -326,7 +319,8 @@ TEST(EndingScreen, EachCauseHasItsMessage) {
                 (std::vector<std::string>{"90:1250", "70:1250", "60:1250", "50:1250", "40:5000"}))
           << c.what;
       // Below the grass only the white message on black.
-      const Screen expected = TextScreen(dir.path(), 0, kStrokeFont, 9, c.message);
+      const Screen expected = TextScreen(with_font ? std::optional(BuiltFont()) : std::nullopt, 0,
+                                         kStrokeFont, 9, c.message);
       EXPECT_TRUE(RowsEqual(expected.pixels(), r.screen, 301, Screen::MaxY()))
           << c.what << (with_font ? "" : ", without the stroked font");
     }
@@ -335,7 +329,7 @@ TEST(EndingScreen, EachCauseHasItsMessage) {
 
 TEST(EndingScreen, GraveInTheGardenWithoutTheDog) {
   GameDir dir;
-  const ReplayResult r = RunWithPet(dir, "x,y", PetSlots(50, 0, 5, 3));
+  const ReplayResult r = RunWithPet(dir, "x,y", Record(50, 0, 5, 3));
   ASSERT_EQ(r.exit_code, 0) << r.err;
   auto at = [&](int x, int y) { return int(r.screen[y * 640 + x]); };
   for (int y = 0; y <= 300; ++y) EXPECT_EQ(at(0, y), 0) << "column 0 stays black, row " << y;
@@ -389,12 +383,12 @@ struct Ending {
 };
 Ending RunEnding(DeathCause cause) {
   GameDir dir;
-  dir.Write("kudlen.dat", RecordBytes(PetSlots(50, 80, 5, 3)));
+  dir.Write("kudlen.dat", SaveFileBytes(Record(50, 80, 5, 3)));
   const std::string here = std::filesystem::current_path().string();
   std::filesystem::current_path(dir.path());
   Ending e;
   CallLog io(dir.File("kudlen.dat"));
-  e.screen.SetFontDirectory(dir.path());
+  e.screen.SetStrokeFont(BuiltFont());
   Platform p{e.screen, io};
   try {
     ShowEndingScreen(p, cause);
@@ -441,11 +435,11 @@ TEST(OpeningPicture, FaceAloneAboveTheLettersInTheirColours) {
   EXPECT_EQ(s.color(), 0);
   EXPECT_EQ(s.fill_color(), 12);
   // The face: eyes 30 pixels apart on row 60, the mouth 25 below them, centred on x 295.
-  EXPECT_EQ(s.Pixel(280, 60), 15);
-  EXPECT_EQ(s.Pixel(310, 60), 15);
-  EXPECT_EQ(s.Pixel(295, 85), 15);
-  EXPECT_EQ(s.Pixel(275, 85), 15) << "the mouth's left end";
-  EXPECT_EQ(s.Pixel(315, 85), 15) << "the mouth's right end";
+  EXPECT_EQ(Pixel(s, 280, 60), 15);
+  EXPECT_EQ(Pixel(s, 310, 60), 15);
+  EXPECT_EQ(Pixel(s, 295, 85), 15);
+  EXPECT_EQ(Pixel(s, 275, 85), 15) << "the mouth's left end";
+  EXPECT_EQ(Pixel(s, 315, 85), 15) << "the mouth's right end";
   // Above the letters only the face (x 275 to 315, y 55 to 90) on black; below and beside them
   // black only.
   for (int y = 0; y < Screen::kHeight; ++y) {
@@ -453,7 +447,7 @@ TEST(OpeningPicture, FaceAloneAboveTheLettersInTheirColours) {
       const bool face = x >= 275 && x <= 315 && y >= 55 && y <= 90;
       const bool title = x >= 50 && x <= 590 && y >= 130 && y <= 325;
       if (!face && !title) {
-        ASSERT_EQ(s.Pixel(x, y), 0) << x << "," << y;
+        ASSERT_EQ(Pixel(s, x, y), 0) << x << "," << y;
       }
     }
   }
@@ -472,8 +466,8 @@ TEST(OpeningPicture, FaceAloneAboveTheLettersInTheirColours) {
     int lit = 0;
     for (int y = 130; y <= 325; ++y) {
       for (int x = l.x1; x <= l.x2; ++x) {
-        seen.insert(s.Pixel(x, y));
-        lit += s.Pixel(x, y) != 0;
+        seen.insert(Pixel(s, x, y));
+        lit += Pixel(s, x, y) != 0;
       }
     }
     EXPECT_EQ(seen, l.colours) << l.name;

@@ -6,8 +6,9 @@
 
 #include <filesystem>
 
-#include "files/png_file.h"
+#include "png_reader.h"
 #include "replay.h"
+#include "screen/ega_palette.h"
 
 namespace kudlen::window {
 namespace {
@@ -25,7 +26,7 @@ TEST(Screenshot, NamedByDateAndTimeInTheScreenshotsFolderAndNeverOverwritten) {
     std::optional<std::string> path = SaveScreenshot(pixels, kEgaPalette, dir.path(), when, &error);
     ASSERT_TRUE(path) << error;
     paths.push_back(std::filesystem::path(*path).lexically_relative(dir.path()).string());
-    std::optional<Screen::Pixels> back = ReadPng(*path);
+    std::optional<Screen::Pixels> back = testing::ReadPng(*path);
     ASSERT_TRUE(back) << *path;
     EXPECT_EQ(*back, pixels);
   }

@@ -6,6 +6,7 @@
 
 #include "keyboard/key_codes.h"
 #include "pet/pet_record.h"
+#include "pet_files.h"
 #include "platform/web/keymap.h"
 #include "platform/web/save_upload.h"
 
@@ -56,27 +57,18 @@ TEST(WebKeyMap, GivesThePcCodes) {
   }
 }
 
-std::vector<uint8_t> SaveBytes(const PetRecord& record) {
-  std::vector<uint8_t> bytes;
-  for (int16_t slot : record.slots) {
-    bytes.push_back(uint8_t(uint16_t(slot)));
-    bytes.push_back(uint8_t(uint16_t(slot) >> 8));
-  }
-  return bytes;
-}
+using testing::SaveFileBytes;
+using testing::TestPet;
 
 TEST(WebSaveUpload, TakesOnlyWhatTheGameWrites) {
-  PetRecord placeholder;  // as a new pet is set up: nothing but the date
-  placeholder.ReckonYear() = 1999;
-  placeholder.ReckonMonth() = 3;
-  placeholder.ReckonDay() = 5;
-  EXPECT_EQ(CheckSaveFile(SaveBytes(placeholder)), "");
+  const PetRecord placeholder = TestPet(0, 0, 0, 0, {1999, 3, 5});  // a new pet: only the date
+  EXPECT_EQ(CheckSaveFile(SaveFileBytes(placeholder)), "");
   PetRecord pet = placeholder;
   pet.Love() = 120;  // out of range, as a save may hold it: the game deals with it
   pet.Health() = -3;
-  EXPECT_EQ(CheckSaveFile(SaveBytes(pet)), "");
+  EXPECT_EQ(CheckSaveFile(SaveFileBytes(pet)), "");
 
-  std::vector<uint8_t> longer = SaveBytes(pet);
+  std::vector<uint8_t> longer = SaveFileBytes(pet);
   longer.push_back(0);
   EXPECT_NE(CheckSaveFile(longer), "");
   EXPECT_NE(CheckSaveFile(std::vector<uint8_t>(61, 7)), "");
@@ -84,7 +76,7 @@ TEST(WebSaveUpload, TakesOnlyWhatTheGameWrites) {
   EXPECT_NE(CheckSaveFile(std::vector<uint8_t>(62, 0)), "");  // no date
   PetRecord month13 = placeholder;
   month13.ReckonMonth() = 13;
-  EXPECT_NE(CheckSaveFile(SaveBytes(month13)), "");
+  EXPECT_NE(CheckSaveFile(SaveFileBytes(month13)), "");
 }
 
 }  // namespace

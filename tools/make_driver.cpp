@@ -1,6 +1,9 @@
-// Makes the display driver file EGAVGA.BGI from its palette source.
-// Usage: kudlen-driverc PALETTE.txt EGAVGA.BGI
+// Makes the display driver file EGAVGA.BGI from its palette source, and with a third name also
+// the C++ definition of the palette built into the program (kEgaPalette, screen/ega_palette.h),
+// so that the 16 colours are written in one place only.
+// Usage: kudlen-driverc PALETTE.txt EGAVGA.BGI [PALETTE.cpp]
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -8,8 +11,8 @@
 #include "screen/display_driver.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: kudlen-driverc PALETTE.txt EGAVGA.BGI\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: kudlen-driverc PALETTE.txt EGAVGA.BGI [PALETTE.cpp]\n");
     return 2;
   }
   std::ifstream in(argv[1]);
@@ -54,5 +57,18 @@ int main(int argc, char** argv) {
   std::ofstream out(argv[2], std::ios::binary);
   auto bytes = d.Serialize();
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  return out ? 0 : 1;
+  if (!out) return 1;
+  if (argc == 4) {
+    std::ofstream code(argv[3]);
+    code << "// Made by kudlen-driverc from " << std::filesystem::path(argv[1]).filename().string()
+         << "; do not edit.\n"
+         << "#include \"screen/ega_palette.h\"\n\n"
+         << "namespace kudlen {\n\n"
+         << "const std::array<Rgb, 16> kEgaPalette = {{\n";
+    for (const kudlen::Rgb& c : d.palette)
+      code << "    {" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << "},\n";
+    code << "}};\n\n}  // namespace kudlen\n";
+    if (!code) return 1;
+  }
+  return 0;
 }

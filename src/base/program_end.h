@@ -1,5 +1,6 @@
-// Every end of the program (leaving, the ending screen's key, a failed file operation, a break)
-// is thrown as one ProgramEnd carrying its exit code and caught once, in main.
+// Every end of the program (leaving, the ending screen's key, a failed file operation, a break,
+// a front end's own end) is thrown as one ProgramEnd carrying its exit code and caught once, in
+// RunGame, which gives the code to the front end's main.
 #pragma once
 
 namespace kudlen {
@@ -8,8 +9,9 @@ struct ProgramEnd {
   int exit_code;
 };
 
-// Thrown by a front end from a wait when the player closes the window: the game leaves as Esc
-// would, without its tones, keeping the pet when a whole record is in memory.
+// Thrown by a front end from a wait (WaitKey, PauseMs) when the player closes the window or the
+// system asks the program to stop; caught in RunGame, which leaves as Esc would, without its
+// tones, keeping the pet when a whole record is in memory.
 struct CloseRequested {};
 
 }  // namespace kudlen

@@ -9,6 +9,8 @@
 namespace kudlen::care {
 
 // Whether a use helps: the hour of the day for most actions, the health before the use for Cure.
+// The hour from 21:00 is good neither for play and clean nor for sleep, as in the game
+// (docs/fidelity.md).
 using HelpsTest = bool (*)(int hour, int health);
 
 constexpr bool FeedHours(int hour, int) {

@@ -25,7 +25,7 @@ constexpr Step kCross[] = {
     Bar(515, 160, 585, 170),           // crossbar
 };
 
-// The messages, in the stroked font at size 9.
+// The messages.
 constexpr Text kIllness[] = {
     {30, 350, 15, "HE WAS ILL, SO . . .  I`M SORRY"},
 };
@@ -37,18 +37,18 @@ constexpr Text kHunger[] = {
     {100, 350, 15, "DIED FROM HUNGER . . ."},
 };
 
-std::span<const Text> Message(DeathCause cause) {
-  if (cause == CauseIllness) return kIllness;
-  if (cause == CauseNewYear) return kNewYear;
-  return kHunger;  // every other cause
-}
-
 // Five falling tones, then silence before the key is read.
 constexpr Cue kFallingTones[] = {
     Tone(90, 1250), Tone(70, 1250), Tone(60, 1250), Tone(50, 1250), Tone(40, 5000), Pause(2500),
 };
 
 }  // namespace
+
+std::span<const Text> EndingMessage(DeathCause cause) {
+  if (cause == CauseIllness) return kIllness;
+  if (cause == CauseNewYear) return kNewYear;
+  return kHunger;  // every other cause
+}
 
 void ShowEndingScreen(Platform& p, DeathCause cause) {
   Screen& s = p.screen;
@@ -58,8 +58,8 @@ void ShowEndingScreen(Platform& p, DeathCause cause) {
   Draw(s, kCross);
   Flowers(s);  // over the foot of the cross
   s.SetColor(15);
-  s.SetTextStyle(kStrokeFont, 0, 9);
-  Write(s, Message(cause));
+  s.SetTextStyle(kStrokeFont, 0, kEndingTextSize);
+  Write(s, EndingMessage(cause));
   RemoveSaveFile();  // before the first tone, so the next start brings a new pet
   Perform(p, kFallingTones);
   p.io.WaitKey();

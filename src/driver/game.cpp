@@ -1,5 +1,9 @@
 #include "driver/game.h"
 
+#include <cstdio>
+#include <string>
+
+#include "base/program_end.h"
 #include "care/care_rules.h"
 #include "driver/graphics.h"
 #include "driver/screens.h"
@@ -7,16 +11,24 @@
 #include "pet/absence_reckoning.h"
 #include "pet/new_pet.h"
 #include "pet/save_file.h"
-#include "base/program_end.h"
 #include "scene/animations.h"
 #include "scene/figures.h"
 
 namespace kudlen {
 namespace {
 
+// The state of a run that outlives one menu pass.
+struct Game {
+  Platform p;
+  PetRecord record;
+  int16_t selection = 1;  // the highlighted care action, 1-6
+  // True while the record in memory is a whole life that leaving may save: loaded and reckoned
+  // without a death, or set up for a new pet.
+  bool record_whole = false;
+};
+
 [[noreturn]] void EndLife(Game& g, DeathCause cause) {
   g.record_whole = false;
-  g.death_cause = cause;
   ShowEndingScreen(g.p, cause);
 }
 
@@ -33,34 +45,33 @@ bool MenuPass(Game& g) {
   Screen& s = g.p.screen;
   Services& io = g.p.io;
   DrawMainPanel(s, g.selection, g.record);
-  g.exit_requested = false;
-  g.last_key = io.WaitKey();
-  if (g.last_key == 0) {
-    g.last_key = io.WaitKey();
-    if (g.last_key == kKeyRight) {
+  uint8_t key = io.WaitKey();
+  if (key == 0) {
+    key = io.WaitKey();
+    if (key == kKeyRight) {
       Tone(io, 50, 250);
       if (g.selection < 6) ++g.selection;
     }
-    if (g.last_key == kKeyLeft) {
+    if (key == kKeyLeft) {
       Tone(io, 50, 250);
       if (g.selection > 1) --g.selection;
     }
-    if (g.last_key == kKeyF1) ShowHelpScreen(g.p);
+    if (key == kKeyF1) ShowHelpScreen(g.p);
   }
   // These also see the second code of an extended key: Alt+F7 (0, 110) abandons the pet like n.
-  if (g.last_key == kKeyEsc) {
+  if (key == kKeyEsc) {
     Tone(io, 300, 1000);
     Tone(io, 400, 1250);
     Tone(io, 800, 1250);
-    g.exit_requested = true;
+    Leave(g);
   }
-  if (g.last_key == kKeyCapitalN || g.last_key == kKeySmallN) {
+  if (key == kKeyCapitalN || key == kKeySmallN) {
     Tone(io, 200, 250);
     g.record_whole = false;
     EraseSaveFile();
     return false;
   }
-  if (g.last_key == kKeyEnter) {
+  if (key == kKeyEnter) {
     const auto action = CareAction(g.selection);
     scene::PlayCareAnimation(g.p, action);
     // The rule is judged by the date and hour after the animation.
@@ -68,7 +79,6 @@ bool MenuPass(Game& g) {
     const int hour = io.ReadClock().hour;
     if (LifeOutcome death = ApplyCareRule(g.record, action, today, hour)) EndLife(g, *death);
   }
-  if (g.exit_requested) Leave(g);
   return true;
 }
 
@@ -80,13 +90,12 @@ void LoadAndReckon(Game& g) {
   g.record_whole = true;
 }
 
-}  // namespace
-
+// One pass of the life loop and its menu passes; returns when N starts the next life. Leaving and
+// deaths end the program through ProgramEnd.
 void RunLife(Game& g) {
   Screen& s = g.p.screen;
   Services& io = g.p.io;
   g.record_whole = false;
-  g.death_cause = CauseHunger;
   g.selection = 1;
   // Over the whole screen in the fill colour in force: 12 from the opening picture, 7 from the
   // panel after N. Everything of it is drawn over before the game next waits.
@@ -123,15 +132,28 @@ void RunLife(Game& g) {
   }
 }
 
-int RunGame(Screen& screen, Services& io, std::string* graphics_error) {
+}  // namespace
+
+std::string StartFailureLine(std::string_view program, std::string_view reason) {
+  return std::string(program) + ": cannot start graphics: " + std::string(reason);
+}
+
+int RunGame(Screen& screen, Services& io, std::string_view program, std::string* start_failure) {
   Game g{.p = {screen, io}, .record = {}};
   try {
-    if (InitGraph(screen, io, graphics_error) != 0) return 1;
+    std::string reason;
+    if (InitGraph(screen, io, &reason) != GraphResult::kOk) {
+      // The game only ended with 1; the reason on standard error is ours (docs/fidelity.md).
+      std::fprintf(stderr, "%s\n", StartFailureLine(program, reason).c_str());
+      if (start_failure) *start_failure = reason;
+      return 1;
+    }
     ShowOpeningPicture(screen);
     io.WaitKey();  // the key is thrown away; an extended key's second code stays queued
     for (;;) RunLife(g);
   } catch (const CloseRequested&) {
-    // The window was closed: leave as Esc would, without the tones, keeping a whole pet.
+    // The window was closed: leave as Esc would, without the tones, keeping a whole pet
+    // (docs/fidelity.md).
     try {
       if (g.record_whole) SavePetRecord(g.record);
       CloseGraph(io);

@@ -6,26 +6,34 @@
 
 namespace kudlen {
 
-int InitGraph(Screen& screen, Services& io, std::string* why) {
+GraphResult InitGraph(Screen& screen, Services& io, std::string* reason) {
   const std::string name = ResolveName(".", kDriverFileName);
   struct stat st;
-  std::optional<DisplayDriver> driver;
   if (stat(name.c_str(), &st) != 0) {
-    if (why) *why = std::string(kDriverFileName) + " not found in the current directory";
-    return -3;  // driver file not found
+    if (reason) *reason = std::string(kDriverFileName) + " not found in the current directory";
+    return GraphResult::kDriverNotFound;
   }
-  driver = DisplayDriver::Load(name);
+  const std::optional<DisplayDriver> driver = DisplayDriver::Load(name);
   if (!driver) {
-    if (why) *why = std::string(kDriverFileName) + " is not a valid display driver file";
-    return -4;  // invalid driver file
+    if (reason) *reason = std::string(kDriverFileName) + " is not a valid display driver file";
+    return GraphResult::kInvalidDriver;
   }
   if (!io.OpenDisplay(screen, *driver)) {
-    if (why && why->empty()) *why = "no display";
-    return -2;  // no display
+    if (reason) {
+      const std::string detail = io.DisplayError();
+      *reason = detail.empty() ? "no display" : "no display (" + detail + ")";
+    }
+    return GraphResult::kNoDisplay;
   }
-  return 0;
+  screen.SetStrokeFont(LoadFontFile("."));
+  return GraphResult::kOk;
 }
 
 void CloseGraph(Services& io) { io.CloseDisplay(); }
+
+std::optional<StrokeFont> LoadFontFile(const std::string& dir) {
+  // Names ignore letter case, as for every file of the game.
+  return StrokeFont::Load(dir + "/" + ResolveName(dir, kFontFileName));
+}
 
 }  // namespace kudlen

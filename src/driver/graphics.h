@@ -1,19 +1,35 @@
 // Starting and closing the graphics.
 #pragma once
 
+#include <optional>
 #include <string>
 
-#include "screen/screen.h"
 #include "platform/services.h"
+#include "screen/screen.h"
+#include "screen/stroke_font.h"
 
 namespace kudlen {
 
 constexpr const char* kDriverFileName = "EGAVGA.BGI";
+constexpr const char* kFontFileName = "LITT.CHR";
 
-// Loads EGAVGA.BGI from the current directory and opens the display. Gives 0 on success (the
-// GraphResult); a negative number when the driver file is missing or invalid or there is no
-// display. `why` tells which, for a front end's message.
-int InitGraph(Screen& screen, Services& io, std::string* why = nullptr);
+// How a start of the graphics went.
+enum class GraphResult {
+  kOk,
+  kDriverNotFound,  // no EGAVGA.BGI in the current directory
+  kInvalidDriver,   // EGAVGA.BGI is not a display driver file
+  kNoDisplay,       // the platform has no display to show the screen on
+};
+
+// Loads EGAVGA.BGI from the current directory, opens the display with its palette and hands the
+// screen the stroked font of LITT.CHR (the screen goes without when that file is missing or not
+// a font). Anything but kOk leaves the screen untouched and `reason` (when given) telling why,
+// in a few words for the player.
+GraphResult InitGraph(Screen& screen, Services& io, std::string* reason = nullptr);
 void CloseGraph(Services& io);
+
+// The stroked font LITT.CHR of the folder `dir`, its name in any letter case; nullopt when it is
+// missing, unreadable or not a font.
+std::optional<StrokeFont> LoadFontFile(const std::string& dir);
 
 }  // namespace kudlen

@@ -16,7 +16,7 @@ constexpr Step kPage[] = {
     Bar(0, 300, Screen::MaxX(), 0),
 };
 
-constexpr Text kTitle[] = {{280, 10, 10, "KUDLEN"}};  // in the stroked font at size 8
+constexpr Text kTitle[] = {{280, 10, 10, "KUDLEN"}};
 
 // The page after the title, in the 8 x 8 font at size 1. The texts are the game's own, as they
 // have always read, odd spellings and trailing spaces included.
@@ -44,11 +44,14 @@ constexpr Text kPageTexts[] = {
 
 }  // namespace
 
+std::span<const Text> HelpTitle() { return kTitle; }
+std::span<const Text> HelpPage() { return kPageTexts; }
+
 void ShowHelpScreen(Platform& p) {
   Screen& s = p.screen;
   Tone(p.io, 200, 250);
   Draw(s, kPage);
-  s.SetTextStyle(kStrokeFont, 0, 8);
+  s.SetTextStyle(kStrokeFont, 0, kHelpTitleSize);
   Write(s, kTitle);
   s.SetTextStyle(kBitmapFont, 0, 1);
   Write(s, kPageTexts);

@@ -121,16 +121,6 @@ constexpr Text kButtonTexts[] = {
 };
 // clang-format on
 
-// The status line on row 310: a label, the number as stored, and its unit, each at its own x.
-struct StatusGroup {
-  int16_t label_x;
-  std::string_view label;
-  int16_t number_x;
-  int16_t (*number)(const PetRecord&);
-  int16_t unit_x;
-  std::string_view unit;
-};
-constexpr int kStatusY = 310;
 constexpr StatusGroup kStatusLine[] = {
     {20, "HEALTH", 90, [](const PetRecord& r) { return r.Health(); }, 115, " %"},
     {150, "WEIGHT", 215, [](const PetRecord& r) { return r.Weight(); }, 240, " kg"},
@@ -139,6 +129,8 @@ constexpr StatusGroup kStatusLine[] = {
 };
 
 }  // namespace
+
+std::span<const StatusGroup> StatusLine() { return kStatusLine; }
 
 void DrawMainPanel(Screen& s, int selection, const PetRecord& record) {
   Draw(s, kGroundAndIcons);
@@ -150,7 +142,7 @@ void DrawMainPanel(Screen& s, int selection, const PetRecord& record) {
     Write(s, std::span(kButtonTexts).subspan(2 * i, 2));
   }
   Draw(s, Circle(70 * selection - 30, 375, 35));  // the selection ring
-  s.SetTextStyle(kStrokeFont, 0, 6);
+  s.SetTextStyle(kStrokeFont, 0, kStatusTextSize);
   for (const StatusGroup& g : kStatusLine) {
     s.OutTextXY(g.label_x, kStatusY, g.label);
     s.OutTextXY(g.number_x, kStatusY, std::to_string(g.number(record)));

@@ -2,19 +2,47 @@
 // the ending screen.
 #pragma once
 
+#include <cstdint>
+#include <span>
+#include <string_view>
+
 #include "pet/pet_record.h"
-#include "screen/screen.h"
 #include "platform/services.h"
+#include "scene/figure.h"
+#include "screen/screen.h"
 
 namespace kudlen {
 
 // The panel over rows 300 to 479: icons, rings, labels, key buttons, the selection ring around
 // action `selection` (1-6) and the status line. Leaves colour 15, fill 7, font 0 at size 1.
 void DrawMainPanel(Screen& s, int selection, const PetRecord& record);
+// The status line on row kStatusY in the stroked font at size kStatusTextSize: for each of the
+// four numbers a label, the number as stored, and its unit, each at its own x.
+struct StatusGroup {
+  int16_t label_x;
+  std::string_view label;
+  int16_t number_x;
+  int16_t (*number)(const PetRecord&);
+  int16_t unit_x;
+  std::string_view unit;
+};
+constexpr int kStatusY = 310;
+constexpr int kStatusTextSize = 6;
+std::span<const StatusGroup> StatusLine();
+
+// The help page's texts: its title in the stroked font at size kHelpTitleSize, then the page in
+// the 8 x 8 font at size 1.
+constexpr int kHelpTitleSize = 8;
+std::span<const scene::Text> HelpTitle();
+std::span<const scene::Text> HelpPage();
 // F1: the help page over the garden until a key, then the garden with the dog at home again.
 void ShowHelpScreen(Platform& p);
 // The title picture. Returns without waiting; leaves colour 0, fill 12.
 void ShowOpeningPicture(Screen& s);
+// The ending screen's message for a cause, its lines in white in the stroked font at size
+// kEndingTextSize. Every cause but illness and the new year reads as hunger.
+constexpr int kEndingTextSize = 9;
+std::span<const scene::Text> EndingMessage(DeathCause cause);
 // The grave and its message, the save file removed, the falling tones, a key, then the end of the
 // program with exit code 0. Never returns.
 [[noreturn]] void ShowEndingScreen(Platform& p, DeathCause cause);

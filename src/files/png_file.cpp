@@ -9,7 +9,6 @@
 #include <cstring>
 #include <cstdio>
 #include <memory>
-#include <vector>
 
 namespace kudlen {
 
@@ -62,30 +61,6 @@ bool WritePng(const std::string& path, const Screen::Pixels& pixels,
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return std::fflush(file.get()) == 0;
-}
-
-std::optional<Screen::Pixels> ReadPng(const std::string& path, const std::array<Rgb, 16>& palette) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
-  if (image.width != Screen::kWidth || image.height != Screen::kHeight) {
-    png_image_free(&image);
-    return std::nullopt;
-  }
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return std::nullopt;
-  auto out = std::make_optional<Screen::Pixels>();
-  for (size_t i = 0; i < out->size(); ++i) {
-    int found = -1;
-    for (int c = 0; c < 16 && found < 0; ++c)
-      if (palette[c].r == rgb[3 * i] && palette[c].g == rgb[3 * i + 1] &&
-          palette[c].b == rgb[3 * i + 2])
-        found = c;
-    if (found < 0) return std::nullopt;
-    (*out)[i] = uint8_t(found);
-  }
-  return out;
 }
 
 }  // namespace kudlen

@@ -1,7 +1,7 @@
-// Screens as PNG files with the 16 colours of the EGA/VGA palette.
+// Screens as PNG files, in the 16 colours of a palette (the loaded display driver's).
 #pragma once
 
-#include <optional>
+#include <array>
 #include <string>
 
 #include "screen/display_driver.h"
@@ -9,11 +9,8 @@
 
 namespace kudlen {
 
+// False when the file cannot be written whole.
 bool WritePng(const std::string& path, const Screen::Pixels& pixels,
-              const std::array<Rgb, 16>& palette = kEgaPalette);
-// Reads a 640 x 480 PNG back into palette indices; nullopt when it is not one, or holds a colour
-// outside the palette.
-std::optional<Screen::Pixels> ReadPng(const std::string& path,
-                                      const std::array<Rgb, 16>& palette = kEgaPalette);
+              const std::array<Rgb, 16>& palette);
 
 }  // namespace kudlen

@@ -31,7 +31,8 @@ int ErrorNumber(int errno_value);
 
 // The name in directory `dir` as it stands on disk when some entry matches it case-blind, else
 // the name as given: the exact name, then the lower-case one, then any other spelling, a regular
-// file before an entry of another kind.
+// file before an entry of another kind; the game's files are found in any letter case, as on
+// DOS (docs/fidelity.md).
 std::string ResolveName(const std::string& dir, std::string_view name);
 
 // Tries `name` in the current directory, then in each directory of `list` (":"-separated).
@@ -52,7 +53,7 @@ class WordFile {
   static WordFile Open(std::string_view name);
   // Creates the file, or empties it if it is there. The new content goes to a temporary file in
   // the same directory and replaces the file only when it is closed, so a write that fails part
-  // way leaves the earlier file whole.
+  // way leaves the earlier file whole (docs/fidelity.md).
   static WordFile Create(std::string_view name);
   int16_t ReadWord();
   void WriteWord(int16_t value);

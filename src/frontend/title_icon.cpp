@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "driver/screens.h"
+#include "screen/ega_palette.h"
 
 namespace kudlen::frontend {
 namespace {

@@ -14,7 +14,8 @@ LifeOutcome ReckonAbsence(PetRecord& r, const Date& today) {
             stored_day = r.ReckonDay();
   const int16_t age_before = r.Age();
 
-  // Any change of year, forwards or back, ends the life before anything is counted.
+  // Any change of year, forwards or back, ends the life before anything is counted: the game's
+  // new-year death, kept on purpose (docs/fidelity.md).
   if (y != stored_year) return CauseNewYear;
   if (m == stored_month) {
     r.Age() = Low16(r.Age() + d - stored_day);

@@ -9,6 +9,7 @@ namespace kudlen {
 
 // Days in month m of year y by the game's own rule: odd months 31, February 28 or 29 (y mod 4),
 // other even months 30. So August counts 30, September 31, October 30, November 31, December 30.
+// The game's own calendar, kept on purpose (docs/fidelity.md).
 int MonthLength(int month, int year);
 
 // Reckons the loaded record against today's date.

@@ -13,7 +13,7 @@ constexpr int kFoodLeft = 220, kFoodRight = 230, kFoodRows = 30;
 constexpr int kFoodRest = 259;
 // The fall has no pause of its own, and at the speed of drawing on today's machines it would be
 // over before the screen shows a frame of it. A small fixed pause per row keeps it visible: the
-// 259 rows take about half a second.
+// 259 rows take about half a second (docs/fidelity.md).
 constexpr int kFallRowMs = 2;
 constexpr int kChews = 20;
 

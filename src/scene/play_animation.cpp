@@ -29,7 +29,7 @@ constexpr Cue kAfterLeap[] = {
 
 // After the landing: grass over the airborne dog, clear of the dog at its place (its head and
 // right ear end at x = 430). Column 431 is painted by neither bar and keeps what the airborne
-// front paw put there.
+// front paw put there: the game's speck, kept on purpose (docs/fidelity.md).
 constexpr Cue kAfterLanding[] = {
     Fill(10),
     Bar(432, 20, 550, 135),

@@ -25,7 +25,4 @@ struct DisplayDriver {
   std::vector<uint8_t> Serialize() const;
 };
 
-// The standard EGA/VGA default palette, as the driver file carries it.
-extern const std::array<Rgb, 16> kEgaPalette;
-
 }  // namespace kudlen

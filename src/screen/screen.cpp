@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "screen/bitmap_font.h"
-#include "files/word_files.h"
 
 namespace kudlen {
 namespace {
@@ -157,21 +156,12 @@ void Screen::AppendCall(DrawCall::Op op, std::array<int, 6> args, std::span<cons
 }
 
 void Screen::SetTextStyle(int font, int /*direction*/, int size) {
-  if (font == kStrokeFont && LoadedStrokeFont() == nullptr) {
+  if (font == kStrokeFont && !stroke_font_) {
     font = kBitmapFont;
     size = 1;
   }
   font_ = font;
   size_ = std::max(1, size);
-}
-
-const StrokeFont* Screen::LoadedStrokeFont() {
-  if (!stroke_font_tried_) {
-    stroke_font_tried_ = true;
-    // Names ignore letter case, as for every file of the game.
-    stroke_font_ = StrokeFont::Load(font_dir_ + "/" + ResolveName(font_dir_, "LITT.CHR"));
-  }
-  return stroke_font_ ? &*stroke_font_ : nullptr;
 }
 
 namespace {
@@ -420,12 +410,10 @@ void Screen::FillPoly(std::span<const Point> pts) {
 void Screen::OutTextXY(int x, int y, std::string_view text) {
   ++generation_;
   Log(DrawCall::Op::kText, {x, y}, {}, text);
-  if (font_ == kStrokeFont) {
-    if (const StrokeFont* f = LoadedStrokeFont()) {
-      f->Draw(x, y, size_, text,
-              [this](int x1, int y1, int x2, int y2) { DrawLine(x1, y1, x2, y2); });
-      return;
-    }
+  if (font_ == kStrokeFont && stroke_font_) {
+    stroke_font_->Draw(x, y, size_, text,
+                       [this](int x1, int y1, int x2, int y2) { DrawLine(x1, y1, x2, y2); });
+    return;
   }
   const int cell = 8 * size_;
   const uint64_t ink = uint64_t(color_) * 0x0101010101010101u;

@@ -51,8 +51,8 @@ class Screen {
   void SetFillColor(int c) { fill_ = c & 15; }  // the checker fill in colour c
   int color() const { return color_; }
   int fill_color() const { return fill_; }
-  // Font 0 is the 8 x 8 bitmap font at 8 * size pixels a glyph; font 2 the stroked font of
-  // LITT.CHR in the current directory, or font 0 at size 1 when that file cannot be loaded.
+  // Font 0 is the 8 x 8 bitmap font at 8 * size pixels a glyph; font 2 the stroked font handed
+  // over by SetStrokeFont, or font 0 at size 1 when there is none.
   void SetTextStyle(int font, int direction, int size);
   int font() const { return font_; }
   int text_size() const { return size_; }
@@ -69,15 +69,15 @@ class Screen {
   void PutPixel(int x, int y, int c);
   void OutTextXY(int x, int y, std::string_view text);
 
-  // For presenting and testing only: the game itself never reads the screen back.
-  uint8_t Pixel(int x, int y) const { return pixels_[y * kWidth + x]; }
+  // For presenting only: the game itself never reads the screen back.
   const Pixels& pixels() const { return pixels_; }
   // Counts drawing calls, so that a front end can tell whether there is anything new to show.
   uint64_t generation() const { return generation_; }
   // Appends every drawing call from here on to `log` (nullptr: no more), for benchmarks.
   void SetCallLog(std::vector<DrawCall>* log) { call_log_ = log; }
-  // Where LITT.CHR is looked for (the current directory unless a test says otherwise).
-  void SetFontDirectory(std::string dir) { font_dir_ = std::move(dir); }
+  // The stroked font of font 2. The screen reads no file: the graphics start loads LITT.CHR and
+  // hands it over here (nullopt when it could not be loaded).
+  void SetStrokeFont(std::optional<StrokeFont> font) { stroke_font_ = std::move(font); }
 
  private:
   void Plot(int x, int y, int c) {
@@ -95,7 +95,6 @@ class Screen {
   void FillSpan(int y, int x1, int x2);
   void ColorSpan(int y, int x1, int x2, int c);
   void EllipseShape(int x, int y, int a0, int a1, int rx, int ry, bool fill, bool radii);
-  const StrokeFont* LoadedStrokeFont();
 
   Pixels pixels_{};
   int color_ = 15;
@@ -104,8 +103,6 @@ class Screen {
   int size_ = 1;
   uint64_t generation_ = 0;
   std::vector<DrawCall>* call_log_ = nullptr;
-  std::string font_dir_ = ".";
-  bool stroke_font_tried_ = false;
   std::optional<StrokeFont> stroke_font_;
 };
 

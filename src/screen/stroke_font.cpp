@@ -80,16 +80,6 @@ void StrokeFont::Draw(int x, int y, int size, std::string_view text, const LineF
   }
 }
 
-int StrokeFont::TextWidth(int size, std::string_view text) const {
-  const Glyph* space = Find(' ');
-  int pen = 0;
-  for (unsigned char c : text) {
-    const Glyph* g = Find(c);
-    pen += g ? g->advance : space ? space->advance : 0;
-  }
-  return Scale(size, pen);
-}
-
 std::vector<uint8_t> StrokeFont::Serialize() const {
   size_t stroke_count = 0;
   for (const Glyph& g : glyphs) stroke_count += g.strokes.size();

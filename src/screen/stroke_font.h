@@ -23,8 +23,6 @@ class StrokeFont {
   using LineFn = std::function<void(int x1, int y1, int x2, int y2)>;
   // Calls `line` for every stroke of `text` drawn with its top-left corner at (x, y).
   void Draw(int x, int y, int size, std::string_view text, const LineFn& line) const;
-  // How far `text` advances the pen at this size, in pixels.
-  int TextWidth(int size, std::string_view text) const;
 
   struct Stroke {
     int8_t x1, y1, x2, y2;

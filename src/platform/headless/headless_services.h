@@ -11,6 +11,7 @@
 #include "keyboard/keyboard_buffer.h"
 #include "platform/headless/key_script.h"
 #include "platform/services.h"
+#include "screen/ega_palette.h"
 #include "screen/screen.h"
 #include "speaker/speaker_log.h"
 
@@ -47,7 +48,6 @@ class HeadlessServices : public Services {
 
   // The first shot that could not be written, or empty.
   const std::string& failed_shot() const { return failed_shot_; }
-  int64_t now_ms() const { return now_ms_; }
   // Every speaker switch is kept in memory for tone_log() unless StreamToneLog says otherwise:
   // written to `out` as it happens (the log of kudlen-replay --tones), or with nullptr dropped.
   void StreamToneLog(std::FILE* out) {
@@ -81,7 +81,7 @@ class HeadlessServices : public Services {
   std::vector<int64_t> shot_moments_;  // sorted
   size_t next_moment_ = 0;
   int wait_count_ = 0;
-  std::array<Rgb, 16> palette_ = kEgaPalette;
+  std::array<Rgb, 16> palette_ = kEgaPalette;  // until the graphics start hands the driver's
 };
 
 }  // namespace kudlen::headless

@@ -134,6 +134,7 @@ KeyPress MapKey(SDL_Scancode scancode, SDL_Keycode sym, uint16_t mod) {
   // Ctrl+Break: a PC keyboard's Pause key with Ctrl held.
   if (scancode == SDL_SCANCODE_PAUSE) return ctrl ? KeyPress{KeyPress::kBreak} : kNothing;
   const bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
+  // The window's own keys, which the game never sees (docs/fidelity.md).
   if ((enter && shift == kAlt) || (scancode == SDL_SCANCODE_F11 && shift == kPlain))
     return {KeyPress::kToggleFullscreen};
   if (scancode == SDL_SCANCODE_PRINTSCREEN) return {KeyPress::kScreenshot};

@@ -79,7 +79,7 @@ WindowServices::~WindowServices() {
   if (tone_log_) std::fclose(tone_log_);
 }
 
-std::string WindowServices::display_error() const {
+std::string WindowServices::DisplayError() const {
   std::lock_guard lock(mutex_);
   return display_error_;
 }

@@ -52,8 +52,6 @@ class WindowServices final : public Services {
     if (options_.key_listener) options_.key_listener(KeyPress{KeyPress::kBreak});
   }
   void Terminate() { keys_.RequestClose(); }
-  // Why the display could not be opened, when it could not.
-  std::string display_error() const;
   // When the window first showed a picture of the game's, for measuring the start.
   std::optional<TimePoint> first_picture_shown() const;
   // Pictures handed to the window, and the window's presents to the display (for the benchmark).
@@ -65,6 +63,7 @@ class WindowServices final : public Services {
 
   // The game's thread.
   bool OpenDisplay(const Screen& screen, const DisplayDriver& driver) override;
+  std::string DisplayError() const override;
   void CloseDisplay() override;
   uint8_t WaitKey() override;
   void ToneOn(int hertz) override;
@@ -146,7 +145,6 @@ class WindowServices final : public Services {
   // The window's thread.
   std::thread* game_thread_ = nullptr;
   std::unique_ptr<Screen::Pixels> shown_;
-  uint32_t wake_event_ = 0;
   Gamepads gamepads_;
   bool repaint_ = false;  // the window needs its picture again
   bool speaker_tried_ = false;
