@@ -6,38 +6,14 @@
 # usage: bash tests/window_faults_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 
-build=$(cd "$1" && pwd)
-kudlen=$build/kudlen
-replay=$build/kudlen-replay
-for tool in Xvfb xdotool; do
-  command -v "$tool" > /dev/null || { echo "window faults test: $tool is missing (make deps)"; exit 1; }
-done
-
-scratch=$(mktemp -d)
-xvfb_pid=
-game_pid=
-cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2> /dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+test_name="window faults test"
 fail() {
   echo "window faults test FAILED: $*"
   exit 1
 }
+. "$(dirname "$0")/window_session.sh"
+require_tools Xvfb xdotool
 
-start_display() {
-  rm -f "$scratch/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$scratch/display" 2> /dev/null &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    [ -s "$scratch/display" ] && break
-    sleep 0.1
-  done
-  [ -s "$scratch/display" ] || fail "Xvfb did not start"
-  export DISPLAY=":$(cat "$scratch/display")"
-}
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 export LP_NUM_THREADS=0 SDL_AUDIODRIVER=dummy
 

@@ -7,32 +7,15 @@
 # usage: bash tests/window_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 
-build=$(cd "$1" && pwd)
-kudlen=$build/kudlen
-replay=$build/kudlen-replay
-for tool in Xvfb xdotool xwd convert compare od awk; do
-  command -v "$tool" > /dev/null || { echo "window test: $tool is missing (make deps)"; exit 1; }
-done
-
-scratch=$(mktemp -d)
-xvfb_pid=
-game_pid=
-cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2> /dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null || true
-  if [ -n "${KEEP_WINDOW_TEST:-}" ]; then
-    echo "window test: files kept in $scratch"
-  else
-    rm -rf "$scratch"
-  fi
-}
-trap cleanup EXIT
+test_name="window test"
 failed=0
 fail() {
   echo "window test FAILED: $*"
   failed=1
   exit 1
 }
+. "$(dirname "$0")/window_session.sh"
+require_tools Xvfb xdotool xwd convert compare od awk
 
 # ---- Command line and start-up failures: no window needed ----
 
@@ -67,15 +50,7 @@ set -e
 
 # ---- The display ----
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$scratch/display" 2> "$scratch/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$scratch/display" ] && break
-  sleep 0.1
-done
-[ -s "$scratch/display" ] || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
-export DISPLAY=":$(cat "$scratch/display")"
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+start_display
 export LP_NUM_THREADS=0  # Mesa's software renderer without its thread pool
 
 # ---- A pet to play with, and what kudlen-replay makes of the keys ----
