@@ -10,11 +10,11 @@
   // The save file's bytes, as hexadecimal digits, under this name in localStorage.
   const STORE_KEY = 'kudlen.dat';
   const SOUND_KEY = 'kudlen.sound';
-  const VOLUME = 0.08;
+  // The window build's loudness at its default volume.
+  const VOLUME = 0.15;
   // The speaker plays each switch this long after the game made it, so that every tone is
   // placed on the audio clock ahead of time and lasts exactly as long as the game let it.
   const AUDIO_LATENCY_S = 0.04;
-  const CLICK_S = 0.0001, CLICK_SPACING_S = 0.0002;
   const params = new URLSearchParams(location.search);
 
   const canvas = document.getElementById('screen');
@@ -128,31 +128,46 @@
     canvas.style.height = width * HEIGHT / WIDTH + 'px';
   }
 
-  // ---- The speaker: one square wave, switched on the audio clock ----
+  // ---- The speaker: the window build's square wave, switched on the audio clock ----
+
+  // The wave is rendered on the audio thread (speaker_worklet.js) by the window build's own code
+  // (speaker.wasm), so that both builds sound the same: the pitch the PC timer's divisor gives,
+  // every switch in order at its time, a click at least 0.1 ms long, band-limited edges.
+  const speakerWasm = fetch('speaker.wasm').then((r) => {
+    if (!r.ok) throw new Error('speaker.wasm: ' + r.status);
+    return r.arrayBuffer();
+  });
+  speakerWasm.catch(() => { /* the game plays on without sound */ });
 
   const speaker = {
     context: null,
-    oscillator: null,
+    node: null,     // the worklet, once it has started
     gain: null,
-    on: false,
+    hertz: 0,       // what the game last switched the speaker to
     offset: null,   // audio time minus performance time, in seconds, while the anchor holds
     lastEdge: 0,    // audio time of the last switch
-    lastOn: -1,
     muted: false,
     // Made and resumed from a key or a tap: browsers start sound only from a player's action.
     wake() {
       if (this.muted) return;
       try {
         if (!this.context) {
-          this.context = new AudioContext({latencyHint: 'interactive'});
-          this.oscillator = this.context.createOscillator();
-          this.oscillator.type = 'square';
-          this.gain = this.context.createGain();
-          this.gain.gain.value = 0;
-          this.oscillator.connect(this.gain).connect(this.context.destination);
-          this.oscillator.start();
+          const c = this.context = new AudioContext({latencyHint: 'interactive'});
+          this.gain = c.createGain();
+          this.gain.gain.value = VOLUME;
+          this.gain.connect(c.destination);
+          Promise.all([c.audioWorklet.addModule('speaker_worklet.js'), speakerWasm])
+              .then(([, wasm]) => {
+                this.node = new AudioWorkletNode(c, 'kudlen-speaker',
+                    {numberOfInputs: 0, outputChannelCount: [1], processorOptions: {wasm}});
+                this.node.connect(this.gain);
+                // A tone the game is playing now sounds from here on.
+                if (this.hertz > 0) this.node.port.postMessage({at: c.currentTime, hertz: this.hertz});
+              })
+              .catch((e) => console.warn('no speaker:', e.message));
         }
         if (this.context.state === 'suspended') this.context.resume();
+        if (this.gain) this.gain.gain.setValueAtTime(VOLUME, this.context.currentTime);
       } catch (e) {
         this.context = null;
       }
@@ -161,36 +176,22 @@
     // clocks are tied anew only while the speaker is silent, so that no tone is stretched.
     when(ms) {
       const c = this.context;
-      if (this.offset === null || (!this.on && c.currentTime > this.lastEdge + 0.5)) {
+      if (this.offset === null || (!this.hertz && c.currentTime > this.lastEdge + 0.5)) {
         this.offset = c.currentTime - performance.now() / 1000 + AUDIO_LATENCY_S;
       }
       return Math.max(ms / 1000 + this.offset, c.currentTime, this.lastEdge);
     },
     switchAt(ms, hertz) {
       const c = this.context;
-      if (!c || c.state !== 'running') {
-        this.on = hertz > 0;
-        return;
+      if (this.node && c.state === 'running') {
+        const at = this.when(ms);
+        this.node.port.postMessage({at, hertz});
+        this.lastEdge = at;
       }
-      let t = this.when(ms);
-      if (hertz > 0) {
-        this.oscillator.frequency.setValueAtTime(hertz, t);
-        this.gain.gain.setValueAtTime(this.muted ? 0 : VOLUME, t);
-        this.lastOn = t;
-      } else {
-        // On and at once off again: a click, and a burst of them a short buzz.
-        if (t < this.lastOn + CLICK_S) t = this.lastOn + CLICK_S;
-        this.gain.gain.setValueAtTime(0, t);
-        if (t === this.lastOn + CLICK_S) this.lastEdge = this.lastOn + CLICK_SPACING_S;
-      }
-      this.lastEdge = Math.max(this.lastEdge, t);
-      this.on = hertz > 0;
+      this.hertz = hertz;
     },
     silence() {
-      if (this.context && this.gain) {
-        this.gain.gain.cancelScheduledValues(this.context.currentTime);
-        this.gain.gain.setValueAtTime(0, this.context.currentTime);
-      }
+      if (this.gain) this.gain.gain.setValueAtTime(0, this.context.currentTime);
     },
   };
 

@@ -115,6 +115,25 @@ async function openGame(save, query = '?speaker-log') {
       }
     }, hex(save));
   }
+  // What the speaker's worklet plays, before the volume: its loudest sample so far.
+  await context.addInitScript(() => {
+    window.speakerPeak = 0;
+    const Node = window.AudioWorkletNode;
+    if (!Node) return;
+    window.AudioWorkletNode = class extends Node {
+      constructor(...args) {
+        super(...args);
+        const analyser = this.context.createAnalyser();
+        analyser.fftSize = 32768;
+        this.connect(analyser);
+        const samples = new Float32Array(analyser.fftSize);
+        setInterval(() => {
+          analyser.getFloatTimeDomainData(samples);
+          for (const s of samples) window.speakerPeak = Math.max(window.speakerPeak, Math.abs(s));
+        }, 50);
+      }
+    };
+  });
   const page = await context.newPage();
   page.on('pageerror', (e) => console.error('page error:', e.message));
   await page.goto(server.url + query);
@@ -201,6 +220,7 @@ test('a game by keys: pictures, tones and the save as kudlen-replay has them', a
   const left = reference('esc', pet, 'space,right,f1,space,enter,esc');
   assert.equal(await stored(page), hex(left.save), 'the save kept in the browser');
   assertSameTones(await page.evaluate(() => kudlenSpeakerLog()), left.tones);
+  assert.ok(await page.evaluate(() => speakerPeak) > 0.9, 'the tones were heard');
 
   // The next visit finds the pet and reckons from where it was left.
   await Promise.all([page.waitForEvent('load'), tap(page, 'Play again')]);
@@ -333,5 +353,35 @@ test('small to load, and plays offline once loaded', async () => {
   await context.setOffline(true);
   await page.reload();
   await expectPicture(page, reference('opening', null, ''), 'the opening picture offline');
+  await context.close();
+});
+
+test('the speaker renders the window build\'s square wave', async () => {
+  const RATE = 48000, SAMPLES = 3000;
+  // A tone, a click (on and at once off: held 0.1 ms), and a tone changing pitch mid-way, at
+  // fractional sample positions.
+  const switches = [[10.3, 1000], [500, 0], [800, 3000], [800.2, 0], [1000, 440], [1500.5, 2000],
+    [2200.75, 0]];
+  const want = execFileSync(join(buildDir, 'kudlen-square-wave'),
+      [String(RATE), String(SAMPLES), ...switches.map(([at, hz]) => `${at}:${hz}`)], {encoding: 'utf8'})
+      .trim().split('\n').map(Number);
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await page.goto(server.url);
+  const got = await page.evaluate(async ([rate, samples, list]) => {
+    const c = new OfflineAudioContext(1, samples, rate);
+    await c.audioWorklet.addModule('speaker_worklet.js');
+    const wasm = await (await fetch('speaker.wasm')).arrayBuffer();
+    const node = new AudioWorkletNode(c, 'kudlen-speaker', {numberOfInputs: 0,
+      outputChannelCount: [1], processorOptions: {wasm, switches: list.map(([at, hz]) => [at / rate, hz])}});
+    node.connect(c.destination);
+    return Array.from((await c.startRendering()).getChannelData(0));
+  }, [RATE, SAMPLES, switches]);
+  assert.equal(got.length, want.length);
+  let worst = 0, at = 0;
+  got.forEach((s, i) => { if (Math.abs(s - want[i]) > worst) [worst, at] = [Math.abs(s - want[i]), i]; });
+  assert.ok(worst < 1e-4, `sample ${at} is ${got[at]}, the window build's ${want[at]}`);
+  // Not silence: the tones are there at full scale.
+  assert.ok(Math.max(...got) > 0.9 && Math.min(...got) < -0.9, 'the wave swings to full scale');
   await context.close();
 });
