@@ -364,6 +364,7 @@ void BM_Present(benchmark::State& state) {
     kudlen::window::VideoOptions options;
     options.scale = scale;
     options.gpu = state.range(2) == 1;
+    options.sdl_framebuffer = state.range(3) == 1;
     std::string error;
     if (!video.Open(options, &error)) {
       std::fprintf(stderr, "kudlen-bench: no window: %s\n", error.c_str());
@@ -393,9 +394,9 @@ void BM_Present(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Present)
-    ->ArgNames({"scale", "whole", "gpu"})
-    ->ArgsProduct({{1, 2, 3}, {1, 0}, {0}})
-    ->ArgsProduct({{1, 2, 3}, {1}, {1}})
+    ->ArgNames({"scale", "whole", "gpu", "sdl"})
+    ->ArgsProduct({{1, 2, 3}, {1, 0}, {0}, {0, 1}})
+    ->ArgsProduct({{1, 2, 3}, {1}, {1}, {0}})
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(300)
     ->Repetitions(5);

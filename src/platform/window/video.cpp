@@ -12,6 +12,21 @@ namespace {
 constexpr int kW = Screen::kWidth;
 constexpr int kH = Screen::kHeight;
 
+struct Placement {
+  int scale, left, top;
+};
+
+// The picture's place in a `w` x `h` framebuffer, centred; on a screen smaller than the picture,
+// its top left part: `rect` is cut to the whole pixels that fit.
+Placement Place(int w, int h, PictureRect* rect) {
+  const int scale = PictureScale(w, h);
+  const Placement place{scale, std::max(0, (w - kW * scale) / 2),
+                        std::max(0, (h - kH * scale) / 2)};
+  rect->x1 = std::min(rect->x1, (w - place.left) / scale);
+  rect->y1 = std::min(rect->y1, (h - place.top) / scale);
+  return place;
+}
+
 }  // namespace
 
 Video::Video() : drawn_(std::make_unique<Screen::Pixels>()) {}
@@ -47,7 +62,9 @@ bool Video::Open(const VideoOptions& options, std::string* error) {
       MakeTexture();
     }
   }
-  const bool ok = options.gpu ? texture_ != nullptr : window_ && SDL_GetWindowSurface(window_);
+  if (window_ && !options.gpu && !options.sdl_framebuffer) image_.Open(window_);
+  const bool ok = options.gpu ? texture_ != nullptr
+                              : window_ && (image_.is_open() || SDL_GetWindowSurface(window_));
   if (!ok) {
     if (error) *error = SDL_GetError();
     Close();
@@ -59,6 +76,7 @@ bool Video::Open(const VideoOptions& options, std::string* error) {
 }
 
 void Video::Close() {
+  image_.Close();
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -158,6 +176,8 @@ void Video::RenewTexture() {
 void Video::Draw(PictureRect rect, bool whole) {
   if (renderer_) {
     if (texture_) DrawToRenderer(rect);
+  } else if (image_.is_open()) {
+    DrawToImage(rect, whole);
   } else {
     DrawToSurface(rect, whole);
   }
@@ -174,16 +194,11 @@ void Video::DrawToSurface(PictureRect rect, bool whole) {
       colours_[i] = SDL_MapRGB(surface->format, palette_[i].r, palette_[i].g, palette_[i].b);
     whole = true;
   }
-  const int scale = PictureScale(surface->w, surface->h);
-  // Centred; on a screen smaller than the picture, its top left part.
-  const int left = std::max(0, (surface->w - kW * scale) / 2);
-  const int top = std::max(0, (surface->h - kH * scale) / 2);
   if (whole) {
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     rect = {0, 0, kW, kH};
   }
-  rect.x1 = std::min(rect.x1, (surface->w - left) / scale);
-  rect.y1 = std::min(rect.y1, (surface->h - top) / scale);
+  const auto [scale, left, top] = Place(surface->w, surface->h, &rect);
   if (rect.empty()) return;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   uint8_t* origin =
@@ -206,6 +221,61 @@ void Video::DrawToSurface(PictureRect rect, bool whole) {
                         (rect.y1 - rect.y0) * scale};
     SDL_UpdateWindowSurfaceRects(window_, &area, 1);
   }
+}
+
+void Video::DrawToImage(PictureRect rect, bool whole) {
+  int w, h;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (w <= 0 || h <= 0) return;
+  bool renewed;
+  if (!image_.Fit(w, h, &renewed)) {
+    // No shared memory for the new size: SDL's framebuffer from now on.
+    image_.Close();
+    format_ = 0;
+    DrawToSurface(rect, true);
+    return;
+  }
+  if (format_ != kImageFormat) {
+    format_ = kImageFormat;
+    for (int i = 0; i < 16; ++i) colours_[i] = image_.Map(palette_[i]);
+    whole = true;
+  }
+  whole = whole || renewed;
+  if (whole) rect = {0, 0, kW, kH};
+  const auto [scale, left, top] = Place(w, h, &rect);
+  if (rect.empty()) return;
+  uint8_t* pixels = image_.pixels();
+  const int pitch = image_.pitch();
+  if (whole) {
+    // Black around the picture: the rows above and below it, and its rows' both sides.
+    const int right = left + rect.x1 * scale, bottom = top + rect.y1 * scale;
+    std::memset(pixels, 0, size_t(top) * pitch);
+    std::memset(pixels + size_t(bottom) * pitch, 0, size_t(h - bottom) * pitch);
+    for (int y = top; y < bottom; ++y) {
+      uint8_t* row = pixels + size_t(y) * pitch;
+      std::memset(row, 0, size_t(left) * 4);
+      std::memset(row + size_t(right) * 4, 0, size_t(w - right) * 4);
+    }
+  }
+  // In bands of about a megabyte: the server copies one band into the window while the next is
+  // converted, and the present waits only for the last copy.
+  constexpr int kBandBytes = 1 << 20;
+  const int band_rows = std::max(1, kBandBytes / ((rect.x1 - rect.x0) * scale * scale * 4));
+  uint8_t* origin = pixels + size_t(top) * pitch + size_t(left) * 4;
+  for (int y0 = rect.y0; y0 < rect.y1; y0 += band_rows) {
+    const PictureRect band{rect.x0, y0, rect.x1, std::min(y0 + band_rows, rect.y1)};
+    ScalePicture(drawn_->data(), colours_.data(), band, scale, origin, pitch, 4);
+    if (whole) {
+      // Whole rows, the black above the picture with the first band, below it with the last.
+      const int from = band.y0 == 0 ? 0 : top + band.y0 * scale;
+      const int to = band.y1 == rect.y1 ? h : top + band.y1 * scale;
+      image_.Put(0, from, w, to - from);
+    } else {
+      image_.Put(left + band.x0 * scale, top + band.y0 * scale, (band.x1 - band.x0) * scale,
+                 (band.y1 - band.y0) * scale);
+    }
+  }
+  image_.Wait();
 }
 
 void Video::DrawToRenderer(PictureRect rect) {

@@ -2,12 +2,12 @@
 // centred on black in a window that may be resized or made full screen.
 //
 // Two ways to the display. By default the picture goes through the window's own framebuffer (on
-// X11 a shared-memory image): our code turns the 16 colour numbers into the display's pixels at
-// the whole factor, only over the part of the picture that changed, and the X server copies that
-// part. No GL library is loaded, which keeps the start fast and the process small on machines
-// without a GPU. With `gpu` SDL's accelerated renderer takes a 640 x 480 texture and the GPU
-// scales it, which costs the GL stack's start and memory but the least per frame on real graphics
-// hardware.
+// X11 a shared-memory image of ours, elsewhere SDL's): our code turns the 16 colour numbers into
+// the display's pixels at the whole factor, only over the part of the picture that changed, and
+// the X server copies that part, in bands while we convert the next. No GL library is loaded, which
+// keeps the start fast and the process small on machines without a GPU. With `gpu` SDL's
+// accelerated renderer takes a 640 x 480 texture and the GPU scales it, which costs the GL stack's
+// start and memory but the least per frame on real graphics hardware.
 //
 // Used from the window's thread only, with SDL's video started.
 #pragma once
@@ -25,6 +25,7 @@
 #include "platform/window/monotonic_clock.h"
 #include "platform/window/picture_scaler.h"
 #include "platform/window/window_fit.h"
+#include "platform/window/x11_image.h"
 #include "screen/display_driver.h"
 #include "screen/screen.h"
 
@@ -34,6 +35,9 @@ struct VideoOptions {
   bool fullscreen = false;
   int scale = 0;     // 0: the largest whole factor that fits the screen
   bool gpu = false;  // SDL's accelerated renderer instead of the window's framebuffer
+  // SDL's framebuffer even on X11, where our own shared-memory image presents faster (for
+  // comparison).
+  bool sdl_framebuffer = false;
   WindowIcon icon;
 };
 
@@ -78,6 +82,7 @@ class Video {
   void MakeTexture();
   void Draw(PictureRect rect, bool whole);
   void DrawToSurface(PictureRect rect, bool whole);
+  void DrawToImage(PictureRect rect, bool whole);
   void DrawToRenderer(PictureRect rect);
   void SetPointerShown(bool shown);
 
@@ -85,11 +90,14 @@ class Video {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;  // with options_.gpu
   SDL_Texture* texture_ = nullptr;
+  X11Image image_;  // when open, the window's framebuffer
   bool shown_ = false;
   bool has_picture_ = false;
   std::unique_ptr<Screen::Pixels> drawn_;  // the picture on the window
   std::array<Rgb, 16> palette_{};
-  // The framebuffer's pixel format and the 16 colours in it.
+  // The framebuffer's pixel format (kImageFormat: our X11 image's) and the 16 colours in it; 0
+  // when they are to be mapped again.
+  static constexpr uint32_t kImageFormat = ~0u;
   uint32_t format_ = 0;
   std::array<uint32_t, 16> colours_{};
   uint64_t presents_ = 0;
