@@ -230,6 +230,11 @@ start_game break
 expect_picture opening
 key space
 expect_picture menu
+# A larger window: the picture whole, centred on black, drawn anew into a new framebuffer.
+convert "$scratch/menu.png" -background black -gravity center -extent 1000x740 \
+  "$scratch/menu-framed.png"
+timeout 5 xdotool windowsize "$window" 1000 740
+expect_picture menu-framed
 key ctrl+Pause
 finish_game break 255
 [ "$(cat "$scratch/break.out")" = "^C" ] || fail "Ctrl+Break wrote '$(cat "$scratch/break.out")'"
