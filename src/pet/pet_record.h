@@ -3,8 +3,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 namespace kudlen {
 
@@ -48,6 +50,19 @@ struct PetRecord {
 
   bool operator==(const PetRecord&) const = default;
 };
+
+// The save file's form of the record: the 31 slots in slot order, two bytes each, low byte
+// first, no header.
+inline constexpr size_t kSaveFileBytes = 2 * PetRecord::kSlots;
+
+// The record the first kSaveFileBytes of `bytes` hold, as a load reads it. For readers of a
+// save file's bytes outside the game's own load (the status report, the browser's upload).
+inline PetRecord PetRecordFromBytes(std::span<const uint8_t, kSaveFileBytes> bytes) {
+  PetRecord record;
+  for (int k = 1; k <= PetRecord::kSlots; ++k)
+    record.Slot(k) = int16_t(uint16_t(bytes[2 * (k - 1)] | bytes[2 * (k - 1) + 1] << 8));
+  return record;
+}
 
 // Keeps the low 16 bits of a sum, as a slot stores it.
 constexpr int16_t Low16(long value) { return int16_t(uint16_t(uint32_t(value) & 0xFFFF)); }

@@ -130,19 +130,15 @@ std::optional<PetRecord> ReadSavedPet(const std::string& game_folder, std::strin
     return std::nullopt;
   }
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.size() < 2 * PetRecord::kSlots) {
+  if (bytes.size() < kSaveFileBytes) {
     *why_none = Printf(
         "The save file %s holds %zu bytes, not 62: the game stops loading it "
         "(run-time error 100).",
         name.c_str(), bytes.size());
     return std::nullopt;
   }
-  PetRecord record;
-  for (int k = 1; k <= PetRecord::kSlots; ++k) {
-    const auto low = uint8_t(bytes[2 * (k - 1)]), high = uint8_t(bytes[2 * (k - 1) + 1]);
-    record.Slot(k) = int16_t(uint16_t(low | high << 8));
-  }
-  return record;
+  return PetRecordFromBytes(std::span<const uint8_t, kSaveFileBytes>(
+      reinterpret_cast<const uint8_t*>(bytes.data()), kSaveFileBytes));
 }
 
 std::string StatusReport(const std::optional<PetRecord>& saved, const std::string& why_none,

@@ -5,14 +5,11 @@
 namespace kudlen::web {
 
 std::string CheckSaveFile(std::span<const uint8_t> bytes) {
-  constexpr size_t kBytes = 2 * PetRecord::kSlots;
-  if (bytes.size() != kBytes) {
+  if (bytes.size() != kSaveFileBytes) {
     return "it holds " + std::to_string(bytes.size()) + " bytes, and a save file holds " +
-           std::to_string(kBytes);
+           std::to_string(kSaveFileBytes);
   }
-  PetRecord record;
-  for (int k = 1; k <= PetRecord::kSlots; ++k)
-    record.Slot(k) = int16_t(uint16_t(bytes[2 * (k - 1)] | bytes[2 * (k - 1) + 1] << 8));
+  PetRecord record = PetRecordFromBytes(bytes.first<kSaveFileBytes>());
   // Every save, even the one written as a new pet is set up, ends in the date of its last
   // reckoning, a date of the PC's clock (1980 to 2099).
   const int year = record.ReckonYear(), month = record.ReckonMonth(), day = record.ReckonDay();
