@@ -20,13 +20,7 @@ export LP_NUM_THREADS=0 SDL_AUDIODRIVER=dummy
 start_game() {  # NAME: kudlen in the folder NAME; waits for its window
   (cd "$scratch/$1" && exec "$kudlen" --scale 1 > "$scratch/$1.out" 2> "$scratch/$1.err") &
   game_pid=$!
-  window=
-  for _ in $(seq 100); do
-    window=$(timeout 5 xdotool search --onlyvisible --name '^Kudlen$' 2> /dev/null | head -n 1) &&
-      [ -n "$window" ] && break
-    sleep 0.1
-  done
-  [ -n "$window" ] || fail "$1: no window appeared ($(cat "$scratch/$1.err"))"
+  wait_for_window "$1"
 }
 
 finish_game() {  # NAME CODE SECONDS: the game ends by itself within SECONDS with exit code CODE

@@ -41,3 +41,15 @@ start_display() {
   export DISPLAY=":$(cat "$scratch/display")"
   unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 }
+
+# Waits for the game's window to be shown (only a mapped window: a screenshot of one not yet
+# shown can hang with the server grabbed) and sets `window`; NAME names the game's stderr file.
+wait_for_window() {
+  window=
+  for _ in $(seq 100); do
+    window=$(timeout 5 xdotool search --onlyvisible --name '^Kudlen$' 2> /dev/null | head -n 1) &&
+      [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "$1: no window titled Kudlen appeared ($(cat "$scratch/$1.err"))"
+}

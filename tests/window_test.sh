@@ -93,14 +93,7 @@ start_game() {  # NAME [OPTION...]: starts kudlen in a fresh folder NAME, record
       KUDLEN_TONE_LOG="$scratch/$1.log" \
       exec "$kudlen" --scale 1 "${@:2}" > "$scratch/$1.out" 2> "$scratch/$1.err") &
   game_pid=$!
-  window=
-  for _ in $(seq 100); do
-    # Only a mapped window: a screenshot of one not yet shown can hang with the server grabbed.
-    window=$(timeout 5 xdotool search --onlyvisible --name '^Kudlen$' 2> /dev/null | head -n 1) &&
-      [ -n "$window" ] && break
-    sleep 0.1
-  done
-  [ -n "$window" ] || fail "$1: no window titled Kudlen appeared ($(cat "$scratch/$1.err"))"
+  wait_for_window "$1"
   timeout 5 xdotool windowfocus --sync "$window" 2> /dev/null || true
 }
 
