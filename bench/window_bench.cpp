@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/game_files.h"
 #include "driver/game.h"
 #include "platform/window/picture_scaler.h"
 #include "platform/window/video.h"
@@ -112,7 +113,7 @@ void EnterGameFolder(const std::string& name) {
   fs::current_path(scratch);
   fs::remove_all(dir);
   fs::create_directories(dir);
-  for (const char* file : {"EGAVGA.BGI", "LITT.CHR"})
+  for (const char* file : kudlen::kDataFiles)
     fs::copy_file(fs::path(KUDLEN_BUILD_DIR) / file, dir / file);
   const std::string make_pet =
       std::string(KUDLEN_REPLAY) + " --dir " + dir.string() + " --keys space,esc > /dev/null";
