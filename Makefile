@@ -7,7 +7,7 @@ BUILD    ?= build
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX   ?= /usr/local
 # What building and playing need.
-PLAY_PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev
+PLAY_PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev libsystemd-dev
 # What making the Debian package needs besides.
 PACKAGE_PACKAGES := $(PLAY_PACKAGES) dpkg-dev file lintian
 # What the tests need besides: their libraries, the real window's tools, the validators.
