@@ -1,10 +1,10 @@
 #include "status/desktop/saved_pet_file.h"
 
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 
 #include "files/word_files.h"
+#include "pet/save_check.h"
 #include "pet/save_file.h"
 
 namespace kudlen::status {
@@ -19,17 +19,13 @@ std::optional<PetRecord> ReadSavedPet(const std::string& game_folder, std::strin
     return std::nullopt;
   }
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.size() < kSaveFileBytes) {
-    char text[512];
-    std::snprintf(text, sizeof text,
-                  "The save file %s holds %zu bytes, not 62: the game stops loading it "
-                  "(run-time error 100).",
-                  name.c_str(), bytes.size());
-    *why_none = text;
+  const std::span<const uint8_t> saved(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                       bytes.size());
+  if (std::string fault = SaveFileFault(saved, SaveCheck::kAsLoaded); !fault.empty()) {
+    *why_none = "The save file " + name + " holds no pet the game loads: " + fault + ".";
     return std::nullopt;
   }
-  return PetRecordFromBytes(std::span<const uint8_t, kSaveFileBytes>(
-      reinterpret_cast<const uint8_t*>(bytes.data()), kSaveFileBytes));
+  return PetRecordFromBytes(saved.first<kSaveFileBytes>());
 }
 
 }  // namespace kudlen::status
