@@ -14,6 +14,7 @@ PACKAGE_PACKAGES := $(PLAY_PACKAGES) dpkg-dev file lintian
 PACKAGES := $(PACKAGE_PACKAGES) libx11-dev libxdamage-dev libxfixes-dev libgtest-dev libbenchmark-dev \
             xvfb xauth xdotool x11-apps imagemagick sox \
             desktop-file-utils appstream groff-base \
+            faketime python3-icalendar dbus-daemon dbus-bin systemd \
             emscripten chromium clang libclang-rt-dev
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

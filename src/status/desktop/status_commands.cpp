@@ -52,7 +52,9 @@ int WriteCalendar(const std::string& folder, const std::string& file, int days) 
   const std::string ics = CalendarFile(events, stamp);
   if (file == "-") return Print(ics);
   std::string why;
-  FILE* out = OpenOutputFile(file, IsSaveFile, &why);
+  const std::string game_folder = folder.empty() ? "." : folder;
+  FILE* out = OpenOutputFile(
+      file, [&](const std::string& path) { return IsSaveFile(path, game_folder); }, &why);
   if (!out) {
     std::fprintf(stderr, "kudlen: cannot write the calendar %s: %s\n", file.c_str(), why.c_str());
     return 1;
