@@ -79,7 +79,7 @@ play: game
 WEB_BUILD ?= build-web
 EMSCRIPTEN_ENV := NODE_PATH=/usr/share/nodejs
 web: build
-	$(EMSCRIPTEN_ENV) emcmake cmake -S web -B $(BUILD)/web -DCMAKE_BUILD_TYPE=MinSizeRel \
+	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(BUILD)/web -DCMAKE_BUILD_TYPE=MinSizeRel \
 	  -DKUDLEN_DATA_DIR=$(abspath $(BUILD)) -DKUDLEN_SITE_DIR=$(abspath $(WEB_BUILD)) > /dev/null
 	$(EMSCRIPTEN_ENV) cmake --build $(BUILD)/web -j $(JOBS)
 

@@ -14,7 +14,9 @@ constexpr const char* kFileName = kSaveFileName;
 
 bool FindSaveFile(Services& io) { return !SearchFile(kSearchName, io.EnvValue("PATH")).empty(); }
 
-bool IsSaveFile(const std::string& path, const std::string& folder) {
+bool IsSaveFile(const std::string& path) { return IsSaveFileIn(".", path); }
+
+bool IsSaveFileIn(const std::string& folder, const std::string& path) {
   struct stat it, save, here, its_dir;
   const std::string save_path = folder + "/" + ResolveName(folder, kFileName);
   if (stat(path.c_str(), &it) == 0)

@@ -54,7 +54,7 @@ int WriteCalendar(const std::string& folder, const std::string& file, int days) 
   std::string why;
   const std::string game_folder = folder.empty() ? "." : folder;
   FILE* out = OpenOutputFile(
-      file, [&](const std::string& path) { return IsSaveFile(path, game_folder); }, &why);
+      file, [&](const std::string& path) { return IsSaveFileIn(game_folder, path); }, &why);
   if (!out) {
     std::fprintf(stderr, "kudlen: cannot write the calendar %s: %s\n", file.c_str(), why.c_str());
     return 1;
