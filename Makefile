@@ -7,13 +7,14 @@ BUILD    ?= build
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX   ?= /usr/local
 # What building and playing need.
-PLAY_PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev
+PLAY_PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev libsystemd-dev
 # What making the Debian package needs besides.
 PACKAGE_PACKAGES := $(PLAY_PACKAGES) dpkg-dev file lintian
 # What the tests need besides: their libraries, the real window's tools, the validators.
 PACKAGES := $(PACKAGE_PACKAGES) libx11-dev libxdamage-dev libxfixes-dev libgtest-dev libbenchmark-dev \
             xvfb xauth xdotool x11-apps imagemagick sox \
             desktop-file-utils appstream groff-base \
+            faketime python3-icalendar dbus-daemon dbus-bin systemd \
             emscripten chromium clang libclang-rt-dev
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
