@@ -259,7 +259,33 @@ void CountTones(benchmark::State& state, const std::string& prefix, const std::v
 // speaker log (KUDLEN_TONE_LOG) against kudlen-replay's, and, with the disk audio driver, in the
 // recorded sound. For the recording the speaker is kept running, so that the driver's file holds
 // the sound in real time, silences too; each switch is found in it by fitting the speaker's wave.
+//
+// range(0) 1: with a busy loop on every core of the machine, of ordinary priority, for the whole
+// run; range(1) 0: the game's thread left at ordinary priority (game_thread_first off), for the
+// difference. `heard_worst_tone_samples` is the worst tone in samples of the speaker's rate: the
+// goal is below 1 in every run.
+class BusyCores {
+ public:
+  explicit BusyCores(bool on) {
+    if (!on) return;
+    for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
+      loops_.emplace_back([this] {
+        while (!stop_.load(std::memory_order_relaxed)) {
+        }
+      });
+  }
+  ~BusyCores() {
+    stop_ = true;
+    for (std::thread& t : loops_) t.join();
+  }
+
+ private:
+  std::atomic<bool> stop_ = false;
+  std::vector<std::thread> loops_;
+};
+
 void BM_ToneLengths(benchmark::State& state) {
+  const bool loaded = state.range(0) == 1, first = state.range(1) == 1;
   for (auto _ : state) {
     EnterGameFolder("tones");
     const std::string keys = "space,right,right,right,right,enter,esc";
@@ -272,7 +298,9 @@ void BM_ToneLengths(benchmark::State& state) {
     const char* recording = std::getenv("SDL_DISKAUDIOFILE");
     const bool recorded = recording && std::string(std::getenv("SDL_AUDIODRIVER")) == "disk";
     options.speaker.keep_running = recorded;
+    options.game_thread_first = first;
     {
+      const BusyCores load(loaded);
       kudlen::window::WindowServices io(options);
       PlayGame(io, [] {
         Press(SDL_SCANCODE_SPACE, SDLK_SPACE);
@@ -296,6 +324,8 @@ void BM_ToneLengths(benchmark::State& state) {
       const std::vector<double> heard =
           kudlen::bench::HeardSwitches(kudlen::bench::ReadRecording(recording), level, log);
       CountTones(state, "heard_", Tones(log, &heard), nominal);
+      state.counters["heard_worst_tone_samples"] =
+          state.counters["heard_worst_tone_ms"] * kudlen::window::Speaker::kRate / 1000;
       // The switches as heard, for a look (KUDLEN_BENCH_KEEP keeps the scratch folder).
       if (FILE* out = std::fopen((scratch + "/heard.tones").c_str(), "w")) {
         for (size_t i = 0; i < log.size(); ++i)
@@ -305,7 +335,14 @@ void BM_ToneLengths(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_ToneLengths)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_ToneLengths)
+    ->ArgNames({"load", "first"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 // The picture into display pixels at each whole factor (range(0)), the whole picture, in memory
 // only: our part of a present. Beside it the limit, a memset of the same display pixels.
