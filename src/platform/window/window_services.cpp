@@ -12,10 +12,10 @@
 #include <thread>
 
 #include "files/environment.h"
-#include "platform/window/quiet_stderr.h"
-#include "platform/window/screenshot.h"
 #include "files/local_time.h"
 #include "files/output_file.h"
+#include "platform/window/quiet_stderr.h"
+#include "platform/window/screenshot.h"
 #include "speaker/speaker_log.h"
 
 namespace kudlen::window {
@@ -98,6 +98,7 @@ int WindowServices::Run(const std::function<int()>& game) {
   int code = 0;
   std::thread game_thread([&] {
     TightenTimerSlack();
+    if (options_.game_thread_first) RunBeforeOrdinaryThreads();
     code = game();
     FinishGame();
     {
