@@ -290,7 +290,7 @@ TEST(ReplayOutputs, UnwritableTargetsAndTheSaveAreRefused) {
        {std::vector<std::string>{"--tones", nowhere + "/tones.txt"},
         std::vector<std::string>{"--screenshot", nowhere + "/shot.png"},
         std::vector<std::string>{"--shots", nowhere},
-        std::vector<std::string>{"--tones", dir.File("KUDLEN.DAT")}}) {
+        std::vector<std::string>{"--speaker-log", dir.File("KUDLEN.DAT")}}) {
     const std::string err = dir.path() + "/../err.txt";
     const int code = Shell(std::string(KUDLEN_REPLAY) + " --dir " + Quoted(dir.path()) +
                            " --clock " + Quoted(kClock) + " --keys x,esc " + args[0] + " " +

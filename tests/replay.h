@@ -47,7 +47,7 @@ struct ReplayOptions {
   std::vector<std::string> env;         // "NAME=value" added to the environment
 };
 
-// Runs kudlen-replay in `dir` with --tones and --screenshot into the directory's parent scratch.
+// Runs kudlen-replay in `dir` with --speaker-log and --screenshot into the directory's parent scratch.
 ReplayResult RunReplay(const GameDir& dir, const ReplayOptions& options);
 
 // The total virtual time of the speaker log's tones: sum of (off - on) spans, in ms.
