@@ -17,8 +17,8 @@
 #include "driver/game.h"
 #include "files/png_file.h"
 #include "files/word_files.h"
-#include "platform/headless/headless_services.h"
 #include "pet_files.h"
+#include "platform/headless/headless_services.h"
 #include "png_reader.h"
 #include "replay.h"
 

@@ -77,7 +77,7 @@ ReplayResult RunReplay(const GameDir& dir, const ReplayOptions& o) {
   const std::string tones_path = scratch + "/tones.txt", shot_path = scratch + "/screen.png";
   fs::remove(tones_path);
   fs::remove(shot_path);
-  std::vector<std::string> args = {KUDLEN_REPLAY, "--dir",    dir.path(),     "--clock", o.clock,
+  std::vector<std::string> args = {KUDLEN_REPLAY,   "--dir",    dir.path(),     "--clock", o.clock,
                                    "--speaker-log", tones_path, "--screenshot", shot_path};
   if (!o.keys.empty()) args.insert(args.end(), {"--keys", o.keys});
   args.insert(args.end(), o.extra_args.begin(), o.extra_args.end());

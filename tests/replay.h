@@ -34,10 +34,10 @@ class GameDir {
 
 struct ReplayResult {
   int exit_code = -1;
-  std::string out;                 // standard output
-  std::string err;                 // standard error
+  std::string out;                   // standard output
+  std::string err;                   // standard error
   std::vector<SpeakerSwitch> tones;  // the speaker log, one switch per call
-  Screen::Pixels screen{};         // the screenshot at the end of the run
+  Screen::Pixels screen{};           // the screenshot at the end of the run
 };
 
 struct ReplayOptions {
@@ -47,7 +47,8 @@ struct ReplayOptions {
   std::vector<std::string> env;         // "NAME=value" added to the environment
 };
 
-// Runs kudlen-replay in `dir` with --speaker-log and --screenshot into the directory's parent scratch.
+// Runs kudlen-replay in `dir` with --speaker-log and --screenshot into the directory's parent
+// scratch.
 ReplayResult RunReplay(const GameDir& dir, const ReplayOptions& options);
 
 // The total virtual time of the speaker log's tones: sum of (off - on) spans, in ms.
