@@ -53,7 +53,7 @@ std::string ScratchDir(const char* name) {
 class Cutter : public kudlen::headless::HeadlessServices {
  public:
   Cutter(Screen& screen, std::vector<kudlen::headless::ScriptedKey> keys)
-      : HeadlessServices(screen, std::move(keys), 1772704800 /* 2026-03-05 10:00 */) {
+      : HeadlessServices(std::move(keys), 1772704800 /* 2026-03-05 10:00 */) {
     screen.SetCallLog(&log_);
   }
   uint8_t WaitKey() override {
@@ -367,7 +367,7 @@ void BM_WholeGameInProcess(benchmark::State& state) {
   for (auto _ : state) {
     fs::remove("kudlen.dat");
     Screen screen;
-    kudlen::headless::HeadlessServices io(screen, keys, 1772704800);
+    kudlen::headless::HeadlessServices io(keys, 1772704800);
     io.StreamToneLog(nullptr);
     if (kudlen::RunGame(screen, io) != 0) state.SkipWithError("the game failed");
   }

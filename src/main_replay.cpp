@@ -178,7 +178,7 @@ int main(int argc, char** argv) {
 
   // Run.
   kudlen::Screen screen;
-  kudlen::headless::HeadlessServices io(screen, std::move(*script), start);
+  kudlen::headless::HeadlessServices io(std::move(*script), start);
   io.SetShotsDirectory(shots);
   io.SetShotMoments(std::move(moments));
   // The speaker log goes to its file as the game plays; without --speaker-log it is not kept.
