@@ -74,6 +74,14 @@ void HeadlessServices::FinishShots() {
     TakeShot("at-" + std::to_string(shot_moments_[next_moment_]) + ".png");
 }
 
+void HeadlessServices::PressKey(const ScriptedKey& key) {
+  if (key.at_ms) {
+    script_.insert(script_.begin() + std::ptrdiff_t(next_key_), key);
+  } else {
+    Press(key);
+  }
+}
+
 void HeadlessServices::Press(const ScriptedKey& key) {
   if (key.is_break) {
     keys_.Break();

@@ -37,10 +37,10 @@ class HeadlessServices : public Services {
   // Writes the pictures of the shot moments not reached by the end of the run (CloseDisplay does
   // so itself, from the screen it leaves).
   void FinishShots();
-  // From the front end, between the game's calls: a key pressed now, beside the script's; and a
-  // close, as a window's close button would ask (the next pause or key wait throws
-  // CloseRequested).
-  void PressKey(const ScriptedKey& key) { Press(key); }
+  // From the front end, between the game's calls: a key pressed now, or with its at_ms when the
+  // virtual clock reaches it (before the script's keys still to come); and a close, as a window's
+  // close button would ask (the next pause or key wait throws CloseRequested).
+  void PressKey(const ScriptedKey& key);
   void RequestClose() { keys_.RequestClose(); }
   // The virtual clock: milliseconds since the start.
   int64_t now_ms() const { return now_ms_; }
