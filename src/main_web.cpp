@@ -8,16 +8,17 @@
 #include <string>
 #include <string_view>
 
+#include "base/game_files.h"
 #include "driver/game.h"
+#include "pet/save_check.h"
 #include "platform/web/browser.h"
-#include "platform/web/save_upload.h"
 #include "platform/web/web_services.h"
 #include "speaker/speaker_log.h"
 
 namespace {
 
 // The game's current directory in the program's file system.
-constexpr const char* kGameFolder = "/kudlen";
+const std::string kGameFolder = std::string("/") + kudlen::kGameFolderName;
 
 kudlen::web::WebServices* services = nullptr;
 
@@ -56,7 +57,7 @@ EMSCRIPTEN_KEEPALIVE const char* kudlen_web_speaker_log() {
 // Why `size` bytes at `bytes` are not a save file, or "" when they are one.
 EMSCRIPTEN_KEEPALIVE const char* kudlen_web_check_save(const uint8_t* bytes, int size) {
   static std::string why;
-  why = kudlen::web::CheckSaveFile({bytes, size_t(size)});
+  why = kudlen::SaveFileFault({bytes, size_t(size)}, kudlen::SaveCheck::kStrict);
   return why.c_str();
 }
 }
@@ -65,7 +66,7 @@ int main(int argc, char** argv) {
   const bool keep_speaker_log = argc > 1 && std::string_view(argv[1]) == "--speaker-log";
   std::string why;
   int code = 1;
-  if (chdir(kGameFolder) != 0) {
+  if (chdir(kGameFolder.c_str()) != 0) {
     why = "the game's folder is missing";
   } else {
     static kudlen::Screen screen;

@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,7 +20,8 @@
 #include "pet/save_file.h"
 #include "platform/window/window_services.h"
 #include "recording/recorded_game.h"
-#include "status/status_report.h"
+#include "status/calendar.h"
+#include "status/desktop/status_commands.h"
 
 namespace {
 
@@ -29,7 +29,9 @@ namespace {
 constexpr const char* kSynopsis =
     "usage: kudlen [--dir DIR] [--where] [--fullscreen] [--scale N] [--gpu] [--volume 0-100]\n"
     "              [--mute] [--record FILE] [--speaker clean|cone] [--speaker-log FILE]\n"
-    "       kudlen [--dir DIR] --status\n"
+    "       kudlen [--dir DIR] --status [--format text|json]\n"
+    "       kudlen [--dir DIR] --calendar FILE.ics [--days N]\n"
+    "       kudlen [--dir DIR] --remind\n"
     "Kudlen, the puppy to look after. The game folder holds the pet, kudlen.dat, and the data\n"
     "files EGAVGA.BGI and LITT.CHR. It is DIR with --dir; else the current directory when it\n"
     "holds EGAVGA.BGI; else the player's own folder, $XDG_DATA_HOME/kudlen (by default\n"
@@ -85,21 +87,6 @@ class SignalThread {
   std::thread thread_;
 };
 
-// --status: the report on the save file of the game folder, on the local date and time. The folder
-// is only read: not made, not stocked.
-int PrintStatus(const std::string& folder) {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  std::string why_none;
-  const std::optional<kudlen::PetRecord> pet = kudlen::status::ReadSavedPet(folder, &why_none);
-  const std::string report = kudlen::status::StatusReport(
-      pet, why_none, {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday},
-      {tm.tm_hour, tm.tm_min, tm.tm_sec, 0});
-  std::fputs(report.c_str(), stdout);
-  return std::fflush(stdout) == 0 ? 0 : 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,7 +97,10 @@ int main(int argc, char** argv) {
   kudlen::window::WindowOptions options;
   std::optional<std::string> dir;
   std::string record, speaker_log;
-  bool where = false, status = false, help = false, version = false;
+  bool where = false, status = false, remind = false, help = false, version = false;
+  auto format = kudlen::status::StatusFormat::kText;
+  std::string calendar;
+  int days = kudlen::status::kCalendarDefaultDays;
   const frontend::Option table[] = {
       {"--dir", "DIR", "play in DIR, as it is", frontend::StoreText(dir)},
       {"--where", nullptr, "print the game folder and leave", frontend::SetFlag(where)},
@@ -142,6 +132,21 @@ int main(int argc, char** argv) {
        "print the pet's numbers, today's uses and good hours, and what a start on\n"
        "each of the next days would cost; reads the save file, writes nothing",
        frontend::SetFlag(status)},
+      {"--format", "F", "the report as text (default) or json (docs/status-json.md)",
+       frontend::OneOf(format, {{"text", kudlen::status::StatusFormat::kText},
+                                {"json", kudlen::status::StatusFormat::kJson}})},
+      {"--calendar", "FILE",
+       "write the good hours of the next days, the last day a start costs\n"
+       "nothing and the day a start would find the pet dead, as an iCalendar\n"
+       "file to import into a calendar (\"-\": standard output)",
+       frontend::StoreFileName(calendar)},
+      {"--days", "N", "the calendar's days, 1 to 366 (default 7)",
+       frontend::StoreWholeNumber(days, 1, kudlen::status::kCalendarMaxDays)},
+      {"--remind", nullptr,
+       "one desktop notification when an action is in a good hour and within\n"
+       "its daily limit, or the last day a start costs nothing is near; reads the\n"
+       "save file, writes nothing (kudlen-remind.timer runs it)",
+       frontend::SetFlag(remind)},
       {"--help", nullptr, "this help, and the game folder a start would use now",
        frontend::SetFlag(help), "-h"},
       {"--version", nullptr, "the version", frontend::SetFlag(version)},
@@ -163,7 +168,9 @@ int main(int argc, char** argv) {
     std::printf("%s\n", folder.path.c_str());
     return folder.path.empty();
   }
-  if (status) return PrintStatus(folder.path);
+  if (status) return kudlen::status::PrintStatus(folder.path, format);
+  if (!calendar.empty()) return kudlen::status::WriteCalendar(folder.path, calendar, days);
+  if (remind) return kudlen::status::Remind(folder.path);
 
   // Check.
   std::unique_ptr<kudlen::recording::GameRecorder> recorder;

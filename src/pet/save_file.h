@@ -6,19 +6,19 @@
 #include <string>
 #include <string_view>
 
+#include "base/game_files.h"
 #include "pet/pet_record.h"
 #include "platform/services.h"
 
 namespace kudlen {
 
-// The save file's name as the load, the save and the erase give it.
-inline constexpr const char* kSaveFileName = "kudlen.dat";
-
 // Looks for "Kudlen.dat" in the current directory, then along PATH.
 bool FindSaveFile(Services& io);
 void LoadPetRecord(PetRecord& record);
-// True when `path` is the save file (under any spelling or link) or would be taken for it.
+// True when `path` is the save file (under any spelling or link) or would be taken for it: of the
+// current directory, or of the game folder `folder`.
 bool IsSaveFile(const std::string& path);
+bool IsSaveFileIn(const std::string& folder, const std::string& path);
 void WritePetRecord(const PetRecord& record, std::string_view name);
 void SavePetRecord(const PetRecord& record);
 // N in the menu: the file is deleted.
