@@ -435,7 +435,7 @@ void MeasureGoals(int rounds) {
   const std::string png = dir + "/shot.png", tones = dir + "/tones.txt";
   std::string path = PathSetting(false);
   const std::vector<const char*> game = {
-      KUDLEN_REPLAY, "--dir",        dir.c_str(), "--clock", "2026-03-05 10:00:00", "--keys",
+      KUDLEN_REPLAY, "--dir",        dir.c_str(), "--clock",       "2026-03-05 10:00:00", "--keys",
       "x,enter,esc", "--screenshot", png.c_str(), "--speaker-log", tones.c_str()};
   // A spawned process's time: the median of `n` runs (a process's start varies more than a
   // drawing's, and the quickest run of many is luck).
