@@ -41,8 +41,8 @@ TEST(ServicesContract, Headless) {
   const std::string report(text, size);
   std::free(text);
   EXPECT_EQ(code, 0) << report;
-  EXPECT_NE(report.find("contract: " + std::to_string(contract::Promises().size()) + " of "),
-            std::string::npos)
+  const std::string all = std::to_string(contract::Promises().size());
+  EXPECT_NE(report.find("contract: " + all + " of " + all + " promises kept"), std::string::npos)
       << report;
 }
 

@@ -29,7 +29,11 @@ DisplayDriver Driver() {
   return driver;
 }
 
-std::string Str(double ms) { return std::to_string(ms) + " ms"; }
+std::string Str(double ms) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f ms", ms);
+  return text;
+}
 
 std::string Opens(Backend& b) {
   if (b.io().OpenDisplay(TheScreen(), Driver())) return "";

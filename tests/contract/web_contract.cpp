@@ -41,7 +41,7 @@ class WebBackend : public contract::Backend {
         {
           const key = $0 ? 'F1' : String.fromCharCode($1);
           const code = $0 ? 'F1' : 'Key' + key.toUpperCase();
-          const press = () => document.dispatchEvent(new KeyboardEvent('keydown', {code, key}));
+          const press = () = > document.dispatchEvent(new KeyboardEvent('keydown', {code, key}));
           if ($2 > 0) {
             setTimeout(press, $2);
           } else {
