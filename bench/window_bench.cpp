@@ -215,7 +215,12 @@ std::vector<kudlen::SpeakerSwitch> ReadLog(const std::string& path) {
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
-  return kudlen::ParseSpeakerLog(text.str());
+  auto log = kudlen::ParseSpeakerLog(text.str());
+  if (!log) {
+    std::fprintf(stderr, "%s: %s\n", path.c_str(), log.reason().c_str());
+    std::abort();
+  }
+  return *std::move(log);
 }
 
 // Each tone's length against its nominal one, as counters named PREFIX...: the worst tone, the

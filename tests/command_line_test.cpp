@@ -122,7 +122,7 @@ TEST(CommandLine, ReplayTakesBothFormsAndTheOldName) {
   std::ifstream in(log);
   std::stringstream text;
   text << in.rdbuf();
-  EXPECT_EQ(ParseSpeakerLog(text.str()), a.tones);
+  EXPECT_EQ(SpeakerLogOf(text.str()), a.tones);
 }
 
 }  // namespace

@@ -73,7 +73,9 @@ class WindowBackend : public contract::Backend {
     std::ifstream in(speaker_log_);
     std::stringstream text;
     text << in.rdbuf();
-    return ParseSpeakerLog(text.str());
+    auto log = ParseSpeakerLog(text.str());
+    if (!log) std::fprintf(stderr, "%s: %s\n", speaker_log_.c_str(), log.reason().c_str());
+    return log ? *std::move(log) : std::vector<SpeakerSwitch>{};
   }
 
  private:
