@@ -216,7 +216,12 @@ std::vector<kudlen::SpeakerSwitch> ReadLog(const std::string& path) {
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
-  return kudlen::ParseSpeakerLog(text.str());
+  auto log = kudlen::ParseSpeakerLog(text.str());
+  if (!log) {
+    std::fprintf(stderr, "%s: %s\n", path.c_str(), log.reason().c_str());
+    std::abort();
+  }
+  return *std::move(log);
 }
 
 // Each tone's length against its nominal one, as counters named PREFIX...: the worst tone, the
@@ -257,7 +262,7 @@ void CountTones(benchmark::State& state, const std::string& prefix, const std::v
 
 // Each tone's real length against the pause it was given, over the clean animation's 500 ticks
 // and the three tones of Esc: the keys space, Right four times (to Clean), Enter, Esc; in the
-// speaker log (KUDLEN_TONE_LOG) against kudlen-replay's, and, with the disk audio driver, in the
+// speaker log (--speaker-log) against kudlen-replay's, and, with the disk audio driver, in the
 // recorded sound. For the recording the speaker is kept running, so that the driver's file holds
 // the sound in real time, silences too; each switch is found in it by fitting the speaker's wave.
 //
@@ -292,7 +297,7 @@ void BM_ToneLengths(benchmark::State& state) {
     const std::string keys = "space,right,right,right,right,enter,esc";
     const std::string nominal_log = scratch + "/nominal.tones";
     const std::string replay = std::string(KUDLEN_REPLAY) + " --dir " + scratch + "/tones" +
-                               " --keys " + keys + " --tones " + nominal_log + " > /dev/null";
+                               " --keys " + keys + " --speaker-log " + nominal_log + " > /dev/null";
     if (std::system(replay.c_str()) != 0) std::abort();
     auto options = Options();
     options.tone_log = scratch + "/real.tones";

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/services.h"
 #include "platform/window/gamepad.h"
@@ -88,6 +89,7 @@ class WindowServices final : public Services {
   void FlushToneLog();
   void FinishGame();
   void AwaitSpeaker();
+  bool SpeakerReady();
   void Post(unsigned request);
   // The window's thread.
   void WindowLoop();
@@ -113,6 +115,12 @@ class WindowServices final : public Services {
   const Screen* screen_ = nullptr;
   bool display_open_ = false;
   bool speaker_awaited_ = true;  // the speaker is open (or cannot be) as far as the game knows
+  // Switches made before the speaker was ready, for AwaitSpeaker to give it.
+  struct QueuedSwitch {
+    TimePoint at;
+    int hertz;  // 0: off
+  };
+  std::vector<QueuedSwitch> queued_switches_;
   uint64_t published_ = ~uint64_t(0);  // the screen generation handed over last
   TimePoint last_publish_{};
   TimePoint last_wait_end_{};
