@@ -115,7 +115,7 @@ test: deps
 	rm -rf $(SANITIZER_LOGS) && mkdir -p $(SANITIZER_LOGS)
 	ASAN_OPTIONS=log_path=$(SANITIZER_LOGS)/asan UBSAN_OPTIONS=log_path=$(SANITIZER_LOGS)/ubsan:print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -E '_test$$'
-	for script in tests/window_test.sh tests/window_faults_test.sh; do \
+	for script in tests/window_test.sh tests/window_faults_test.sh tests/services_contract_test.sh; do \
 	  TSAN_OPTIONS=log_path=$(SANITIZER_LOGS)/tsan:second_deadlock_stack=1 \
 	    bash $$script $(TSAN_BUILD) $(CURDIR) || exit 1; \
 	done

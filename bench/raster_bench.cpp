@@ -55,7 +55,7 @@ std::string ScratchDir(const char* name) {
 class Cutter : public kudlen::headless::HeadlessServices {
  public:
   Cutter(Screen& screen, std::vector<kudlen::ScriptedKey> keys)
-      : HeadlessServices(screen, std::move(keys), 1772704800 /* 2026-03-05 10:00 */) {
+      : HeadlessServices(std::move(keys), 1772704800 /* 2026-03-05 10:00 */) {
     screen.SetCallLog(&log_);
   }
   uint8_t WaitKey() override {
@@ -363,7 +363,7 @@ void BM_WholeGameInProcess(benchmark::State& state) {
   for (auto _ : state) {
     fs::remove(kudlen::kSaveFileName);
     Screen screen;
-    kudlen::headless::HeadlessServices io(screen, keys, 1772704800);
+    kudlen::headless::HeadlessServices io(keys, 1772704800);
     io.StreamToneLog(nullptr);
     if (kudlen::RunGame(screen, io) != 0) state.SkipWithError("the game failed");
   }
@@ -431,8 +431,8 @@ void MeasureGoals(int rounds) {
   const std::string png = dir + "/shot.png", tones = dir + "/tones.txt";
   std::string path = PathSetting(false);
   const std::vector<const char*> game = {
-      KUDLEN_REPLAY, "--dir",        dir.c_str(), "--clock", "2026-03-05 10:00:00", "--keys",
-      "x,enter,esc", "--screenshot", png.c_str(), "--tones", tones.c_str()};
+      KUDLEN_REPLAY, "--dir",        dir.c_str(), "--clock",       "2026-03-05 10:00:00", "--keys",
+      "x,enter,esc", "--screenshot", png.c_str(), "--speaker-log", tones.c_str()};
   // A spawned process's time: the median of `n` runs (a process's start varies more than a
   // drawing's, and the quickest run of many is luck).
   auto spawn_us = [&](const std::vector<const char*>& argv, bool fresh_pet, int n) {
