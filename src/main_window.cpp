@@ -11,6 +11,7 @@
 #include <string_view>
 #include <thread>
 
+#include "base/game_files.h"
 #include "driver/game.h"
 #include "files/process_start.h"
 #include "files/word_files.h"
@@ -25,17 +26,23 @@
 
 namespace {
 
-// The synopsis of --help; the options' lines follow it, from the table in main.
+// The synopsis of --help and what the game folder is; the options' lines follow them, from the
+// table in main.
 constexpr const char* kSynopsis =
     "usage: kudlen [--dir DIR] [--where] [--fullscreen] [--scale N] [--gpu] [--volume 0-100]\n"
     "              [--mute] [--record FILE] [--speaker clean|cone] [--speaker-log FILE]\n"
     "       kudlen [--dir DIR] --status [--format text|json]\n"
     "       kudlen [--dir DIR] --calendar FILE.ics [--days N]\n"
-    "       kudlen [--dir DIR] --remind\n"
-    "Kudlen, the puppy to look after. The game folder holds the pet, kudlen.dat, and the data\n"
-    "files EGAVGA.BGI and LITT.CHR. It is DIR with --dir; else the current directory when it\n"
-    "holds EGAVGA.BGI; else the player's own folder, $XDG_DATA_HOME/kudlen (by default\n"
-    "~/.local/share/kudlen), made on first start and given the installed data files.\n";
+    "       kudlen [--dir DIR] --remind\n";
+std::string GameFolderText() {
+  using namespace kudlen;
+  return std::string("Kudlen, the puppy to look after. The game folder holds the pet, ") +
+         kSaveFileName + ", and the data\nfiles " + kDriverFileName + " and " + kFontFileName +
+         ". It is DIR with --dir; else the current directory when it\nholds " + kDriverFileName +
+         "; else the player's own folder, $XDG_DATA_HOME/" + kGameFolderName +
+         " (by default\n~/.local/share/" + kGameFolderName +
+         "), made on first start and given the installed data files.\n";
+}
 constexpr const char* kEnvironment =
     "Environment: KUDLEN_SPEAKER_LOG=FILE (or, by its old name, KUDLEN_TONE_LOG) as\n"
     "--speaker-log FILE.\n";
@@ -155,7 +162,8 @@ int main(int argc, char** argv) {
     return frontend::CommandLineError("kudlen", parsed.reason());
   const auto folder = frontend::ChooseGameFolder(dir);
   if (help) {
-    std::printf("%s%s%s", kSynopsis, frontend::OptionHelp(table).c_str(), kEnvironment);
+    std::printf("%s%s%s%s", kSynopsis, GameFolderText().c_str(),
+                frontend::OptionHelp(table).c_str(), kEnvironment);
     std::printf("Game folder now: %s (%s)\n", folder.path.c_str(),
                 frontend::ReasonText(folder.reason));
     return 0;

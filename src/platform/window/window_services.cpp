@@ -177,7 +177,7 @@ bool WindowServices::OpenDisplay(const Screen& screen, const DisplayDriver& driv
   mark_ = Now();
   speaker_awaited_ = !display_open_;
   if (display_open_) {
-    frame_interval_ = std::chrono::nanoseconds(1000000000LL / std::max(refresh_hz_, 1));
+    frame_interval_ = FrameInterval(refresh_hz_);
     window_closed_ = false;
   }
   return display_open_;
@@ -419,7 +419,7 @@ void WindowServices::RunWindow() {
     }
     if (picture) {
       video_.Show(*shown_, palette_);
-      next_frame = Now() + std::chrono::nanoseconds(1000000000LL / std::max(refresh_hz_, 1));
+      next_frame = Now() + FrameInterval(refresh_hz_);
     } else if (repaint_) {
       video_.Repaint();
     }
