@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <tuple>
 #include <sstream>
+#include <tuple>
 #include <vector>
 
 #include "base/program_end.h"
@@ -97,9 +97,9 @@ std::vector<std::string> CachedSpellings(const std::string& dir, std::string_vie
 }
 
 struct Lookup {
-  std::string name;   // the name on disk, or the name as given when nothing matches
+  std::string name;  // the name on disk, or the name as given when nothing matches
   bool regular = false;
-  int error = 0;      // the folder could not be listed
+  int error = 0;  // the folder could not be listed
 };
 
 // The entry of `dir` that `name` reaches case-blind. The exact name comes first, then the
@@ -162,12 +162,14 @@ void SweepAbandoned(const std::string& dir, const std::string& base) {
   for (const std::string& path : abandoned) SysUnlink(path);
 }
 
-// The mode a new file gets: what the umask leaves of 0666.
+// The mode a new file gets: what the umask leaves of 0666, and always reading and writing for
+// its owner. A mask that takes those away too (0777 is the browser runtime's default) would
+// make a save that the game that wrote it can neither load nor replace.
 mode_t NewFileMode() {
   static const mode_t mode = [] {
     const mode_t mask = umask(022);
     umask(mask);
-    return 0666 & ~mask;
+    return (0666 & ~mask) | S_IRUSR | S_IWUSR;
   }();
   return mode;
 }
