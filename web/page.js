@@ -1,17 +1,12 @@
 // The page around the game (kudlen.js): the canvas and its scaling, the keys and the on-screen
 // buttons, the speaker, and the save file kept in the browser. The game reaches all of it through
 // Module.kudlen (browser.js); the page reaches the game through a few exported calls.
-'use strict';
+import {EXIT, GAME_FOLDER, HEIGHT, MODIFIER, SAVE_NAME, VOLUME, WIDTH} from './constants.js';
 
-(() => {
-  const WIDTH = 640, HEIGHT = 480;
-  const GAME_FOLDER = '/kudlen';
-  const SAVE_NAME = 'kudlen.dat';
+{
   // The save file's bytes, as hexadecimal digits, under this name in localStorage.
   const STORE_KEY = 'kudlen.dat';
   const SOUND_KEY = 'kudlen.sound';
-  // The window build's loudness at its default volume.
-  const VOLUME = 0.15;
   // The speaker plays each switch this long after the game made it, so that every tone is
   // placed on the audio clock ahead of time and lasts exactly as long as the game let it.
   const AUDIO_LATENCY_S = 0.04;
@@ -57,49 +52,9 @@
     },
   };
 
-  // The save file as the game's folder holds it now (any letter case), or null.
-  function saveFileBytes() {
-    const FS = Module.FS;
-    const name = FS.readdir(GAME_FOLDER).find((n) => n.toLowerCase() === SAVE_NAME);
-    if (!name) return null;
-    const path = GAME_FOLDER + '/' + name;
-    if (!FS.isFile(FS.stat(path).mode)) return null;
-    return FS.readFile(path);
-  }
-
-  // Every change the game makes to its folder (a file closed, renamed or removed) is copied to
-  // the storage at once, with a synchronous store, so that nothing waits to be written when the
-  // tab goes away.
-  function keepSaveFileInStorage() {
-    const FS = Module.FS;
-    const inFolder = (path) => typeof path === 'string' &&
-        (path.startsWith(GAME_FOLDER + '/') || !path.startsWith('/'));
-    let syncing = false;  // reading the file back closes it too
-    const sync = () => {
-      if (syncing) return;
-      syncing = true;
-      try {
-        store.write(saveFileBytes());
-      } finally {
-        syncing = false;
-      }
-    };
-    const close = FS.close;
-    FS.close = function(stream) {
-      const result = close.apply(this, arguments);
-      if (stream && inFolder(stream.path)) sync();
-      return result;
-    };
-    for (const name of ['rename', 'unlink']) {
-      const original = FS[name];
-      FS[name] = function(path) {
-        const result = original.apply(this, arguments);
-        if (inFolder(path)) sync();
-        return result;
-      };
-    }
-  }
-
+  // The stored save becomes the save file in the game's folder before the game starts; the game
+  // tells the page of every change to it (kudlen.saveChanged), which is stored at once, with a
+  // synchronous store, so that nothing waits to be written when the tab goes away.
   function loadSaveFileFromStorage() {
     const bytes = store.read();
     if (bytes) Module.FS.writeFile(GAME_FOLDER + '/' + SAVE_NAME, bytes);
@@ -234,17 +189,20 @@
     speaker(atMs, hertz) {
       speaker.switchAt(atMs, hertz);
     },
+    saveChanged(bytes) {
+      store.write(bytes);
+    },
     ended(code, why) {
       running = false;
       speaker.silence();
       if (leaving) return;
       document.getElementById('again').hidden = false;
-      if (code === 1) {
+      if (code === EXIT.noGraphics) {
         say('Kudlen cannot start: ' + (why || 'no picture') + '.');
-      } else if (code === 255) {
+      } else if (code === EXIT.break) {
         say('Stopped by Ctrl+Break; nothing was saved.');
-      } else if (code === 0) {
-        say(saveFileBytes() ? 'Kudlen is saved in this browser.' : 'Goodbye, Kudlen.');
+      } else if (code === EXIT.done) {
+        say(store.read() ? 'Kudlen is saved in this browser.' : 'Goodbye, Kudlen.');
       } else if (!message.textContent) {
         say('Kudlen stopped (' + code + ').');
       }
@@ -285,8 +243,8 @@
   document.addEventListener('keydown', (e) => {
     if (e.target instanceof HTMLInputElement || document.querySelector('dialog[open]')) return;
     speaker.wake();
-    const modifiers = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) |
-        (e.metaKey ? 8 : 0);
+    const modifiers = (e.shiftKey ? MODIFIER.shift : 0) | (e.ctrlKey ? MODIFIER.ctrl : 0) |
+        (e.altKey ? MODIFIER.alt : 0) | (e.metaKey ? MODIFIER.meta : 0);
     if (press(e.code, e.key, modifiers) && !browserKeeps(e)) e.preventDefault();
   });
 
@@ -330,7 +288,7 @@
   // ---- Moving a pet between the browser and the desktop game ----
 
   document.getElementById('download').addEventListener('click', (e) => {
-    const bytes = store.read() || (running && Module.FS ? saveFileBytes() : null);
+    const bytes = store.read();
     if (!bytes) {
       e.preventDefault();
       say('There is no save yet: Kudlen is saved when you leave with Esc or close the page.');
@@ -395,10 +353,7 @@
   window.Module = {
     kudlen,
     arguments: params.has('speaker-log') ? ['--speaker-log'] : [],
-    preRun: [() => {
-      loadSaveFileFromStorage();
-      keepSaveFileInStorage();
-    }],
+    preRun: [loadSaveFileFromStorage],
     print: (text) => say(text),
     printErr: (text) => console.warn(text),
   };
@@ -427,4 +382,4 @@
   } else {
     startGame();
   }
-})();
+}
