@@ -12,16 +12,19 @@
 #include <string_view>
 #include <vector>
 
+#include "base/game_files.h"
 #include "base/program_end.h"
 #include "driver/game.h"
 #include "files/word_files.h"
-#include "pet/save_file.h"
+#include "pet/save_check.h"
 #include "platform/web/browser.h"
-#include "platform/web/save_upload.h"
 #include "platform/web/web_services.h"
 #include "speaker/speaker_log.h"
 
 namespace {
+
+// The game's current directory in the program's file system.
+const std::string kGameFolder = std::string("/") + kudlen::kGameFolderName;
 
 kudlen::web::WebServices* services = nullptr;
 
@@ -75,7 +78,7 @@ EMSCRIPTEN_KEEPALIVE const char* kudlen_web_speaker_log() {
 // Why `size` bytes at `bytes` are not a save file, or "" when they are one.
 EMSCRIPTEN_KEEPALIVE const char* kudlen_web_check_save(const uint8_t* bytes, int size) {
   static std::string why;
-  why = kudlen::web::CheckSaveFile({bytes, size_t(size)});
+  why = kudlen::SaveFileFault({bytes, size_t(size)}, kudlen::SaveCheck::kStrict);
   return why.c_str();
 }
 }
@@ -85,7 +88,7 @@ int main(int argc, char** argv) {
   std::string why;
   int code = kudlen::kExitNoGraphics;
   kudlen::ListenToFileChanges(SaveFileChanged);
-  if (chdir(kudlen::web::kGameFolder) != 0) {
+  if (chdir(kGameFolder.c_str()) != 0) {
     why = "the game's folder is missing";
   } else {
     static kudlen::Screen screen;

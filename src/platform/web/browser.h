@@ -4,12 +4,6 @@
 
 #include <cstdint>
 
-namespace kudlen::web {
-// The game's folder in the program's file system: the two data files are built in there, and the
-// page puts the stored save file there before the game starts.
-inline constexpr const char* kGameFolder = "/kudlen";
-}  // namespace kudlen::web
-
 extern "C" {
 
 // The canvas is there to draw on.
