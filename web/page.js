@@ -1,15 +1,14 @@
-// The page around the game (kudlen.js): the canvas and its scaling, the keys and the on-screen
-// buttons, the speaker, and the save file kept in the browser. The game reaches all of it through
-// Module.kudlen (browser.js); the page reaches the game through a few exported calls.
-import {EXIT, GAME_FOLDER, HEIGHT, MODIFIER, SAVE_NAME, VOLUME, WIDTH} from './constants.js';
+// The page around the game (kudlen.js): the canvas, the keys and the on-screen buttons, and the
+// save links; the picture's size (picture.js), the speaker (speaker.js) and the save kept in the
+// browser (storage.js) have modules of their own. The game reaches the page through Module.kudlen
+// (browser.js); the page reaches the game through a few exported calls.
+import {EXIT, GAME_FOLDER, HEIGHT, MODIFIER, SAVE_NAME, WIDTH} from './constants.js';
+import {fitCanvas} from './picture.js';
+import {speaker} from './speaker.js';
+import {makeStore} from './storage.js';
 
 {
-  // The save file's bytes, as hexadecimal digits, under this name in localStorage.
-  const STORE_KEY = 'kudlen.dat';
   const SOUND_KEY = 'kudlen.sound';
-  // The speaker plays each switch this long after the game made it, so that every tone is
-  // placed on the audio clock ahead of time and lasts exactly as long as the game let it.
-  const AUDIO_LATENCY_S = 0.04;
   const params = new URLSearchParams(location.search);
 
   const canvas = document.getElementById('screen');
@@ -20,38 +19,7 @@ import {EXIT, GAME_FOLDER, HEIGHT, MODIFIER, SAVE_NAME, VOLUME, WIDTH} from './c
 
   // ---- The save file in the browser's storage ----
 
-  const store = {
-    works: true,
-    read() {
-      try {
-        const hex = localStorage.getItem(STORE_KEY);
-        if (hex === null || !/^([0-9a-f]{2})*$/.test(hex)) return null;
-        return Uint8Array.from(hex.match(/../g) || [], (b) => parseInt(b, 16));
-      } catch (e) {
-        this.failed(e);
-        return null;
-      }
-    },
-    write(bytes) {
-      try {
-        if (bytes === null) {
-          localStorage.removeItem(STORE_KEY);
-        } else {
-          localStorage.setItem(STORE_KEY,
-              Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join(''));
-        }
-      } catch (e) {
-        this.failed(e);
-      }
-    },
-    failed(e) {
-      if (!this.works) return;
-      this.works = false;
-      say('This browser does not let the page keep Kudlen (' + e.message +
-          '): the pet lasts only while the page is open.');
-    },
-  };
-
+  const store = makeStore(say);
   // The stored save becomes the save file in the game's folder before the game starts; the game
   // tells the page of every change to it (kudlen.saveChanged), which is stored at once, with a
   // synchronous store, so that nothing waits to be written when the tab goes away.
@@ -59,96 +27,6 @@ import {EXIT, GAME_FOLDER, HEIGHT, MODIFIER, SAVE_NAME, VOLUME, WIDTH} from './c
     const bytes = store.read();
     if (bytes) Module.FS.writeFile(GAME_FOLDER + '/' + SAVE_NAME, bytes);
   }
-
-  // ---- The picture ----
-
-  function fitCanvas() {
-    const ratio = window.devicePixelRatio || 1;
-    const main = canvas.parentElement;
-    const spare = main.offsetHeight - canvas.offsetHeight;  // the keys, buttons and links
-    const roomWidth = Math.max(main.clientWidth - 16, 160);
-    // On a short screen (a phone on its side) the picture keeps most of the height and the
-    // buttons scroll.
-    const roomHeight = Math.max(window.innerHeight - spare, window.innerHeight * 0.7, 120);
-    let width;
-    if (Math.min(roomWidth / WIDTH, roomHeight / HEIGHT) >= 1) {
-      // A whole number of device pixels for each of the game's pixels.
-      const factor = Math.floor(Math.min(roomWidth * ratio / WIDTH, roomHeight * ratio / HEIGHT));
-      width = WIDTH * factor / ratio;
-    } else {
-      // Smaller than the game's screen: the largest picture that keeps its 4:3 shape.
-      width = Math.min(roomWidth, roomHeight * WIDTH / HEIGHT);
-    }
-    canvas.style.width = width + 'px';
-    canvas.style.height = width * HEIGHT / WIDTH + 'px';
-  }
-
-  // ---- The speaker: the window build's square wave, switched on the audio clock ----
-
-  // The wave is rendered on the audio thread (speaker_worklet.js) by the window build's own code
-  // (speaker.wasm), so that both builds sound the same: the pitch the PC timer's divisor gives,
-  // every switch in order at its time, a click at least 0.1 ms long, band-limited edges.
-  const speakerWasm = fetch('speaker.wasm').then((r) => {
-    if (!r.ok) throw new Error('speaker.wasm: ' + r.status);
-    return r.arrayBuffer();
-  });
-  speakerWasm.catch(() => { /* the game plays on without sound */ });
-
-  const speaker = {
-    context: null,
-    node: null,     // the worklet, once it has started
-    gain: null,
-    hertz: 0,       // what the game last switched the speaker to
-    offset: null,   // audio time minus performance time, in seconds, while the anchor holds
-    lastEdge: 0,    // audio time of the last switch
-    muted: false,
-    // Made and resumed from a key or a tap: browsers start sound only from a player's action.
-    wake() {
-      if (this.muted) return;
-      try {
-        if (!this.context) {
-          const c = this.context = new AudioContext({latencyHint: 'interactive'});
-          this.gain = c.createGain();
-          this.gain.gain.value = VOLUME;
-          this.gain.connect(c.destination);
-          Promise.all([c.audioWorklet.addModule('speaker_worklet.js'), speakerWasm])
-              .then(([, wasm]) => {
-                this.node = new AudioWorkletNode(c, 'kudlen-speaker',
-                    {numberOfInputs: 0, outputChannelCount: [1], processorOptions: {wasm}});
-                this.node.connect(this.gain);
-                // A tone the game is playing now sounds from here on.
-                if (this.hertz > 0) this.node.port.postMessage({at: c.currentTime, hertz: this.hertz});
-              })
-              .catch((e) => console.warn('no speaker:', e.message));
-        }
-        if (this.context.state === 'suspended') this.context.resume();
-        if (this.gain) this.gain.gain.setValueAtTime(VOLUME, this.context.currentTime);
-      } catch (e) {
-        this.context = null;
-      }
-    },
-    // The audio time of the moment `ms` of the performance clock, plus the latency. The two
-    // clocks are tied anew only while the speaker is silent, so that no tone is stretched.
-    when(ms) {
-      const c = this.context;
-      if (this.offset === null || (!this.hertz && c.currentTime > this.lastEdge + 0.5)) {
-        this.offset = c.currentTime - performance.now() / 1000 + AUDIO_LATENCY_S;
-      }
-      return Math.max(ms / 1000 + this.offset, c.currentTime, this.lastEdge);
-    },
-    switchAt(ms, hertz) {
-      const c = this.context;
-      if (this.node && c.state === 'running') {
-        const at = this.when(ms);
-        this.node.port.postMessage({at, hertz});
-        this.lastEdge = at;
-      }
-      this.hertz = hertz;
-    },
-    silence() {
-      if (this.gain) this.gain.gain.setValueAtTime(0, this.context.currentTime);
-    },
-  };
 
   // ---- The game's side (browser.js calls these) ----
 
@@ -162,7 +40,7 @@ import {EXIT, GAME_FOLDER, HEIGHT, MODIFIER, SAVE_NAME, VOLUME, WIDTH} from './c
   const kudlen = {
     openDisplay() {
       started = true;
-      fitCanvas();
+      fitCanvas(canvas);
       return !!context;
     },
     closeDisplay() {
@@ -343,8 +221,8 @@ import {EXIT, GAME_FOLDER, HEIGHT, MODIFIER, SAVE_NAME, VOLUME, WIDTH} from './c
   // A page added to a phone's home screen has no reload button of its own.
   document.getElementById('again').addEventListener('click', () => location.reload());
 
-  window.addEventListener('resize', fitCanvas);
-  fitCanvas();
+  window.addEventListener('resize', () => fitCanvas(canvas));
+  fitCanvas(canvas);
 
   if ('serviceWorker' in navigator) {
     navigator.serviceWorker.register('sw.js').catch(() => { /* plays on without */ });
