@@ -95,6 +95,7 @@ int main(int argc, char** argv) {
     static kudlen::web::WebServices io(keep_speaker_log);
     services = &io;
     code = kudlen::RunGame(screen, io, "kudlen", &why);
+    io.Show();
   }
   std::fflush(stdout);
   kudlen_web_ended(code, code == kudlen::kExitNoGraphics ? why.c_str() : "");

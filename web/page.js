@@ -36,6 +36,19 @@ import {makeStore} from './storage.js';
   let running = true;
   let leaving = false;       // the tab goes away; the game leaves at its wait
   let replacing = false;     // a loaded save takes the pet's place: nothing is saved on leaving
+  let sleepsUntil = 0;       // the end of the game's pause, on the performance clock
+  let keysTaken = 0;
+  let exitCode = null;
+  const hint = document.getElementById('hint');
+
+  // What the game is doing, for tests that drive the page's clock: 'loading', 'key' (waiting for
+  // one), 'pause' (until `untilMs`), 'running' or 'ended' (with its exit code).
+  window.kudlenState = () => ({
+    waits: !running ? 'ended' : !started ? 'loading' : !wakeGame ? 'running' :
+        waitingForKey ? 'key' : 'pause',
+    untilMs: sleepsUntil,
+    exit: exitCode,
+  });
 
   const kudlen = {
     openDisplay() {
@@ -52,6 +65,9 @@ import {makeStore} from './storage.js';
     sleep(untilMs, forKey, wakeUp) {
       let timer = null;
       waitingForKey = forKey;
+      sleepsUntil = untilMs;
+      // The title picture waits for its key: the line under it says how to pass it.
+      hint.hidden = !(forKey && keysTaken === 0);
       wakeGame = () => {
         if (timer !== null) clearTimeout(timer);
         wakeGame = null;
@@ -72,6 +88,8 @@ import {makeStore} from './storage.js';
     },
     ended(code, why) {
       running = false;
+      exitCode = code;
+      hint.hidden = true;
       speaker.silence();
       if (leaving) return;
       document.getElementById('again').hidden = false;
@@ -108,6 +126,10 @@ import {makeStore} from './storage.js';
     if (!started || !running) return false;
     const taken = cString(code, (c) => cString(key, (k) =>
         Module._kudlen_web_key(c, k, modifiers))) !== 0;
+    if (taken) {
+      ++keysTaken;
+      hint.hidden = true;
+    }
     if (taken && waitingForKey && wakeGame) wakeGame();
     return taken;
   }

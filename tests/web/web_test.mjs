@@ -181,6 +181,82 @@ async function tap(page, label) {
   await page.getByRole('button', {name: label, exact: true}).click();
 }
 
+// ---- The table of whole games (tests/whole_games.txt), as every front end plays it ----
+
+const GOLDEN = new URL('../golden/games/', import.meta.url);
+const wholeGames = readFileSync(new URL('../whole_games.txt', import.meta.url), 'utf8')
+    .split('\n').filter((line) => line.trim() && !line.startsWith('#'))
+    .map((line) => {
+      const [name, clock, save, keys, exit, page] = line.split('|').map((c) => c.trim());
+      return {name, clock, save, keys: keys ? keys.split(',') : [], exit: Number(exit), page};
+    });
+const golden = (name, ext) => {
+  const file = new URL(name + ext, GOLDEN);
+  return existsSync(file) ? readFileSync(file) : null;
+};
+// The save a row starts from: none, or the save another row ends with, whole or its first bytes.
+function startingSave(spec) {
+  if (spec === '-') return null;
+  const [row, length] = spec.slice(1).split('/');
+  const bytes = golden(row, '.dat') || Buffer.alloc(0);
+  if (length === undefined) return golden(row, '.dat');
+  const cut = Buffer.alloc(Number(length));
+  bytes.copy(cut, 0, 0, Math.min(bytes.length, cut.length));
+  return cut;
+}
+// kudlen-replay's key names as the browser's keys.
+const BROWSER_KEYS = {enter: 'Enter', esc: 'Escape', space: 'Space', left: 'ArrowLeft',
+  right: 'ArrowRight', f1: 'F1', 'alt+f7': 'Alt+F7', 'ctrl+break': 'Control+Pause'};
+const browserKey = (name) => BROWSER_KEYS[name] || (/^[a-z]$/.test(name) ? name : null);
+
+// One row in a fresh profile, on the page's own clock set to the row's and run as fast as the
+// game lets it: each pause is run to its end at once, each key pressed when the game waits for one.
+async function playRow(row) {
+  const context = await browser.newContext({timezoneId: 'UTC', viewport: {width: 1280, height: 1000}});
+  const save = startingSave(row.save);
+  if (save) {
+    await context.addInitScript((h) => {
+      if (!sessionStorage.getItem('kudlen-test-seeded')) {
+        sessionStorage.setItem('kudlen-test-seeded', '1');
+        localStorage.setItem('kudlen.dat', h);
+      }
+    }, hex(save));
+  }
+  const [date, time] = row.clock.split(' ');
+  const start = Date.parse(`${date}T${time}Z`);
+  await context.clock.install({time: start - 1000});
+  await context.clock.pauseAt(start);
+  const page = await context.newPage();
+  page.on('pageerror', (e) => console.error('page error:', e.message));
+  await page.goto(server.url + '?speaker-log');
+  const keys = [...row.keys];
+  const until = Date.now() + 60000;
+  for (;;) {
+    assert.ok(Date.now() < until, `${row.name}: the game never came to its end`);
+    const state = await page.evaluate(() => ({...kudlenState(), now: performance.now()}));
+    if (state.waits === 'ended') break;
+    if (state.waits === 'key') {
+      if (!keys.length) break;
+      const key = browserKey(keys.shift());
+      assert.ok(key, `${row.name}: a key the page cannot press`);
+      await page.keyboard.press(key);
+    } else if (state.waits === 'pause') {
+      await page.clock.runFor(Math.max(0, Math.ceil(state.untilMs - state.now)));
+    } else {
+      await new Promise((r) => setTimeout(r, 10));
+    }
+  }
+  const state = await page.evaluate(() => kudlenState());
+  assert.equal(state.waits === 'ended' ? state.exit : 3, row.exit, `${row.name}: the exit code`);
+  const picture = await canvasDifference(page, golden(row.name, '.png'));
+  assert.equal(picture, 0, `${row.name}: ${picture} pixels differ from its last picture`);
+  assert.equal(await page.evaluate(() => kudlenSpeakerLog()), golden(row.name, '.tones').toString(),
+      `${row.name}: the speaker log`);
+  const saved = golden(row.name, '.dat');
+  assert.equal(await stored(page), saved ? hex(saved) : null, `${row.name}: the save kept`);
+  await context.close();
+}
+
 // ---- The tests ----
 
 let pet;  // yesterday's pet, as kudlen-replay left it
@@ -205,6 +281,13 @@ after(async () => {
   server?.close();
   if (!process.env.KEEP_WEB_TEST) rmSync(scratch, {recursive: true, force: true});
 });
+
+test('every whole game of the table, each from an empty profile, as kudlen-replay plays it',
+    async () => {
+      const rows = wholeGames.filter((row) => row.page === 'yes');
+      assert.ok(rows.length > 10 && rows.some((row) => row.name === 'first-visit'));
+      for (const row of rows) await playRow(row);
+    });
 
 test('a game by keys: pictures, tones and the save as kudlen-replay has them', async () => {
   const steps = [['', null], ['space', 'Space'], ['space,right', 'ArrowRight'],
