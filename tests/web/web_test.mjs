@@ -286,7 +286,12 @@ test('every whole game of the table, each from an empty profile, as kudlen-repla
     async () => {
       const rows = wholeGames.filter((row) => row.page === 'yes');
       assert.ok(rows.length > 10 && rows.some((row) => row.name === 'first-visit'));
-      for (const row of rows) await playRow(row);
+      // A few rows at a time, each in a context of its own: the time goes on round trips to the
+      // browser, one per pause, not on work.
+      const queue = [...rows];
+      await Promise.all(Array.from({length: 4}, async () => {
+        while (queue.length) await playRow(queue.shift());
+      }));
     });
 
 test('a game by keys: pictures, tones and the save as kudlen-replay has them', async () => {
