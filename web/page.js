@@ -2,7 +2,7 @@
 // save links; the picture's size (picture.js), the speaker (speaker.js) and the save kept in the
 // browser (storage.js) have modules of their own. The game reaches the page through Module.kudlen
 // (browser.js); the page reaches the game through a few exported calls.
-import {EXIT, GAME_FOLDER, HEIGHT, MODIFIER, SAVE_NAME, WIDTH} from './constants.js';
+import {EXIT, GAME_FOLDER, HEIGHT, MODIFIER, SAVE_BYTES, SAVE_NAME, WIDTH} from './constants.js';
 import {fitCanvas} from './picture.js';
 import {speaker} from './speaker.js';
 import {makeStore} from './storage.js';
@@ -24,6 +24,12 @@ import {makeStore} from './storage.js';
   // tells the page of every change to it (kudlen.saveChanged), which is stored at once, with a
   // synchronous store, so that nothing waits to be written when the tab goes away.
   function loadSaveFileFromStorage() {
+    const unreadable = store.setAsideUnreadable();
+    if (unreadable !== null) {
+      const link = document.getElementById('aside-download');
+      link.href = URL.createObjectURL(new Blob([unreadable], {type: 'text/plain'}));
+      document.getElementById('aside').hidden = false;
+    }
     const bytes = store.read();
     if (bytes) Module.FS.writeFile(GAME_FOLDER + '/' + SAVE_NAME, bytes);
   }
@@ -99,8 +105,11 @@ import {makeStore} from './storage.js';
         say('Stopped by Ctrl+Break; nothing was saved.');
       } else if (code === EXIT.done) {
         say(store.read() ? 'Kudlen is saved in this browser.' : 'Goodbye, Kudlen.');
-      } else if (!message.textContent) {
-        say('Kudlen stopped (' + code + ').');
+      } else {
+        if (!message.textContent) say('Kudlen stopped (' + code + ').');
+        // The game stopped on the stored save, which a browser's player cannot reach to mend or
+        // delete: the two ways out a desktop player has.
+        if (store.read()) document.getElementById('stuck').hidden = false;
       }
     },
   };
@@ -187,6 +196,14 @@ import {makeStore} from './storage.js';
 
   // ---- Moving a pet between the browser and the desktop game ----
 
+  document.getElementById('stuck-download').addEventListener('click', () =>
+    document.getElementById('download').click());
+  document.getElementById('stuck-remove').addEventListener('click', async () => {
+    if (!(await ask(document.getElementById('remove')))) return;
+    store.write(null);
+    location.reload();
+  });
+
   document.getElementById('download').addEventListener('click', (e) => {
     const bytes = store.read();
     if (!bytes) {
@@ -206,6 +223,12 @@ import {makeStore} from './storage.js';
     if (!file) return;
     if (!started) {
       say('Wait for the opening picture, then load the save again.');
+      return;
+    }
+    // A file larger than a save file is refused before it is read.
+    if (file.size > SAVE_BYTES) {
+      say('"' + file.name + '" is not a Kudlen save file: it holds ' + file.size + ' bytes, and a ' +
+          'save file holds ' + SAVE_BYTES + '. Kudlen is kept as he was.');
       return;
     }
     const bytes = new Uint8Array(await file.arrayBuffer());

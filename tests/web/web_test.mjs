@@ -8,7 +8,8 @@
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import {execFileSync, spawnSync} from 'node:child_process';
-import {cpSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {cpSync, existsSync, mkdtempSync, readFileSync, rmSync, truncateSync, writeFileSync}
+  from 'node:fs';
 import {tmpdir} from 'node:os';
 import {delimiter, join, resolve} from 'node:path';
 import {startServer} from '../../tools/serve_web.mjs';
@@ -209,36 +210,42 @@ const BROWSER_KEYS = {enter: 'Enter', esc: 'Escape', space: 'Space', left: 'Arro
   right: 'ArrowRight', f1: 'F1', 'alt+f7': 'Alt+F7', 'ctrl+break': 'Control+Pause'};
 const browserKey = (name) => BROWSER_KEYS[name] || (/^[a-z]$/.test(name) ? name : null);
 
-// One row in a fresh profile, on the page's own clock set to the row's and run as fast as the
-// game lets it: each pause is run to its end at once, each key pressed when the game waits for one.
-async function playRow(row) {
-  const context = await browser.newContext({timezoneId: 'UTC', viewport: {width: 1280, height: 1000}});
-  const save = startingSave(row.save);
-  if (save) {
-    await context.addInitScript((h) => {
+// A fresh profile whose stored save is `stored` (a string as localStorage holds it, or null), on
+// the page's own clock, set to `clock` and stopped there; `init` runs in the page before it.
+async function openAt(clock, stored, init) {
+  const context = await browser.newContext({timezoneId: 'UTC', viewport: {width: 1280, height: 1000},
+    acceptDownloads: true});
+  if (stored !== null) {
+    await context.addInitScript((value) => {
       if (!sessionStorage.getItem('kudlen-test-seeded')) {
         sessionStorage.setItem('kudlen-test-seeded', '1');
-        localStorage.setItem('kudlen.dat', h);
+        localStorage.setItem('kudlen.dat', value);
       }
-    }, hex(save));
+    }, stored);
   }
-  const [date, time] = row.clock.split(' ');
+  if (init) await context.addInitScript(init);
+  const [date, time] = clock.split(' ');
   const start = Date.parse(`${date}T${time}Z`);
   await context.clock.install({time: start - 1000});
   await context.clock.pauseAt(start);
   const page = await context.newPage();
   page.on('pageerror', (e) => console.error('page error:', e.message));
   await page.goto(server.url + '?speaker-log');
-  const keys = [...row.keys];
+  return page;
+}
+
+// Runs the game as fast as it lets itself be run: each pause to its end at once, each key pressed
+// when the game waits for one, until it ends or waits with no key left. Gives the game's state.
+async function playKeys(page, names, what) {
+  const keys = [...names];
   const until = Date.now() + 60000;
   for (;;) {
-    assert.ok(Date.now() < until, `${row.name}: the game never came to its end`);
+    assert.ok(Date.now() < until, `${what}: the game never came to its end`);
     const state = await page.evaluate(() => ({...kudlenState(), now: performance.now()}));
-    if (state.waits === 'ended') break;
+    if (state.waits === 'ended' || (state.waits === 'key' && !keys.length)) return state;
     if (state.waits === 'key') {
-      if (!keys.length) break;
       const key = browserKey(keys.shift());
-      assert.ok(key, `${row.name}: a key the page cannot press`);
+      assert.ok(key, `${what}: a key the page cannot press`);
       await page.keyboard.press(key);
     } else if (state.waits === 'pause') {
       await page.clock.runFor(Math.max(0, Math.ceil(state.untilMs - state.now)));
@@ -246,7 +253,14 @@ async function playRow(row) {
       await new Promise((r) => setTimeout(r, 10));
     }
   }
-  const state = await page.evaluate(() => kudlenState());
+}
+
+// One row in a fresh profile, on the page's own clock set to the row's and run as fast as the
+// game lets it.
+async function playRow(row) {
+  const save = startingSave(row.save);
+  const page = await openAt(row.clock, save ? hex(save) : null);
+  const state = await playKeys(page, row.keys, row.name);
   assert.equal(state.waits === 'ended' ? state.exit : 3, row.exit, `${row.name}: the exit code`);
   const picture = await canvasDifference(page, golden(row.name, '.png'));
   assert.equal(picture, 0, `${row.name}: ${picture} pixels differ from its last picture`);
@@ -254,7 +268,7 @@ async function playRow(row) {
       `${row.name}: the speaker log`);
   const saved = golden(row.name, '.dat');
   assert.equal(await stored(page), saved ? hex(saved) : null, `${row.name}: the save kept`);
-  await context.close();
+  await page.context().close();
 }
 
 // ---- The tests ----
@@ -292,6 +306,78 @@ test('every whole game of the table, each from an empty profile, as kudlen-repla
       await Promise.all(Array.from({length: 4}, async () => {
         while (queue.length) await playRow(queue.shift());
       }));
+    });
+
+// The storage's faults: none of them loses a stored pet.
+test('a stored value the page cannot read, an empty one, a huge upload, a refused persistence',
+    async () => {
+      const pet = golden('new-pet-esc', '.dat'), nextDay = golden('next-day-esc', '.dat');
+      const day = '2026-03-06 09:00:00';
+      const aside = (page) => page.evaluate(() => localStorage.getItem('kudlen.dat.unreadable'));
+      const said = (page) => page.locator('#message').textContent();
+      const refuse = () => {
+        navigator.storage.persisted = async () => false;
+        navigator.storage.persist = async () => false;
+      };
+      const cases = [
+        ['an odd number of digits', hex(pet).slice(1), async (page, stored) => {
+          assert.ok(await page.locator('#aside').isVisible(), 'the page says it was put aside');
+          await playKeys(page, ['space'], 'odd');  // a new pet, its placeholder written
+          assert.equal(await aside(page), stored, 'the value kept aside as it was');
+          const [download] = await Promise.all([page.waitForEvent('download'),
+            page.click('#aside-download')]);
+          assert.equal(readFileSync(await download.path(), 'utf8'), stored, 'offered as it is');
+        }],
+        ['no hexadecimal digits', 'not a pet at all', async (page, stored) => {
+          assert.ok(await page.locator('#aside').isVisible());
+          await playKeys(page, ['space'], 'not hex');
+          assert.equal(await aside(page), stored);
+        }],
+        ['upper-case digits', hex(pet).toUpperCase(), async (page) => {
+          assert.ok(!(await page.locator('#aside').isVisible()));
+          await playKeys(page, ['space', 'esc'], 'upper case');
+          assert.equal(await stored(page), hex(nextDay), 'the pet loaded and saved');
+        }],
+        ['an empty value: the game stops with 100, as on a short file', '', async (page) => {
+          const state = await playKeys(page, ['space'], 'empty');
+          assert.equal(state.exit, 100);
+          assert.match(await said(page), /Runtime error 100/);
+          await page.getByRole('button', {name: 'Remove it and start anew'}).click();
+          await page.getByRole('button', {name: 'Keep it'}).click();
+          assert.equal(await stored(page), '', 'declined: the stored save stays');
+          await page.getByRole('button', {name: 'Remove it and start anew'}).click();
+          await Promise.all([page.waitForEvent('load'),
+            page.getByRole('button', {name: 'Remove it', exact: true}).click()]);
+          assert.equal(await stored(page), null, 'removed when asked');
+        }],
+        ['a huge upload', hex(pet), async (page) => {
+          const huge = join(scratch, 'huge.dat');
+          writeFileSync(huge, '');
+          truncateSync(huge, 300 * 1024 * 1024);
+          await page.setInputFiles('#upload', huge);
+          await page.waitForFunction(() => /314572800 bytes/.test(
+              document.getElementById('message').textContent));
+          assert.equal(await stored(page), hex(pet), 'the pet kept');
+          assert.equal((await playKeys(page, ['space'], 'after huge')).waits, 'key', 'plays on');
+        }],
+        ['persistence refused: said once', null, async (page) => {
+          await playKeys(page, ['space'], 'refused');  // the placeholder: the first save
+          await page.waitForFunction(() => /does not promise/.test(
+              document.getElementById('message').textContent));
+          await page.reload();
+          await playKeys(page, ['space', 'esc'], 'refused again');
+          assert.doesNotMatch(await said(page), /does not promise/, 'said only once');
+        }, refuse],
+      ];
+      for (const [what, value, check, init] of cases) {
+        const page = await openAt(day, value, init);
+        await playKeys(page, [], what);  // the title picture
+        await check(page, value).catch((e) => {
+          e.message = `${what}: ${e.message}`;
+          throw e;
+        });
+        await page.context().close();
+      }
     });
 
 test('a game by keys: pictures, tones and the save as kudlen-replay has them', async () => {
