@@ -13,7 +13,7 @@
 int main() {
   using namespace kudlen;
   std::printf(
-      "// Made by the build from the program's own facts (src/platform/web/page_constants.cpp).\n"
+      "// Made by the build from the program's own facts (src/main_page_constants.cpp).\n"
       "// The game's screen, in pixels.\n"
       "export const WIDTH = %d, HEIGHT = %d;\n"
       "// The game's folder in the program's file system, and its save file there.\n"
