@@ -2,8 +2,8 @@
 // save links; the picture's size (picture.js), the speaker (speaker.js) and the save kept in the
 // browser (storage.js) have modules of their own. The game reaches the page through Module.kudlen
 // (browser.js); the page reaches the game through a few exported calls.
-import {EXIT, GAME_FOLDER, HEIGHT, MODIFIER, SAVE_BYTES, SAVE_NAME, WIDTH} from './constants.js';
-import {fitCanvas} from './picture.js';
+import {EXIT, GAME_FOLDER, MODIFIER, SAVE_BYTES, SAVE_NAME} from './constants.js';
+import {makePicture} from './picture.js';
 import {speaker} from './speaker.js';
 import {makeStore} from './storage.js';
 
@@ -12,7 +12,7 @@ import {makeStore} from './storage.js';
   const params = new URLSearchParams(location.search);
 
   const canvas = document.getElementById('screen');
-  const context = canvas.getContext('2d', {alpha: false});
+  const picture = makePicture(canvas);
   const message = document.getElementById('message');
 
   function say(text) { message.textContent = text; }
@@ -59,14 +59,14 @@ import {makeStore} from './storage.js';
   const kudlen = {
     openDisplay() {
       started = true;
-      fitCanvas(canvas);
-      return !!context;
+      picture.fit();
+      return picture.usable();
     },
     closeDisplay() {
       speaker.silence();
     },
     show(rgba) {
-      context.putImageData(new ImageData(rgba, WIDTH, HEIGHT), 0, 0);
+      picture.show(rgba);
     },
     sleep(untilMs, forKey, wakeUp) {
       let timer = null;
@@ -266,8 +266,8 @@ import {makeStore} from './storage.js';
   // A page added to a phone's home screen has no reload button of its own.
   document.getElementById('again').addEventListener('click', () => location.reload());
 
-  window.addEventListener('resize', () => fitCanvas(canvas));
-  fitCanvas(canvas);
+  window.addEventListener('resize', picture.fit);
+  picture.fit();
 
   if ('serviceWorker' in navigator) {
     navigator.serviceWorker.register('sw.js').catch(() => { /* plays on without */ });

@@ -8,7 +8,7 @@
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import {execFileSync, spawnSync} from 'node:child_process';
-import {cpSync, existsSync, mkdtempSync, readFileSync, rmSync, truncateSync, writeFileSync}
+import {cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, truncateSync, writeFileSync}
   from 'node:fs';
 import {tmpdir} from 'node:os';
 import {delimiter, join, resolve} from 'node:path';
@@ -142,8 +142,10 @@ async function openGame(save, query = '?speaker-log') {
 }
 
 // How many pixels of the canvas differ from the PNG; decoded by the browser, read back exactly.
-function canvasDifference(page, png) {
-  return page.evaluate(async (base64) => {
+// The canvas holds the picture enlarged by a whole factor: one pixel of each square is read, or,
+// with `whole`, every pixel (slow: not while the game plays, whose thread it holds).
+function canvasDifference(page, png, whole = false) {
+  return page.evaluate(async ([base64, whole]) => {
     const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
     const image = await createImageBitmap(new Blob([bytes], {type: 'image/png'}),
         {colorSpaceConversion: 'none', premultiplyAlpha: 'none'});
@@ -151,15 +153,28 @@ function canvasDifference(page, png) {
     const sc = scratch.getContext('2d');
     sc.drawImage(image, 0, 0);
     const want = sc.getImageData(0, 0, image.width, image.height).data;
-    const canvas = document.getElementById('screen');
-    if (canvas.width !== image.width || canvas.height !== image.height) return -1;
+    let canvas = document.getElementById('screen');
+    const factor = canvas.width / image.width;
+    if (!Number.isInteger(factor) || canvas.height !== image.height * factor) return -1;
+    if (!whole && factor > 1) {
+      const shrunk = new OffscreenCanvas(image.width, image.height);
+      const context = shrunk.getContext('2d');
+      context.imageSmoothingEnabled = false;
+      context.drawImage(canvas, 0, 0, image.width, image.height);
+      canvas = shrunk;
+    }
+    const f = canvas.width / image.width;
     const got = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
     let differ = 0;
-    for (let i = 0; i < got.length; i += 4) {
-      if (got[i] !== want[i] || got[i + 1] !== want[i + 1] || got[i + 2] !== want[i + 2]) ++differ;
+    for (let y = 0; y < canvas.height; ++y) {
+      for (let x = 0; x < canvas.width; ++x) {
+        const i = 4 * (y * canvas.width + x);
+        const j = 4 * (Math.floor(y / f) * image.width + Math.floor(x / f));
+        if (got[i] !== want[j] || got[i + 1] !== want[j + 1] || got[i + 2] !== want[j + 2]) ++differ;
+      }
     }
     return differ;
-  }, png.toString('base64'));
+  }, [png.toString('base64'), whole]);
 }
 
 // The canvas comes to show the picture (the game may still be drawing).
@@ -379,6 +394,63 @@ test('a stored value the page cannot read, an empty one, a huge upload, a refuse
         await page.context().close();
       }
     });
+
+// The picture fills the page's free area, 4:3 and centred, at a whole factor of device pixels
+// where one fills most of it; every button and link stays on the first screen. A screenshot of
+// each is written into the build folder for a person to look at.
+test('the picture fills desktops and phones, upright and on their side', async () => {
+  const shots = join(buildDir, 'web-screenshots');
+  mkdirSync(shots, {recursive: true});
+  const menu = golden('first-visit', '.png');
+  for (const [width, height] of [[1280, 800], [1920, 1080], [390, 844], [844, 390]]) {
+    for (const scale of [1, 2, 3]) {
+      const what = `${width}x${height}@${scale}`;
+      const context = await browser.newContext({timezoneId: 'UTC', viewport: {width, height},
+        deviceScaleFactor: scale, isMobile: width < height || height < 500, hasTouch: width < 1000});
+      const start = Date.UTC(2026, 2, 5, 10);
+      await context.clock.install({time: start - 1000});
+      await context.clock.pauseAt(start);
+      const page = await context.newPage();
+      await page.goto(server.url);
+      await playKeys(page, [], what);
+      assert.ok(await page.locator('#hint').isVisible(), `${what}: the line under the title`);
+      await playKeys(page, ['space'], what);  // the first visit's greeting, then the menu
+      const box = await page.locator('#screen').boundingBox();
+      const fit = await page.evaluate(() => {
+        const c = document.getElementById('screen');
+        return {backing: c.width, rendering: getComputedStyle(c).imageRendering};
+      });
+      assert.ok(Math.abs(box.width * 3 - box.height * 4) < 1, `${what}: ${box.width} x ${box.height}`);
+      assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= width + 0.5 &&
+          box.y + box.height <= height + 0.5, `${what}: the picture at ${JSON.stringify(box)}`);
+      // Large: it takes most of the screen's width or of its height.
+      assert.ok(box.width >= 0.6 * width || box.height >= 0.6 * height, `${what}: ${box.width} wide`);
+      // Centred: alone across the screen, or with the controls beside it on a short screen.
+      const controls = await page.locator('#controls').boundingBox();
+      const beside = controls.x >= box.x + box.width;
+      const left = box.x, right = width - (beside ? controls.x + controls.width : box.x + box.width);
+      assert.ok(Math.abs(left - right) <= 1, `${what}: ${left} left of the picture, ${right} right`);
+      const devicePixels = box.width * scale;
+      if (fit.rendering === 'pixelated') {
+        assert.ok(Math.abs(devicePixels - fit.backing) < 0.5, `${what}: a whole factor is shown 1:1`);
+      } else {
+        assert.ok(fit.backing >= devicePixels && fit.backing - 640 < devicePixels,
+            `${what}: enlarged to ${fit.backing} to be smoothed down to ${devicePixels}`);
+      }
+      assert.equal(await canvasDifference(page, menu, true), 0,
+          `${what}: the canvas holds the picture, every pixel a square of the factor`);
+      for (const control of await page.locator('#pad button, #links > *').all()) {
+        const b = await control.boundingBox();
+        assert.ok(b && b.x >= 0 && b.y >= 0 && b.x + b.width <= width + 0.5 &&
+            b.y + b.height <= height + 0.5, `${what}: a control at ${JSON.stringify(b)}`);
+        assert.ok(b.y >= box.y + box.height - 0.5 || b.x >= box.x + box.width - 0.5,
+            `${what}: a control over the picture`);
+      }
+      await page.screenshot({path: join(shots, `${what}.png`)});
+      await context.close();
+    }
+  }
+});
 
 test('a game by keys: pictures, tones and the save as kudlen-replay has them', async () => {
   const steps = [['', null], ['space', 'Space'], ['space,right', 'ArrowRight'],
