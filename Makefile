@@ -12,7 +12,7 @@ PLAY_PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev libsystemd-dev
 PACKAGE_PACKAGES := $(PLAY_PACKAGES) dpkg-dev file lintian
 # What the tests need besides: their libraries, the real window's tools, the validators.
 PACKAGES := $(PACKAGE_PACKAGES) libx11-dev libxdamage-dev libxfixes-dev libgtest-dev libbenchmark-dev \
-            xvfb xauth xdotool x11-apps imagemagick sox \
+            xvfb xauth xdotool x11-apps imagemagick sox evilwm \
             desktop-file-utils appstream groff-base \
             faketime python3-icalendar dbus-daemon dbus-bin systemd \
             emscripten chromium clang libclang-rt-dev
