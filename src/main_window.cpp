@@ -117,6 +117,7 @@ int main(int argc, char** argv) {
   auto format = kudlen::status::StatusFormat::kText;
   std::string calendar;
   int days = kudlen::status::kCalendarDefaultDays;
+  bool format_given = false, days_given = false;
   bool remind = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -160,6 +161,7 @@ int main(int argc, char** argv) {
     } else if (arg == "--status") {
       status = true;
     } else if (arg == "--format") {
+      format_given = true;
       if (value == "json") {
         format = kudlen::status::StatusFormat::kJson;
       } else if (value != "text") {
@@ -169,6 +171,7 @@ int main(int argc, char** argv) {
       if (value.empty()) return Usage("--calendar needs a file name");
       calendar = value;
     } else if (arg == "--days") {
+      days_given = true;
       if (!ParseNumber(value, 1, kudlen::status::kCalendarMaxDays, &days))
         return Usage("--days wants a whole number from 1 to 366, not \"" + value + "\"");
     } else if (arg == "--remind") {
@@ -191,6 +194,10 @@ int main(int argc, char** argv) {
       return Usage("unknown option " + arg);
     }
   }
+  if (int(status) + int(!calendar.empty()) + int(remind) > 1)
+    return Usage("--status, --calendar and --remind go one at a time");
+  if (format_given && !status) return Usage("--format goes with --status");
+  if (days_given && calendar.empty()) return Usage("--days goes with --calendar");
   if (const char* log = std::getenv("KUDLEN_TONE_LOG"); log && *log) options.tone_log = log;
   std::unique_ptr<kudlen::recording::GameRecorder> recorder;
   if (!record.empty() && !status && calendar.empty() && !remind) {
