@@ -1,10 +1,10 @@
 #include "status/calendar.h"
 
 #include <array>
-#include <cstdio>
 
 #include "care/care_table.h"
 #include "status/status_report.h"
+#include "status/text_format.h"
 
 namespace kudlen::status {
 namespace {
@@ -13,12 +13,6 @@ namespace {
 constexpr std::array<const char*, kCareActionCount> kToDo = {
     "Feed Kudlen",         "Cure Kudlen",           "Play with Kudlen",
     "Put Kudlen to sleep", "Clean up after Kudlen", "Wash Kudlen"};
-
-std::string Printf(const char* format, auto... args) {
-  char text[512];
-  std::snprintf(text, sizeof text, format, args...);
-  return text;
-}
 
 std::string Compact(const Date& d) { return Printf("%04d%02d%02d", d.year, d.month, d.day); }
 std::string Iso(const Date& d) { return Printf("%04d-%02d-%02d", d.year, d.month, d.day); }
