@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -108,6 +109,14 @@ int main(int argc, char** argv) {
   auto format = kudlen::status::StatusFormat::kText;
   std::string calendar;
   int days = kudlen::status::kCalendarDefaultDays;
+  bool format_given = false, days_given = false;
+  // A row's take that also notes that its option was given.
+  const auto noting = [](bool& given, std::function<kudlen::Result<>(const std::string&)> take) {
+    return [&given, take](const std::string& value) {
+      given = true;
+      return take(value);
+    };
+  };
   const frontend::Option table[] = {
       {"--dir", "DIR", "play in DIR, as it is", frontend::StoreText(dir)},
       {"--where", nullptr, "print the game folder and leave", frontend::SetFlag(where)},
@@ -140,15 +149,16 @@ int main(int argc, char** argv) {
        "each of the next days would cost; reads the save file, writes nothing",
        frontend::SetFlag(status)},
       {"--format", "F", "the report as text (default) or json (docs/status-json.md)",
-       frontend::OneOf(format, {{"text", kudlen::status::StatusFormat::kText},
-                                {"json", kudlen::status::StatusFormat::kJson}})},
+       noting(format_given,
+              frontend::OneOf(format, {{"text", kudlen::status::StatusFormat::kText},
+                                       {"json", kudlen::status::StatusFormat::kJson}}))},
       {"--calendar", "FILE",
        "write the good hours of the next days, the last day a start costs\n"
        "nothing and the day a start would find the pet dead, as an iCalendar\n"
        "file to import into a calendar (\"-\": standard output)",
        frontend::StoreFileName(calendar)},
       {"--days", "N", "the calendar's days, 1 to 366 (default 7)",
-       frontend::StoreWholeNumber(days, 1, kudlen::status::kCalendarMaxDays)},
+       noting(days_given, frontend::StoreWholeNumber(days, 1, kudlen::status::kCalendarMaxDays))},
       {"--remind", nullptr,
        "one desktop notification when an action is in a good hour and within\n"
        "its daily limit, or the last day a start costs nothing is near; reads the\n"
@@ -176,6 +186,13 @@ int main(int argc, char** argv) {
     std::printf("%s\n", folder.path.c_str());
     return folder.path.empty();
   }
+  if (int(status) + int(!calendar.empty()) + int(remind) > 1)
+    return frontend::CommandLineError("kudlen",
+                                      "--status, --calendar and --remind go one at a time");
+  if (format_given && !status)
+    return frontend::CommandLineError("kudlen", "--format goes with --status");
+  if (days_given && calendar.empty())
+    return frontend::CommandLineError("kudlen", "--days goes with --calendar");
   if (status) return kudlen::status::PrintStatus(folder.path, format);
   if (!calendar.empty()) return kudlen::status::WriteCalendar(folder.path, calendar, days);
   if (remind) return kudlen::status::Remind(folder.path);

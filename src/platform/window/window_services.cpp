@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <thread>
 
 #include "files/environment.h"
@@ -471,11 +472,15 @@ void WindowServices::PressKey(const KeyPress& key) {
   if (options_.key_listener) options_.key_listener(key);
 }
 
-// The picture the window shows, into the game folder; the game never sees the key.
+// The picture the window shows, into the game folder (the current directory); the game never sees
+// the key. Its whole path is printed, one a player can open from wherever the game was started.
 void WindowServices::TakeScreenshot() {
   std::string error;
+  std::error_code no_folder;
+  std::string folder = std::filesystem::current_path(no_folder).string();
+  if (no_folder || folder.empty()) folder = ".";
   if (std::optional<std::string> path =
-          SaveScreenshot(*shown_, palette_, ".", std::time(nullptr), &error)) {
+          SaveScreenshot(*shown_, palette_, folder, std::time(nullptr), &error)) {
     std::fprintf(stderr, "kudlen: screenshot %s\n", path->c_str());
   } else {
     std::fprintf(stderr, "kudlen: no screenshot: %s\n", error.c_str());
