@@ -218,6 +218,49 @@ for attempt in 1 2 3; do
   echo "window test: timing off in session $attempt, playing again"
 done
 
+# ---- Full screen (Alt+Enter and back), without and with a window manager ----
+
+# Without one (a bare X server), the window keeps its size: the picture stays whole and centred in
+# it, in full screen and after going back, also in a window made larger.
+start_game fullscreen
+expect_picture opening
+key space
+expect_picture menu
+key alt+Return
+expect_picture menu
+key alt+Return
+expect_picture menu
+convert "$scratch/menu.png" -background black -gravity center -extent 900x700 \
+  "$scratch/menu-900.png"
+timeout 5 xdotool windowsize "$window" 900 700
+expect_picture menu-900
+key Escape
+finish_game fullscreen 0
+# With one (evilwm, which carries out the switch), the window fills the screen, the picture
+# centred on black; back in a window, the window's own size again.
+if command -v evilwm > /dev/null; then
+  evilwm -fn fixed > "$scratch/evilwm.log" 2>&1 &
+  wm_pid=$!
+  sleep 0.5
+  kill -0 "$wm_pid" 2> /dev/null || fail "evilwm did not start: $(cat "$scratch/evilwm.log")"
+  start_game fullscreen-wm
+  expect_picture opening
+  key space
+  expect_picture menu
+  convert "$scratch/menu.png" -background black -gravity center -extent 1024x768 \
+    "$scratch/menu-screen.png"
+  key alt+Return
+  expect_picture menu-screen
+  key alt+Return
+  expect_picture menu
+  key Escape
+  finish_game fullscreen-wm 0
+  kill "$wm_pid" 2> /dev/null || true
+  wait "$wm_pid" 2> /dev/null || true
+else
+  echo "window test: evilwm is not installed (make deps), full screen with a window manager not run"
+fi
+
 # ---- Ctrl+Break: the end at once, nothing saved ----
 
 start_game break
@@ -348,8 +391,9 @@ shot=$(ls "$scratch/rec/screenshots/"kudlen-*.png 2> /dev/null | head -n 1)
 [ -n "$shot" ] || fail "PrintScreen wrote no screenshot ($(cat "$scratch/rec.err"))"
 [ "$(compare -metric AE "$scratch/wash-menu.png" "$shot" null: 2>&1)" = 0 ] ||
   fail "the screenshot is not the picture shown"
-grep -qx "kudlen: screenshot screenshots/$(basename "$shot")" "$scratch/rec.err" ||
-  fail "the screenshot's name is not on standard error: $(cat "$scratch/rec.err")"
+# Its whole path, one to open from wherever the game was started.
+grep -qx "kudlen: screenshot $(cd "$scratch/rec" && pwd -P)/screenshots/$(basename "$shot")" \
+  "$scratch/rec.err" || fail "the screenshot's path is not on standard error: $(cat "$scratch/rec.err")"
 key Return
 entered=$(date +%s)
 # The water stands on the screen for half a second of the wash, about nine seconds after Enter:

@@ -14,11 +14,6 @@ namespace {
 
 using namespace scene;
 
-constexpr Step kBlackScreen[] = {
-    Fill(0),
-    Bar(0, 0, Screen::MaxX(), Screen::MaxY()),
-};
-
 // The cross, behind the flowers.
 constexpr Step kCross[] = {
     Fill(0), Bar(545, 140, 555, 250),  // upright
