@@ -16,8 +16,9 @@
 #include "files/output_file.h"
 #include "files/png_file.h"
 #include "files/process_start.h"
-#include "pet/save_file.h"
+#include "frontend/screen_text.h"
 #include "frontend/title_icon.h"
+#include "pet/save_file.h"
 #include "platform/headless/headless_services.h"
 #include "recording/recorded_game.h"
 
@@ -26,7 +27,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: kudlen-replay [--dir DIR] [--clock \"YYYY-MM-DD HH:MM:SS\"] [--keys LIST]\n"
     "                     [--screenshot FILE.png] [--shots DIR] [--shot-at MS,MS,...]\n"
-    "                     [--tones FILE] [--icon SIZE] [--play FILE]\n"
+    "                     [--tones FILE] [--screen-text FILE] [--icon SIZE] [--play FILE]\n"
     "Runs Kudlen headless: pauses advance a virtual clock, keys come from LIST.\n"
     "  --dir DIR         the game's current directory (default: the current directory)\n"
     "  --clock TIME      the virtual local time at the start (default: now)\n"
@@ -37,6 +38,8 @@ constexpr const char* kUsage =
     "  --shots DIR       DIR/wait-0001.png ... at every key wait; with --shot-at also "
     "DIR/at-MS.png\n"
     "  --tones FILE      the speaker log: \"MS on HZ\" and \"MS off\" lines\n"
+    "  --screen-text FILE  what the game writes on its screen, a line each, as the page says\n"
+    "                    it to a screen reader\n"
     "  --fault CALL:N:E  for tests: the N-th open, read, write, fsync, rename or unlink of the\n"
     "                    file services fails with errno E, or with E \"exit\" the run ends there\n"
     "                    at once with exit code 137, as a kill would end it\n"
@@ -62,8 +65,8 @@ std::string Absolute(const std::string& path) {
 
 int main(int argc, char** argv) {
   kudlen::PrepareProcess();
-  std::string dir = ".", clock, keys, screenshot, shots, shot_at, tones, icon, play, fault,
-              fault_trace;
+  std::string dir = ".", clock, keys, screenshot, shots, shot_at, tones, screen_text, icon, play,
+              fault, fault_trace;
   bool have_clock = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -75,18 +78,19 @@ int main(int argc, char** argv) {
       std::printf("kudlen-replay %s\n", KUDLEN_VERSION);
       return 0;
     }
-    std::string* target = arg == "--dir"          ? &dir
-                          : arg == "--clock"      ? &clock
-                          : arg == "--keys"       ? &keys
-                          : arg == "--screenshot" ? &screenshot
-                          : arg == "--shots"      ? &shots
-                          : arg == "--shot-at"    ? &shot_at
-                          : arg == "--tones"      ? &tones
-                          : arg == "--icon"       ? &icon
-                          : arg == "--play"       ? &play
-                          : arg == "--fault"      ? &fault
+    std::string* target = arg == "--dir"           ? &dir
+                          : arg == "--clock"       ? &clock
+                          : arg == "--keys"        ? &keys
+                          : arg == "--screenshot"  ? &screenshot
+                          : arg == "--shots"       ? &shots
+                          : arg == "--shot-at"     ? &shot_at
+                          : arg == "--tones"       ? &tones
+                          : arg == "--screen-text" ? &screen_text
+                          : arg == "--icon"        ? &icon
+                          : arg == "--play"        ? &play
+                          : arg == "--fault"       ? &fault
                           : arg == "--fault-trace" ? &fault_trace
-                                                  : nullptr;
+                                                   : nullptr;
     if (!target) return Fail("unknown option " + arg + " (see --help)");
     if (i + 1 >= argc) return Fail(arg + " needs a value");
     *target = argv[++i];
@@ -139,7 +143,8 @@ int main(int argc, char** argv) {
   }
   if (!fault.empty()) {
     auto plan = kudlen::ParseFaultPlan(fault);
-    if (!plan) return Fail("malformed --fault \"" + fault + "\" (want CALL:N:ERRNO or CALL:N:exit)");
+    if (!plan)
+      return Fail("malformed --fault \"" + fault + "\" (want CALL:N:ERRNO or CALL:N:exit)");
     kudlen::SetFaultPlan(plan);
   }
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace(
@@ -150,6 +155,7 @@ int main(int argc, char** argv) {
   screenshot = Absolute(screenshot);
   shots = Absolute(shots);
   tones = Absolute(tones);
+  screen_text = Absolute(screen_text);
   if (chdir(dir.c_str()) != 0) return Fail("cannot enter directory " + dir);
   if (!shots.empty() && access(shots.c_str(), W_OK | X_OK) != 0)
     return Fail("cannot write into " + shots + ": " + std::strerror(errno));
@@ -165,8 +171,19 @@ int main(int argc, char** argv) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> tone_file(
       tones.empty() ? nullptr : kudlen::OpenOutputFile(tones, kudlen::IsSaveFile, &why),
       std::fclose);
-  if (!tones.empty() && !tone_file) return Fail("cannot write the speaker log " + tones + ": " + why);
+  if (!tones.empty() && !tone_file)
+    return Fail("cannot write the speaker log " + tones + ": " + why);
   io.StreamToneLog(tone_file.get());
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> text_file(
+      screen_text.empty() ? nullptr : kudlen::OpenOutputFile(screen_text, kudlen::IsSaveFile, &why),
+      std::fclose);
+  if (!screen_text.empty() && !text_file)
+    return Fail("cannot write the screen's text " + screen_text + ": " + why);
+  kudlen::frontend::ScreenText reader([&](std::string_view line) {
+    std::fprintf(text_file.get(), "%.*s\n", int(line.size()), line.data());
+  });
+  if (text_file)
+    screen.SetTextListener([&](int x, int y, std::string_view text) { reader.Drawn(x, y, text); });
   int code = kudlen::RunGame(screen, io, "kudlen-replay");
   io.FinishShots();
   if (!io.failed_shot().empty()) code = Fail("cannot write " + io.failed_shot());
@@ -179,5 +196,8 @@ int main(int argc, char** argv) {
   if (!shot_written) code = Fail("cannot write " + screenshot);
   if (tone_file && (!io.tone_log_written() || std::fclose(tone_file.release()) != 0))
     code = Fail("cannot write the speaker log " + tones);
+  screen.SetTextListener(nullptr);
+  if (text_file && std::fclose(text_file.release()) != 0)
+    code = Fail("cannot write the screen's text " + screen_text);
   return code;
 }
