@@ -9,10 +9,14 @@
 #include <string_view>
 
 #include "driver/game.h"
+#include "files/local_time.h"
+#include "frontend/screen_text.h"
 #include "platform/web/browser.h"
+#include "platform/web/pet_link.h"
 #include "platform/web/save_upload.h"
 #include "platform/web/web_services.h"
 #include "speaker/speaker_log.h"
+#include "status/status_report.h"
 
 namespace {
 
@@ -20,6 +24,12 @@ namespace {
 constexpr const char* kGameFolder = "/kudlen";
 
 kudlen::web::WebServices* services = nullptr;
+std::optional<kudlen::web::LinkedPet> linked_pet;  // the last link read
+
+// The texts the game draws, line by line, to the page's text for screen readers (live_text.js).
+EM_JS(void, kudlen_web_screen_text, (const char* line), {
+  if (Module.screenText) Module.screenText(UTF8ToString(line));
+});
 
 }  // namespace
 
@@ -53,6 +63,46 @@ EMSCRIPTEN_KEEPALIVE const char* kudlen_web_speaker_log() {
   return text.c_str();
 }
 
+// The status report, as `kudlen --status` prints it, on the save file's `size` bytes at `bytes`
+// (none: no pet kept), at the browser's local date and time.
+EMSCRIPTEN_KEEPALIVE const char* kudlen_web_status(const uint8_t* bytes, int size) {
+  static std::string text;
+  std::optional<kudlen::PetRecord> pet;
+  std::string why_none;
+  if (size >= int(kudlen::kSaveFileBytes)) {
+    pet = kudlen::PetRecordFromBytes(
+        std::span<const uint8_t, kudlen::kSaveFileBytes>(bytes, kudlen::kSaveFileBytes));
+  } else if (size > 0) {
+    why_none = "The save kept here holds " + std::to_string(size) +
+               " bytes, not 62: the game stops loading it (run-time error 100).";
+  } else {
+    why_none = "No pet is kept in this browser: the next start greets a new one.";
+  }
+  text = kudlen::status::StatusReport(pet, why_none, kudlen::LocalDate(), kudlen::LocalClock());
+  return text.c_str();
+}
+
+// "Send to another device": the fragment of the link that carries the save file's `size` bytes.
+EMSCRIPTEN_KEEPALIVE const char* kudlen_web_pet_link(const uint8_t* bytes, int size) {
+  static std::string fragment;
+  fragment = kudlen::web::PetLinkFragment({bytes, size_t(size)});
+  return fragment.c_str();
+}
+
+// Reads a link's fragment: -1 when it carries no pet, 0 when it is refused (kudlen_web_link_why
+// says why), else the size of the save it carries (at kudlen_web_link_save).
+EMSCRIPTEN_KEEPALIVE int kudlen_web_read_link(const char* fragment) {
+  linked_pet = kudlen::web::PetFromLinkFragment(fragment);
+  if (!linked_pet) return -1;
+  return linked_pet->why.empty() ? int(linked_pet->save.size()) : 0;
+}
+EMSCRIPTEN_KEEPALIVE const char* kudlen_web_link_why() {
+  return linked_pet ? linked_pet->why.c_str() : "";
+}
+EMSCRIPTEN_KEEPALIVE const uint8_t* kudlen_web_link_save() {
+  return linked_pet ? linked_pet->save.data() : nullptr;
+}
+
 // Why `size` bytes at `bytes` are not a save file, or "" when they are one.
 EMSCRIPTEN_KEEPALIVE const char* kudlen_web_check_save(const uint8_t* bytes, int size) {
   static std::string why;
@@ -70,6 +120,9 @@ int main(int argc, char** argv) {
   } else {
     static kudlen::Screen screen;
     static kudlen::web::WebServices io(keep_speaker_log);
+    static kudlen::frontend::ScreenText reader(
+        [](std::string_view line) { kudlen_web_screen_text(std::string(line).c_str()); });
+    screen.SetTextListener([](int x, int y, std::string_view text) { reader.Drawn(x, y, text); });
     services = &io;
     code = kudlen::RunGame(screen, io, "kudlen", &why);
   }
