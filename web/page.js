@@ -48,6 +48,7 @@
       } catch (e) {
         this.failed(e);
       }
+      window.dispatchEvent(new Event('kudlen-stored'));
     },
     failed(e) {
       if (!this.works) return;
@@ -208,6 +209,7 @@
     openDisplay() {
       started = true;
       fitCanvas();
+      window.dispatchEvent(new Event('kudlen-started'));
       return !!context;
     },
     closeDisplay() {
@@ -357,10 +359,15 @@
       return;
     }
     if (store.read() && !(await ask(document.getElementById('replace')))) return;
+    replacePet(bytes);
+  });
+
+  // A pet from elsewhere takes the place of the one kept here: the game starts anew with it.
+  function replacePet(bytes) {
     replacing = true;
     store.write(bytes);
     location.reload();
-  });
+  }
 
   function checkSaveFile(bytes) {
     return withBytes(bytes, (at) => Module.UTF8ToString(Module._kudlen_web_check_save(at,
@@ -401,6 +408,19 @@
     }],
     print: (text) => say(text),
     printErr: (text) => console.warn(text),
+  };
+  // For the page's other parts (live_text.js, status_panel.js, send_pet.js): the stored save, a
+  // line in the message, a dialog's question, and the game's exports with bytes or text. Events
+  // on window: 'kudlen-started' once the game runs (its exports can be called from then on),
+  // 'kudlen-stored' whenever the stored save changes.
+  window.kudlenPage = {
+    storedSave: () => store.read(),
+    started: () => started,
+    replacePet,
+    say,
+    ask,
+    withBytes,
+    cString,
   };
   // For tests and the curious: the speaker log of this run, when the page was opened with
   // ?speaker-log.
