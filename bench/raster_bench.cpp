@@ -52,7 +52,7 @@ std::string ScratchDir(const char* name) {
 // every pause and key wait.
 class Cutter : public kudlen::headless::HeadlessServices {
  public:
-  Cutter(Screen& screen, std::vector<kudlen::headless::ScriptedKey> keys)
+  Cutter(Screen& screen, std::vector<kudlen::ScriptedKey> keys)
       : HeadlessServices(screen, std::move(keys), 1772704800 /* 2026-03-05 10:00 */) {
     screen.SetCallLog(&log_);
   }
@@ -113,7 +113,7 @@ std::vector<Calls> RecordRun(const Run& run, int health = 80) {
   if (!getcwd(cwd, sizeof cwd) || chdir(dir.c_str()) != 0) std::abort();
   std::string error;
   Screen screen;
-  Cutter io(screen, *kudlen::headless::ParseKeyList(run.keys, &error));
+  Cutter io(screen, *kudlen::ParseKeyList(run.keys, &error));
   io.StreamToneLog(nullptr);
   kudlen::RunGame(screen, io);
   io.Cut();
@@ -363,7 +363,7 @@ void BM_WholeGameInProcess(benchmark::State& state) {
   if (!getcwd(cwd, sizeof cwd) || chdir(dir.c_str()) != 0) std::abort();
   if (!with_path) unsetenv("PATH");
   std::string error;
-  const auto keys = *kudlen::headless::ParseKeyList("x,enter,esc", &error);
+  const auto keys = *kudlen::ParseKeyList("x,enter,esc", &error);
   for (auto _ : state) {
     fs::remove("kudlen.dat");
     Screen screen;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 
+#include "driver/graphics.h"
 #include "screen/bitmap_font.h"
 #include "screen/stroke_font.h"
 
@@ -15,8 +16,7 @@ constexpr double kPi = 3.14159265358979323846;
 using Op = DrawCall::Op;
 
 const StrokeFont* Font() {
-  static const std::optional<StrokeFont> font =
-      StrokeFont::Load(std::string(KUDLEN_BUILD_DIR) + "/LITT.CHR");
+  static const std::optional<StrokeFont> font = LoadFontFile(KUDLEN_BUILD_DIR);
   return font ? &*font : nullptr;
 }
 

@@ -7,13 +7,13 @@
 #include <limits>
 
 #include "platform/window/speaker.h"
-#include "platform/window/square_wave.h"
+#include "speaker/square_wave.h"
 
 namespace kudlen::bench {
 namespace {
 
+using kudlen::SquareWave;
 using window::Speaker;
-using window::SquareWave;
 
 constexpr double kPerMs = Speaker::kRate / 1000.0;
 
@@ -83,7 +83,7 @@ std::vector<double> HeardSwitches(const std::vector<int16_t>& recording, double 
     // From a little before the moment to past the first edge of the tone it starts: a tone can
     // begin on the level the one before ended on, and then only its first edge shows where.
     const double first_edge =
-        logged[b].hertz ? Speaker::kRate / window::TimerPitch(logged[b].hertz) / 2 : 0;
+        logged[b].hertz ? Speaker::kRate / TimerPitch(logged[b].hertz) / 2 : 0;
     const int64_t from = int64_t(at[a]) - 40;
     const int64_t to = int64_t(at[b] + first_edge) + 3 * SquareWave::kDelay + 40;
     const double lower = m > 0 ? at[moments[m - 1].second] : -1e18;

@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
     keys = game->keys;
     have_clock = true;
   }
-  auto script = kudlen::headless::ParseKeyList(keys, &error);
+  auto script = kudlen::ParseKeyList(keys, &error);
   if (!script) return Fail(error);
   int64_t start = kudlen::headless::LocalNowSeconds();
   if (have_clock) {
@@ -189,10 +189,10 @@ int main(int argc, char** argv) {
   if (!io.failed_shot().empty()) code = Fail("cannot write " + io.failed_shot());
   const bool shot_written =
       screenshot.empty() ||
-      (icon_size ? kudlen::frontend::WriteIconPng(
-                       screenshot, kudlen::frontend::TitleIcon(screen.pixels(), icon_size),
-                       icon_size, io.palette())
-                 : kudlen::WritePng(screenshot, screen.pixels(), io.palette()));
+      (icon_size
+           ? kudlen::WritePng(screenshot, kudlen::frontend::TitleIcon(screen.pixels(), icon_size),
+                              icon_size, icon_size, io.palette())
+           : kudlen::WritePng(screenshot, screen.pixels(), io.palette()));
   if (!shot_written) code = Fail("cannot write " + screenshot);
   if (tone_file && (!io.tone_log_written() || std::fclose(tone_file.release()) != 0))
     code = Fail("cannot write the speaker log " + tones);

@@ -8,12 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/game_files.h"
 #include "driver/game.h"
 #include "files/local_time.h"
 #include "frontend/screen_text.h"
+#include "pet/save_check.h"
 #include "platform/web/browser.h"
 #include "platform/web/pet_link.h"
-#include "platform/web/save_upload.h"
 #include "platform/web/web_services.h"
 #include "speaker/speaker_log.h"
 #include "status/status_report.h"
@@ -21,7 +22,7 @@
 namespace {
 
 // The game's current directory in the program's file system.
-constexpr const char* kGameFolder = "/kudlen";
+const std::string kGameFolder = std::string("/") + kudlen::kGameFolderName;
 
 kudlen::web::WebServices* services = nullptr;
 std::optional<kudlen::web::LinkedPet> linked_pet;  // the last link read
@@ -69,14 +70,14 @@ EMSCRIPTEN_KEEPALIVE const char* kudlen_web_status(const uint8_t* bytes, int siz
   static std::string text;
   std::optional<kudlen::PetRecord> pet;
   std::string why_none;
-  if (size >= int(kudlen::kSaveFileBytes)) {
-    pet = kudlen::PetRecordFromBytes(
-        std::span<const uint8_t, kudlen::kSaveFileBytes>(bytes, kudlen::kSaveFileBytes));
-  } else if (size > 0) {
-    why_none = "The save kept here holds " + std::to_string(size) +
-               " bytes, not 62: the game stops loading it (run-time error 100).";
-  } else {
+  const std::span<const uint8_t> save(bytes, size_t(size));
+  if (size == 0) {
     why_none = "No pet is kept in this browser: the next start greets a new one.";
+  } else if (std::string fault = kudlen::SaveFileFault(save, kudlen::SaveCheck::kAsLoaded);
+             !fault.empty()) {
+    why_none = "The save kept in this browser holds no pet the game loads: " + fault + ".";
+  } else {
+    pet = kudlen::PetRecordFromBytes(save.first<kudlen::kSaveFileBytes>());
   }
   text = kudlen::status::StatusReport(pet, why_none, kudlen::LocalDate(), kudlen::LocalClock());
   return text.c_str();
@@ -106,7 +107,7 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* kudlen_web_link_save() {
 // Why `size` bytes at `bytes` are not a save file, or "" when they are one.
 EMSCRIPTEN_KEEPALIVE const char* kudlen_web_check_save(const uint8_t* bytes, int size) {
   static std::string why;
-  why = kudlen::web::CheckSaveFile({bytes, size_t(size)});
+  why = kudlen::SaveFileFault({bytes, size_t(size)}, kudlen::SaveCheck::kStrict);
   return why.c_str();
 }
 }
@@ -115,7 +116,7 @@ int main(int argc, char** argv) {
   const bool keep_speaker_log = argc > 1 && std::string_view(argv[1]) == "--speaker-log";
   std::string why;
   int code = 1;
-  if (chdir(kGameFolder) != 0) {
+  if (chdir(kGameFolder.c_str()) != 0) {
     why = "the game's folder is missing";
   } else {
     static kudlen::Screen screen;

@@ -92,7 +92,7 @@ void PutCrc(std::vector<uint8_t>& bytes) {
 }
 
 TEST(StrokeFontFile, CompiledFontHasEveryPrintableGlyph) {
-  std::optional<StrokeFont> font = StrokeFont::Load(kBuildDir + "/LITT.CHR");
+  std::optional<StrokeFont> font = LoadFontFile(kBuildDir);
   ASSERT_TRUE(font.has_value());
   for (int c = ' '; c <= '~'; ++c) {
     const StrokeFont::Glyph* g = font->Find(c);
@@ -365,7 +365,7 @@ TEST(StrokeFontSizes, EndingMessagesFitOnTheScreen) {
 }
 
 TEST(StrokeFontSizes, CapitalsScaleWithTheSize) {
-  std::optional<StrokeFont> font = StrokeFont::Load(kBuildDir + "/LITT.CHR");
+  std::optional<StrokeFont> font = LoadFontFile(kBuildDir);
   ASSERT_TRUE(font.has_value());
   // Capitals are 12 pixels tall at size 6 and grow by 2 pixels a size step.
   for (int size = 1; size <= 10; ++size) {

@@ -132,14 +132,14 @@ TEST(GameFolder, PlayerFolderMadeAndStockedWithoutTouchingThePet) {
   GameDir installed;  // the two data files, as installed
   GameDir scratch(false);
   const std::string folder = scratch.File("deep/data/kudlen");
-  for (const char* name : frontend::kDataFiles) SetTime(installed.File(name), 1000000);
+  for (const char* name : kDataFiles) SetTime(installed.File(name), 1000000);
   std::string error, warning;
 
   ASSERT_TRUE(frontend::StockFolder(folder, installed.path(), &error, &warning)) << error;
   struct stat st;
   ASSERT_EQ(stat(folder.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u) << "the player's folder is the player's alone";
-  for (const char* name : frontend::kDataFiles) {
+  for (const char* name : kDataFiles) {
     EXPECT_EQ(installed.Read(name), scratch.Read(std::string("deep/data/kudlen/") + name));
     EXPECT_EQ(ModTime(folder + "/" + name), 1000000) << "the copy keeps the installed time";
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/screens.h"
 #include "pixels.h"
 #include "png_reader.h"
 #include "replay.h"
@@ -97,15 +98,13 @@ TEST(NewPet, EverySlotIsSetAndTheDateIsReadAnewForEachLog) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     InScratchDirectory scratch;
-    Screen screen;
     FakeServices io(c.reads);
-    Platform p{screen, io};
     PetRecord record;
     record.slots.fill(555);  // the pet before N
-    StartNewPet(p, record);
+    StartNewPet(io, record);
     EXPECT_EQ(record, NewPet(c.created, c.logs));
     EXPECT_EQ(io.date_reads, 7);
-    EXPECT_EQ(io.pauses, std::vector<int>{25000});
+    EXPECT_EQ(io.pauses, std::vector<int>{});
     // The file holds only the creation date until the first save.
     EXPECT_EQ(scratch.dir().Read("kudlen.dat"), Placeholder(c.created));
   }
@@ -158,7 +157,8 @@ TEST(NewPet, GreetingAndItsTexts) {
   const Screen::Pixels greeted = s.pixels();
   s.SetColor(4);  // the dog's drawing leaves its own colour
   PetRecord record;
-  StartNewPet(p, record);
+  StartNewPet(io, record);
+  FinishGreeting(p);
   EXPECT_EQ(io.pauses, (std::vector<int>{12000, 25000}));
   ExpectDrawnOnlyIn(greeted, s, 9,
                     {{400, 350, 527, 365}, {10, 400, 377, 415}, {400, 400, 639, 415}});

@@ -38,7 +38,7 @@ uint64_t Fingerprint(const Screen::Pixels& pixels) {
 // every key wait.
 class WatchingServices : public headless::HeadlessServices {
  public:
-  WatchingServices(const Screen& screen, std::vector<headless::ScriptedKey> keys, int64_t start)
+  WatchingServices(const Screen& screen, std::vector<ScriptedKey> keys, int64_t start)
       : HeadlessServices(screen, std::move(keys), start), screen_(screen) {}
   uint8_t WaitKey() override {
     Look();
@@ -96,7 +96,7 @@ std::vector<std::pair<uint64_t, Screen::Pixels>> Play(const GameRun& run) {
   if (!run.stroked_font) dir.Remove("LITT.CHR");
   if (run.pet) dir.Write("kudlen.dat", SaveFileBytes(*run.pet));
   std::string error;
-  auto keys = headless::ParseKeyList(run.keys, &error);
+  auto keys = ParseKeyList(run.keys, &error);
   EXPECT_TRUE(keys) << error;
   char cwd[4096];
   EXPECT_TRUE(getcwd(cwd, sizeof cwd));

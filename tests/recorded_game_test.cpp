@@ -8,22 +8,20 @@
 #include <sstream>
 #include <thread>
 
+#include "keyboard/key_names.h"
 #include "platform/headless/headless_services.h"
-#include "platform/headless/key_script.h"
 #include "replay.h"
 
 namespace kudlen::recording {
 namespace {
-
-using headless::ScriptedKey;
 
 TEST(RecordedGame, EveryKeysNameReadsBackAsThatKey) {
   std::vector<ScriptedKey> keys = {{{}, true, {}}};
   for (int c = 1; c < 256; ++c) keys.push_back({CharacterKey(uint8_t(c)), false, {}});
   for (int c = 0; c < 256; ++c) keys.push_back({ExtendedKey(uint8_t(c)), false, {}});
   for (const ScriptedKey& key : keys) {
-    const std::string name = headless::KeyName(key);
-    std::optional<ScriptedKey> back = headless::ParseKey(name + "@17");
+    const std::string name = KeyName(key);
+    std::optional<ScriptedKey> back = ParseKey(name + "@17");
     ASSERT_TRUE(back) << "\"" << name << "\" for " << int(key.codes.code) << ", "
                       << int(key.codes.second);
     EXPECT_EQ(back->codes, key.codes) << name;
@@ -70,7 +68,7 @@ TEST(RecordedGame, TheRecorderWritesEveryKeyAsItComesInAShellSafeForm) {
   recorder->Key('"', 0, false);
   recorder->Key('$', 0, false);
   recorder->Key(0, 0, true);
-  std::optional<std::vector<ScriptedKey>> keys = headless::ParseKeyList(read().keys, &error);
+  std::optional<std::vector<ScriptedKey>> keys = ParseKeyList(read().keys, &error);
   ASSERT_TRUE(keys) << error;
   ASSERT_EQ(keys->size(), 5u);
   EXPECT_EQ((*keys)[1].codes, ExtendedKey(kKeyRight));

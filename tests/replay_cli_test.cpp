@@ -4,12 +4,11 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/headless/key_script.h"
+#include "keyboard/key_names.h"
 #include "png_reader.h"
 #include "replay.h"
 
 namespace kudlen::testing {
-using namespace kudlen::headless;
 namespace {
 
 TEST(ReplayCli, RefusesBadArgumentsBeforeAnythingRuns) {

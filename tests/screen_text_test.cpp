@@ -59,6 +59,15 @@ TEST(ScreenTextTest, TheStatusLineOncePerChangeAndNeverThePanelsLabels) {
   EXPECT_EQ(said, (std::vector<std::string>{StatusWords(TestPet(7, 42, 9, 1)), StatusWords(pet)}));
 }
 
+TEST(ScreenTextTest, TheGreetingThenTheNewPetsNumbers) {
+  GameDir dir;
+  std::vector<std::string> greeting;
+  for (const auto& t : GreetingFirstLine()) greeting.push_back(Said(t.text));
+  for (const auto& t : GreetingRest()) greeting.push_back(Said(t.text));
+  greeting.push_back(StatusWords(TestPet(7, 42, 9, 1)));
+  EXPECT_EQ(ReplayText(dir, "2026-03-05 10:00:00", "x,esc"), greeting);
+}
+
 TEST(ScreenTextTest, TheHelpPageAndTheEndingLineByLine) {
   GameDir dir;
   dir.Write("kudlen.dat", SaveFileBytes(TestPet(50, 60, 20, 3)));

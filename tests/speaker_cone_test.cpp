@@ -8,7 +8,7 @@
 #include <numbers>
 #include <vector>
 
-#include "platform/window/square_wave.h"
+#include "speaker/square_wave.h"
 
 namespace kudlen::window {
 namespace {

@@ -1,6 +1,6 @@
 // The speaker's band-limited square wave: pitch from the PC timer, exact lengths, no aliasing,
 // clicks that can be heard, and the same sound whatever the block size.
-#include "platform/window/square_wave.h"
+#include "speaker/square_wave.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <numbers>
 #include <vector>
 
-namespace kudlen::window {
+namespace kudlen {
 namespace {
 
 constexpr int kRate = 48000;
@@ -212,4 +212,4 @@ TEST(SquareWave, SwitchesArePlayedInTheOrderGiven) {
 }
 
 }  // namespace
-}  // namespace kudlen::window
+}  // namespace kudlen

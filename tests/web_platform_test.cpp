@@ -1,14 +1,10 @@
-// The web build's own pieces that run natively too: the browser's keys as PC key codes, and the
-// check of a save file brought in by the player.
+// The web build's own pieces that run natively too: the browser's keys as PC key codes.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "keyboard/key_codes.h"
-#include "pet/pet_record.h"
-#include "pet_files.h"
 #include "platform/web/keymap.h"
-#include "platform/web/save_upload.h"
 
 namespace kudlen::web {
 namespace {
@@ -55,28 +51,6 @@ TEST(WebKeyMap, GivesThePcCodes) {
   for (const KeyCase& c : cases) {
     EXPECT_EQ(MapKey(c.key), c.want) << c.key.code << " / " << c.key.key;
   }
-}
-
-using testing::SaveFileBytes;
-using testing::TestPet;
-
-TEST(WebSaveUpload, TakesOnlyWhatTheGameWrites) {
-  const PetRecord placeholder = TestPet(0, 0, 0, 0, {1999, 3, 5});  // a new pet: only the date
-  EXPECT_EQ(CheckSaveFile(SaveFileBytes(placeholder)), "");
-  PetRecord pet = placeholder;
-  pet.Love() = 120;  // out of range, as a save may hold it: the game deals with it
-  pet.Health() = -3;
-  EXPECT_EQ(CheckSaveFile(SaveFileBytes(pet)), "");
-
-  std::vector<uint8_t> longer = SaveFileBytes(pet);
-  longer.push_back(0);
-  EXPECT_NE(CheckSaveFile(longer), "");
-  EXPECT_NE(CheckSaveFile(std::vector<uint8_t>(61, 7)), "");
-  EXPECT_NE(CheckSaveFile({}), "");
-  EXPECT_NE(CheckSaveFile(std::vector<uint8_t>(62, 0)), "");  // no date
-  PetRecord month13 = placeholder;
-  month13.ReckonMonth() = 13;
-  EXPECT_NE(CheckSaveFile(SaveFileBytes(month13)), "");
 }
 
 }  // namespace

@@ -117,8 +117,9 @@ void RunLife(Game& g) {
     // overwritten with a record nobody set up.
     if (!found) LoadAndReckon(g);
   } else {
+    StartNewPet(io, g.record);
     try {
-      StartNewPet(g.p, g.record);
+      FinishGreeting(g.p);
     } catch (const CloseRequested&) {
       // Its one wait is the pause after the new pet is set up: the pet is whole by then.
       g.record_whole = true;

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "files/data_file.h"
 #include "files/word_files.h"
 
 namespace kudlen {
@@ -13,7 +14,9 @@ GraphResult InitGraph(Screen& screen, Services& io, std::string* reason) {
     if (reason) *reason = std::string(kDriverFileName) + " not found in the current directory";
     return GraphResult::kDriverNotFound;
   }
-  const std::optional<DisplayDriver> driver = DisplayDriver::Load(name);
+  const std::optional<std::vector<uint8_t>> bytes = ReadDataFile(name);
+  const std::optional<DisplayDriver> driver =
+      bytes ? DisplayDriver::Parse(*bytes) : std::optional<DisplayDriver>();
   if (!driver) {
     if (reason) *reason = std::string(kDriverFileName) + " is not a valid display driver file";
     return GraphResult::kInvalidDriver;
@@ -33,7 +36,10 @@ void CloseGraph(Services& io) { io.CloseDisplay(); }
 
 std::optional<StrokeFont> LoadFontFile(const std::string& dir) {
   // Names ignore letter case, as for every file of the game.
-  return StrokeFont::Load(dir + "/" + ResolveName(dir, kFontFileName));
+  const std::optional<std::vector<uint8_t>> bytes =
+      ReadDataFile(dir + "/" + ResolveName(dir, kFontFileName));
+  if (!bytes) return std::nullopt;
+  return StrokeFont::Parse(*bytes);
 }
 
 }  // namespace kudlen

@@ -4,14 +4,12 @@
 #include <optional>
 #include <string>
 
+#include "base/game_files.h"
 #include "platform/services.h"
 #include "screen/screen.h"
 #include "screen/stroke_font.h"
 
 namespace kudlen {
-
-constexpr const char* kDriverFileName = "EGAVGA.BGI";
-constexpr const char* kFontFileName = "LITT.CHR";
 
 // How a start of the graphics went.
 enum class GraphResult {
@@ -21,7 +19,8 @@ enum class GraphResult {
   kNoDisplay,       // the platform has no display to show the screen on
 };
 
-// Loads EGAVGA.BGI from the current directory, opens the display with its palette and hands the
+// The graphics start, which reads the two data files (the screen reads no file): loads EGAVGA.BGI
+// from the current directory, opens the display with its palette and hands the
 // screen the stroked font of LITT.CHR (the screen goes without when that file is missing or not
 // a font). Anything but kOk leaves the screen untouched and `reason` (when given) telling why,
 // in a few words for the player.

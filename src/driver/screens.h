@@ -1,5 +1,5 @@
-// The screens that are not the garden: the panel below it, the help page, the opening picture and
-// the ending screen.
+// The screens that are not the garden: the panel below it, the help page, a new pet's greeting, the
+// opening picture and the ending screen.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +40,13 @@ std::span<const scene::Text> HelpTitle();
 std::span<const scene::Text> HelpPage();
 // F1: the help page over the garden until a key, then the garden with the dog at home again.
 void ShowHelpScreen(Platform& p);
+// A new pet's greeting below the garden, in the 8 x 8 font at size 2 (as the life loop sets it):
+// its first line, then a wait of 12 s; once the pet is set up, the rest and a wait of 25 s.
+// Leaves colour 9.
+std::span<const scene::Text> GreetingFirstLine();
+std::span<const scene::Text> GreetingRest();
+void ShowGreeting(Platform& p);
+void FinishGreeting(Platform& p);
 // The title picture. Returns without waiting; leaves colour 0, fill 12.
 void ShowOpeningPicture(Screen& s);
 // The ending screen's message for a cause, its lines in white in the stroked font at size

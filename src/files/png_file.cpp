@@ -6,14 +6,16 @@
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace kudlen {
 
-bool WritePng(const std::string& path, const Screen::Pixels& pixels,
+bool WritePng(const std::string& path, std::span<const uint8_t> pixels, int width, int height,
               const std::array<Rgb, 16>& palette) {
+  if (width <= 0 || height <= 0 || pixels.size() != size_t(width) * size_t(height)) return false;
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
   if (!file) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -27,7 +29,7 @@ bool WritePng(const std::string& path, const Screen::Pixels& pixels,
     return false;
   }
   png_init_io(png, file.get());
-  png_set_IHDR(png, info, Screen::kWidth, Screen::kHeight, 4, PNG_COLOR_TYPE_PALETTE,
+  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 4, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color colours[16];
   for (int i = 0; i < 16; ++i) colours[i] = {palette[i].r, palette[i].g, palette[i].b};
@@ -39,11 +41,12 @@ bool WritePng(const std::string& path, const Screen::Pixels& pixels,
   png_write_info(png, info);
   // Two pixels a byte, the left one in the high half: packed here, 8 at a time (libpng's own
   // packing goes pixel by pixel and costs as much as the compression).
-  std::array<uint8_t, Screen::kWidth / 2> row;
-  for (int y = 0; y < Screen::kHeight; ++y) {
-    const uint8_t* from = &pixels[size_t(y) * Screen::kWidth];
+  std::vector<uint8_t> row(size_t(width + 1) / 2);
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* from = &pixels[size_t(y) * size_t(width)];
+    int x = 0;
     if constexpr (std::endian::native == std::endian::little) {
-      for (int x = 0; x < Screen::kWidth; x += 8) {
+      for (; x + 8 <= width; x += 8) {
         uint64_t v;  // eight pixels, the leftmost in the lowest byte, each below 16
         std::memcpy(&v, from + x, 8);
         // Byte 2k becomes pixel 2k in the high half and pixel 2k + 1 in the low half; then the
@@ -53,9 +56,9 @@ bool WritePng(const std::string& path, const Screen::Pixels& pixels,
         const uint32_t four = uint32_t(pairs | pairs >> 16);
         std::memcpy(&row[x / 2], &four, 4);
       }
-    } else {
-      for (int x = 0; x < Screen::kWidth; x += 2) row[x / 2] = uint8_t(from[x] << 4 | from[x + 1]);
     }
+    for (; x < width; x += 2)
+      row[x / 2] = uint8_t(from[x] << 4 | (x + 1 < width ? from[x + 1] : 0));
     png_write_row(png, row.data());
   }
   png_write_end(png, nullptr);

@@ -89,7 +89,7 @@ std::string ProgramDirectory() {
 std::string FindDataDirectory(const std::string& program_dir, const std::string& built_in) {
   std::vector<std::string> candidates;
   if (!program_dir.empty()) {
-    candidates.push_back(Parent(program_dir) + "/share/kudlen");
+    candidates.push_back(Parent(program_dir) + "/share/" + kGameFolderName);
     candidates.push_back(program_dir);
   }
   candidates.push_back(built_in);
@@ -101,14 +101,14 @@ std::string FindDataDirectory(const std::string& program_dir, const std::string&
 std::string PlayerFolder() {
   // Only an absolute XDG_DATA_HOME counts; a relative one is to be ignored.
   const char* data_home = std::getenv("XDG_DATA_HOME");
-  if (data_home && data_home[0] == '/') return std::string(data_home) + "/kudlen";
+  if (data_home && data_home[0] == '/') return std::string(data_home) + "/" + kGameFolderName;
   const char* home = std::getenv("HOME");
   if (!home || home[0] != '/') {
     const struct passwd* user = getpwuid(getuid());
     home = user ? user->pw_dir : nullptr;
   }
   if (!home || home[0] != '/') return "";
-  return std::string(home) + "/.local/share/kudlen";
+  return std::string(home) + "/.local/share/" + kGameFolderName;
 }
 
 GameFolder ChooseGameFolder(const std::optional<std::string>& dir) {
@@ -156,8 +156,10 @@ const char* ReasonText(FolderReason reason) {
   switch (reason) {
     case FolderReason::kDirOption:
       return "given with --dir";
-    case FolderReason::kCurrentFolder:
-      return "the current directory holds EGAVGA.BGI";
+    case FolderReason::kCurrentFolder: {
+      static const std::string text = std::string("the current directory holds ") + kDriverFileName;
+      return text.c_str();
+    }
     case FolderReason::kPlayerFolder:
       return "the player's own folder";
   }

@@ -3,16 +3,12 @@
 // this picks that directory and, for the player's own folder, puts the data files there.
 #pragma once
 
-#include <array>
 #include <optional>
 #include <string>
 
-#include "driver/graphics.h"
+#include "base/game_files.h"
 
 namespace kudlen::frontend {
-
-// The data files the game reads from its folder, as they are installed.
-constexpr std::array<const char*, 2> kDataFiles = {kDriverFileName, "LITT.CHR"};
 
 // Why a folder was chosen.
 enum class FolderReason {

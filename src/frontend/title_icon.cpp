@@ -1,7 +1,5 @@
 #include "frontend/title_icon.h"
 
-#include <png.h>
-
 #include <cmath>
 #include <memory>
 
@@ -62,22 +60,6 @@ std::vector<uint32_t> TitleIconArgb(int size) {
     argb[i] = 0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
   }
   return argb;
-}
-
-bool WriteIconPng(const std::string& path, const std::vector<uint8_t>& icon, int size,
-                  const std::array<Rgb, 16>& palette) {
-  std::vector<uint8_t> rgba;
-  rgba.reserve(icon.size() * 4);
-  for (uint8_t index : icon) {
-    const Rgb c = palette[index & 15];
-    rgba.insert(rgba.end(), {c.r, c.g, c.b, 0xFF});
-  }
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = png_uint_32(size);
-  image.height = png_uint_32(size);
-  image.format = PNG_FORMAT_RGBA;
-  return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
 }
 
 }  // namespace kudlen::frontend

@@ -2,12 +2,9 @@
 // LEN, on the picture's black, scaled to a square of any size by nearest neighbour.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <string>
 #include <vector>
 
-#include "screen/display_driver.h"
 #include "screen/screen.h"
 
 namespace kudlen::frontend {
@@ -19,9 +16,5 @@ std::vector<uint8_t> TitleIcon(const Screen::Pixels& title, int size);
 // The icon drawn afresh from the title picture in the standard palette, as 32-bit ARGB row by
 // row: the window's icon.
 std::vector<uint32_t> TitleIconArgb(int size);
-
-// Writes the icon as an RGBA PNG; false when the file cannot be written.
-bool WriteIconPng(const std::string& path, const std::vector<uint8_t>& icon, int size,
-                  const std::array<Rgb, 16>& palette);
 
 }  // namespace kudlen::frontend

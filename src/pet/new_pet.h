@@ -1,4 +1,4 @@
-// A new puppy: the greeting, the placeholder save file, the starting values.
+// A new puppy: the placeholder save file and the starting values (driver/screens.h greets it).
 #pragma once
 
 #include "pet/pet_record.h"
@@ -6,11 +6,9 @@
 
 namespace kudlen {
 
-// Greets the player below the garden and waits 12 s.
-void ShowGreeting(Platform& p);
-// Writes the placeholder save file, sets the starting values, completes the greeting, waits 25 s.
-// The values reach the file only at the first Esc; a first game ended otherwise leaves the
-// placeholder, whose pet dies at the next start (docs/fidelity.md).
-void StartNewPet(Platform& p, PetRecord& record);
+// Writes the placeholder save file and sets the starting values, each action's log dated as the
+// clock reads at its turn. The values reach the file only at the first Esc; a first game ended
+// otherwise leaves the placeholder, whose pet dies at the next start (docs/fidelity.md).
+void StartNewPet(Services& io, PetRecord& record);
 
 }  // namespace kudlen

@@ -6,13 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/game_files.h"
 #include "pet/pet_record.h"
 #include "platform/services.h"
 
 namespace kudlen {
-
-// The save file's name as the load, the save and the erase give it.
-inline constexpr const char* kSaveFileName = "kudlen.dat";
 
 // Looks for "Kudlen.dat" in the current directory, then along PATH.
 bool FindSaveFile(Services& io);

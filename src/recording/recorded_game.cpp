@@ -3,7 +3,7 @@
 #include <ctime>
 #include <filesystem>
 
-#include "platform/headless/key_script.h"
+#include "keyboard/key_names.h"
 
 namespace kudlen::recording {
 namespace {
@@ -78,7 +78,7 @@ GameRecorder::GameRecorder(std::string path, RecordedGame game,
 void GameRecorder::Key(uint8_t code, uint8_t second, bool is_break) {
   using namespace std::chrono;
   const auto ms = duration_cast<milliseconds>(steady_clock::now() - start_).count();
-  std::string name = headless::KeyName({{code, second}, is_break, {}});
+  std::string name = KeyName({{code, second}, is_break, {}});
   // The line can be pasted into a shell: a character that a shell's double quotes would not keep
   // as it is goes by its number (always two digits or more here).
   if (name.size() == 1 && std::string_view("\"$`\\!'").find(name[0]) != std::string_view::npos)

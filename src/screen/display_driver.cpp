@@ -1,7 +1,5 @@
 #include "screen/display_driver.h"
 
-#include "files/data_file.h"
-
 namespace kudlen {
 namespace {
 
@@ -44,12 +42,6 @@ std::optional<DisplayDriver> DisplayDriver::Parse(std::span<const uint8_t> b) {
   if (d.width != 640 || d.height != 480) return std::nullopt;
   for (int i = 0; i < 16; ++i) d.palette[i] = {b[10 + 3 * i], b[11 + 3 * i], b[12 + 3 * i]};
   return d;
-}
-
-std::optional<DisplayDriver> DisplayDriver::Load(const std::string& path) {
-  std::optional<std::vector<uint8_t>> bytes = ReadDataFile(path);
-  if (!bytes) return std::nullopt;
-  return Parse(*bytes);
 }
 
 }  // namespace kudlen

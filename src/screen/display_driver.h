@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string>
 #include <vector>
 
 namespace kudlen {
@@ -20,7 +19,8 @@ struct DisplayDriver {
   int height = 480;
   std::array<Rgb, 16> palette{};
 
-  static std::optional<DisplayDriver> Load(const std::string& path);
+  // The driver a file's bytes hold; nullopt when they are not a display driver file. The
+  // graphics start reads the file (driver/graphics.h).
   static std::optional<DisplayDriver> Parse(std::span<const uint8_t> bytes);
   std::vector<uint8_t> Serialize() const;
 };

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "files/data_file.h"
-
 namespace kudlen {
 namespace {
 
@@ -137,12 +135,6 @@ std::optional<StrokeFont> StrokeFont::Parse(std::span<const uint8_t> b) {
   }
   if (next != stroke_count) return std::nullopt;
   return f;
-}
-
-std::optional<StrokeFont> StrokeFont::Load(const std::string& path) {
-  std::optional<std::vector<uint8_t>> bytes = ReadDataFile(path);
-  if (!bytes) return std::nullopt;
-  return Parse(*bytes);
 }
 
 }  // namespace kudlen

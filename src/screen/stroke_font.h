@@ -6,7 +6,6 @@
 #include <functional>
 #include <optional>
 #include <span>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,8 +13,8 @@ namespace kudlen {
 
 class StrokeFont {
  public:
-  // Reads a compiled font; nullopt when the file is missing, unreadable or not a valid font.
-  static std::optional<StrokeFont> Load(const std::string& path);
+  // The font a compiled font file's bytes hold; nullopt when they are not a valid font. The
+  // graphics start reads the file (driver/graphics.h).
   static std::optional<StrokeFont> Parse(std::span<const uint8_t> bytes);
   // The file form of this font, as Parse reads it back.
   std::vector<uint8_t> Serialize() const;

@@ -11,6 +11,7 @@
 #include "care/care_table.h"
 #include "files/word_files.h"
 #include "pet/absence_reckoning.h"
+#include "pet/save_check.h"
 #include "pet/save_file.h"
 
 namespace kudlen::status {
@@ -130,15 +131,13 @@ std::optional<PetRecord> ReadSavedPet(const std::string& game_folder, std::strin
     return std::nullopt;
   }
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.size() < kSaveFileBytes) {
-    *why_none = Printf(
-        "The save file %s holds %zu bytes, not 62: the game stops loading it "
-        "(run-time error 100).",
-        name.c_str(), bytes.size());
+  const std::span<const uint8_t> saved(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                       bytes.size());
+  if (std::string fault = SaveFileFault(saved, SaveCheck::kAsLoaded); !fault.empty()) {
+    *why_none = "The save file " + name + " holds no pet the game loads: " + fault + ".";
     return std::nullopt;
   }
-  return PetRecordFromBytes(std::span<const uint8_t, kSaveFileBytes>(
-      reinterpret_cast<const uint8_t*>(bytes.data()), kSaveFileBytes));
+  return PetRecordFromBytes(saved.first<kSaveFileBytes>());
 }
 
 std::string StatusReport(const std::optional<PetRecord>& saved, const std::string& why_none,

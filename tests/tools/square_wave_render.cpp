@@ -6,14 +6,14 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/window/square_wave.h"
+#include "speaker/square_wave.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr, "usage: %s RATE SAMPLES AT:HERTZ...\n", argv[0]);
     return 2;
   }
-  kudlen::window::SquareWave wave(std::atoi(argv[1]));
+  kudlen::SquareWave wave(std::atoi(argv[1]));
   for (int i = 3; i < argc; ++i) {
     double at = 0;
     int hertz = 0;

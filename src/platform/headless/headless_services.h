@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "keyboard/key_names.h"
 #include "keyboard/keyboard_buffer.h"
-#include "platform/headless/key_script.h"
 #include "platform/services.h"
 #include "screen/ega_palette.h"
 #include "screen/screen.h"

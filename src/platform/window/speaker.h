@@ -20,7 +20,7 @@
 
 #include "platform/window/monotonic_clock.h"
 #include "platform/window/speaker_cone.h"
-#include "platform/window/square_wave.h"
+#include "speaker/square_wave.h"
 
 namespace kudlen::window {
 

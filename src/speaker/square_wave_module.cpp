@@ -1,11 +1,11 @@
 // The window build's speaker sound for the web build's audio worklet (web/speaker_worklet.js):
 // the same square wave, built into a small module of its own that the worklet runs on the audio
 // thread. One wave, rendered a block at a time into a buffer the worklet reads.
-#include "platform/window/square_wave.h"
+#include "speaker/square_wave.h"
 
 namespace {
 
-using kudlen::window::SquareWave;
+using kudlen::SquareWave;
 
 constexpr int kBlock = 128;  // an audio worklet's render quantum
 SquareWave* wave = nullptr;

@@ -1,4 +1,4 @@
-#include "platform/window/square_wave.h"
+#include "speaker/square_wave.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <mutex>
 #include <numbers>
 
-namespace kudlen::window {
+namespace kudlen {
 namespace {
 
 constexpr int kSpan = 2 * SquareWave::kDelay;
@@ -169,4 +169,4 @@ bool SquareWave::quiet() const {
   return !on_ && switches_.empty() && double(rendered_) > last_edge_ + kSpan + 2;
 }
 
-}  // namespace kudlen::window
+}  // namespace kudlen

@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-namespace kudlen::window {
+namespace kudlen {
 
 // The timer's input clock and the pitch it gives for a wanted frequency: the whole divisor
 // nearest to kTimerHz / hertz.
@@ -76,4 +76,4 @@ class SquareWave {
   double last_edge_ = -kNever;
 };
 
-}  // namespace kudlen::window
+}  // namespace kudlen

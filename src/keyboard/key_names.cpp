@@ -1,9 +1,9 @@
-#include "platform/headless/key_script.h"
+#include "keyboard/key_names.h"
 
 #include <charconv>
 #include <map>
 
-namespace kudlen::headless {
+namespace kudlen {
 namespace {
 
 ScriptedKey Plain(int code) { return {CharacterKey(uint8_t(code)), false, {}}; }
@@ -104,4 +104,4 @@ std::optional<std::vector<ScriptedKey>> ParseKeyList(std::string_view list, std:
   return keys;
 }
 
-}  // namespace kudlen::headless
+}  // namespace kudlen

@@ -1,4 +1,5 @@
-// The scripted keys of kudlen-replay: "enter,right@1500,0:59,ctrl+break".
+// The keys by name, as kudlen-replay's --keys and a recorded game write them:
+// "enter,right@1500,0:59,ctrl+break". Every front end and tool that names a key uses these.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 
 #include "keyboard/key_codes.h"
 
-namespace kudlen::headless {
+namespace kudlen {
 
 struct ScriptedKey {
   KeyCodes codes;                // as the keyboard gives them
@@ -24,4 +25,4 @@ std::string KeyName(const ScriptedKey& key);
 // Parses a comma-separated list; on a malformed key gives nullopt and names it in `error`.
 std::optional<std::vector<ScriptedKey>> ParseKeyList(std::string_view list, std::string* error);
 
-}  // namespace kudlen::headless
+}  // namespace kudlen
