@@ -1,6 +1,7 @@
-// "Send to another device": the pet in a link's fragment. A link the page made gives back the
-// same bytes; a link cut short, mistyped or carrying no save file is refused with its reason.
-#include "platform/web/pet_link.h"
+// "Send to another device": the pet in a link's fragment (frontend/pet_link.h). A link the page
+// made gives back the same bytes; a link cut short, mistyped or carrying no save file is refused
+// with its reason.
+#include "frontend/pet_link.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@
 
 #include "pet_files.h"
 
-namespace kudlen::web {
+namespace kudlen::frontend {
 namespace {
 
 using kudlen::testing::SaveFileBytes;
@@ -63,4 +64,4 @@ TEST(PetLink, RefusesWhatIsNotTheLinkOfAPet) {
 }
 
 }  // namespace
-}  // namespace kudlen::web
+}  // namespace kudlen::frontend

@@ -2,21 +2,17 @@
 // greeting, the status line when its numbers change, the help page's lines, the ending's cause.
 // The game's side (frontend/screen_text.cpp) picks the lines from the texts it draws; the lines
 // drawn between two waits of the game make one message.
-'use strict';
-
-(() => {
-  const region = document.getElementById('screen-text');
-  let lines = null;
-  Module.screenText = (line) => {
-    if (lines === null) {
-      lines = [];
-      // The game draws a screen in one go and then waits: that is when the page runs again.
-      queueMicrotask(() => {
-        region.textContent = lines.join('\n');
-        lines = null;
-        window.dispatchEvent(new Event('kudlen-screen-text'));
-      });
-    }
-    lines.push(line);
-  };
-})();
+const region = document.getElementById('screen-text');
+let lines = null;
+Module.screenText = (line) => {
+  if (lines === null) {
+    lines = [];
+    // The game draws a screen in one go and then waits: that is when the page runs again.
+    queueMicrotask(() => {
+      region.textContent = lines.join('\n');
+      lines = null;
+      window.dispatchEvent(new Event('kudlen-screen-text'));
+    });
+  }
+  lines.push(line);
+};

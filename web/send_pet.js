@@ -3,72 +3,87 @@
 // the page shows the incoming pet's report and asks before it replaces the pet kept there; the
 // fragment leaves the address bar as soon as it is read. The link's form and its check are the
 // game's side (platform/web/pet_link.cpp).
-'use strict';
+import {statusOf} from './status_panel.js';
 
-(() => {
-  const page = window.kudlenPage;
-  const box = document.getElementById('send-pet');
-  const field = document.getElementById('send-link');
-  const code = document.getElementById('send-qr');
+const page = window.kudlenPage;
+const box = document.getElementById('send-pet');
+const field = document.getElementById('send-link');
+const code = document.getElementById('send-qr');
 
-  // The fragment this page was opened with, taken out of the address bar at once.
-  const incoming = location.hash.length > 1 ? location.hash.slice(1) : null;
-  if (incoming !== null) history.replaceState(null, '', location.pathname + location.search);
+// The fragment this page was opened with, taken out of the address bar at once.
+const incoming = location.hash.length > 1 ? location.hash.slice(1) : null;
+if (incoming !== null) history.replaceState(null, '', location.pathname + location.search);
 
-  document.getElementById('send').addEventListener('click', () => {
-    const bytes = page.storedSave();
-    if (!page.started() || !bytes) {
-      page.say('There is no save yet: Kudlen is saved when you leave with Esc or close the page.');
-      return;
-    }
-    const fragment = page.withBytes(bytes, (at) => Module.UTF8ToString(Module._kudlen_web_pet_link(at,
-        bytes.length)));
-    const link = location.origin + location.pathname + '#' + fragment;
-    field.value = link;
-    const qr = qrcode(0, 'M');  // Debian's qrcode-generator (qrcode.js)
+// Debian's qrcode-generator (qrcode.js), loaded when a link is first asked for.
+let qrLibrary = null;
+function loadQrLibrary() {
+  qrLibrary ??= new Promise((resolve, reject) => {
+    const script = document.createElement('script');
+    script.src = 'qrcode.js';
+    script.onload = () => resolve(window.qrcode);
+    script.onerror = () => reject(new Error('qrcode.js did not load'));
+    document.head.appendChild(script);
+  });
+  return qrLibrary;
+}
+
+document.getElementById('send').addEventListener('click', async () => {
+  const bytes = page.storedSave();
+  if (!page.started() || !bytes) {
+    page.say('There is no save yet: Kudlen is saved when you leave with Esc or close the page.');
+    return;
+  }
+  const fragment = page.withBytes(bytes, (at) => Module.UTF8ToString(Module._kudlen_web_pet_link(at,
+      bytes.length)));
+  const link = location.origin + location.pathname + '#' + fragment;
+  field.value = link;
+  box.hidden = false;
+  try {
+    const qr = (await loadQrLibrary())(0, 'M');
     qr.addData(link, 'Byte');
     qr.make();
     const image = new Image();
     image.src = qr.createDataURL(4, 16);
     image.alt = '';
     code.replaceChildren(image);
-    box.hidden = false;
-  });
-
-  document.getElementById('copy-link').addEventListener('click', async () => {
-    try {
-      await navigator.clipboard.writeText(field.value);
-      page.say('The link is copied.');
-    } catch (e) {
-      field.select();  // for the player to copy by hand
-      page.say('Copy the selected link by hand.');
-    }
-  });
-
-  async function receive() {
-    let fragment = incoming;
-    try { fragment = decodeURIComponent(incoming); } catch (e) { /* read as it is: refused */ }
-    const n = page.cString(fragment, (f) => Module._kudlen_web_read_link(f));
-    if (n < 0) return;  // not a pet's link
-    if (n === 0) {
-      page.say('This link brings no Kudlen: ' + Module.UTF8ToString(Module._kudlen_web_link_why()) +
-          '. The pet kept here stays as he was.');
-      return;
-    }
-    const at = Module._kudlen_web_link_save();
-    const bytes = Module.HEAPU8.slice(at, at + n);
-    document.getElementById('incoming-report').textContent = window.kudlenStatusOf(bytes);
-    document.getElementById('incoming-question').textContent = page.storedSave() ?
-        'Put him in the place of the pet kept in this browser? That pet is given up.' :
-        'Keep him in this browser?';
-    if (await page.ask(document.getElementById('incoming'))) {
-      page.replacePet(bytes);
-    } else {
-      page.say('The pet kept here stays as he was.');
-    }
+  } catch (e) {
+    code.textContent = 'No QR code here (' + e.message + '): copy the link.';
   }
-  // Once the game runs, and after its code has come to a wait.
-  if (incoming !== null) {
-    window.addEventListener('kudlen-started', () => queueMicrotask(receive), {once: true});
+});
+
+document.getElementById('copy-link').addEventListener('click', async () => {
+  try {
+    await navigator.clipboard.writeText(field.value);
+    page.say('The link is copied.');
+  } catch (e) {
+    field.select();  // for the player to copy by hand
+    page.say('Copy the selected link by hand.');
   }
-})();
+});
+
+async function receive() {
+  let fragment = incoming;
+  try { fragment = decodeURIComponent(incoming); } catch (e) { /* read as it is: refused */ }
+  const n = page.cString(fragment, (f) => Module._kudlen_web_read_link(f));
+  if (n < 0) return;  // not a pet's link
+  if (n === 0) {
+    page.say('This link brings no Kudlen: ' + Module.UTF8ToString(Module._kudlen_web_link_why()) +
+        '. The pet kept here stays as he was.');
+    return;
+  }
+  const at = Module._kudlen_web_link_save();
+  const bytes = Module.HEAPU8.slice(at, at + n);
+  document.getElementById('incoming-report').textContent = statusOf(bytes);
+  document.getElementById('incoming-question').textContent = page.storedSave() ?
+      'Put him in the place of the pet kept in this browser? That pet is given up.' :
+      'Keep him in this browser?';
+  if (await page.ask(document.getElementById('incoming'))) {
+    page.replacePet(bytes);
+  } else {
+    page.say('The pet kept here stays as he was.');
+  }
+}
+// Once the game runs, and after its code has come to a wait.
+if (incoming !== null) {
+  window.addEventListener('kudlen-started', () => queueMicrotask(receive), {once: true});
+}

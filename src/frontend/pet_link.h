@@ -1,6 +1,6 @@
-// "Send to another device": the pet's save file in a link's fragment, which browsers never send
-// to a server, so that a pet moves between browsers without an account. The fragment is
-// "pet=" and the 62 bytes in base64url, then "." and the bytes' CRC-32 in base64url, so that a
+// The page's "Send to another device": the pet's save file in a link's fragment, which browsers
+// never send to a server, so that a pet moves between browsers without an account. The fragment
+// is "pet=" and the 62 bytes in base64url, then "." and the bytes' CRC-32 in base64url, so that a
 // link cut short or mistyped is refused instead of read as another pet.
 #pragma once
 
@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kudlen::web {
+namespace kudlen::frontend {
 
 // The fragment (without the "#") that carries `save`.
 std::string PetLinkFragment(std::span<const uint8_t> save);
@@ -25,4 +25,4 @@ struct LinkedPet {
 // nullopt when the fragment carries no pet (an ordinary visit).
 std::optional<LinkedPet> PetFromLinkFragment(std::string_view fragment);
 
-}  // namespace kudlen::web
+}  // namespace kudlen::frontend
