@@ -14,7 +14,7 @@ PACKAGE_PACKAGES := $(PLAY_PACKAGES) dpkg-dev file lintian
 PACKAGES := $(PACKAGE_PACKAGES) libx11-dev libxdamage-dev libxfixes-dev libgtest-dev libbenchmark-dev \
             xvfb xauth xdotool x11-apps imagemagick sox \
             desktop-file-utils appstream groff-base \
-            emscripten chromium clang libclang-rt-dev node-qrcode-generator zbar-tools
+            emscripten chromium clang libclang-rt-dev node-qrcode-generator zbar-tools faketime
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 # The checking builds, each in its own folder with only what its tests run: the unit and replay
