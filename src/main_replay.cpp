@@ -16,8 +16,8 @@
 #include "files/output_file.h"
 #include "files/png_file.h"
 #include "files/process_start.h"
-#include "frontend/screen_text.h"
 #include "frontend/title_icon.h"
+#include "page/screen_text.h"
 #include "pet/save_file.h"
 #include "platform/headless/headless_services.h"
 #include "recording/recorded_game.h"
@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
       std::fclose);
   if (!screen_text.empty() && !text_file)
     return Fail("cannot write the screen's text " + screen_text + ": " + why);
-  kudlen::frontend::ScreenText reader([&](std::string_view line) {
+  kudlen::page::ScreenText reader([&](std::string_view line) {
     std::fprintf(text_file.get(), "%.*s\n", int(line.size()), line.data());
   });
   if (text_file)

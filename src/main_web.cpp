@@ -11,8 +11,8 @@
 #include "base/game_files.h"
 #include "driver/game.h"
 #include "files/local_time.h"
-#include "frontend/pet_link.h"
-#include "frontend/screen_text.h"
+#include "page/pet_link.h"
+#include "page/screen_text.h"
 #include "pet/save_check.h"
 #include "platform/web/browser.h"
 #include "platform/web/web_services.h"
@@ -25,7 +25,7 @@ namespace {
 const std::string kGameFolder = std::string("/") + kudlen::kGameFolderName;
 
 kudlen::web::WebServices* services = nullptr;
-std::optional<kudlen::frontend::LinkedPet> linked_pet;  // the last link read
+std::optional<kudlen::page::LinkedPet> linked_pet;  // the last link read
 
 // The texts the game draws, line by line, to the page's text for screen readers (live_text.js).
 EM_JS(void, kudlen_web_screen_text, (const char* line), {
@@ -86,14 +86,14 @@ EMSCRIPTEN_KEEPALIVE const char* kudlen_web_status(const uint8_t* bytes, int siz
 // "Send to another device": the fragment of the link that carries the save file's `size` bytes.
 EMSCRIPTEN_KEEPALIVE const char* kudlen_web_pet_link(const uint8_t* bytes, int size) {
   static std::string fragment;
-  fragment = kudlen::frontend::PetLinkFragment({bytes, size_t(size)});
+  fragment = kudlen::page::PetLinkFragment({bytes, size_t(size)});
   return fragment.c_str();
 }
 
 // Reads a link's fragment: -1 when it carries no pet, 0 when it is refused (kudlen_web_link_why
 // says why), else the size of the save it carries (at kudlen_web_link_save).
 EMSCRIPTEN_KEEPALIVE int kudlen_web_read_link(const char* fragment) {
-  linked_pet = kudlen::frontend::PetFromLinkFragment(fragment);
+  linked_pet = kudlen::page::PetFromLinkFragment(fragment);
   if (!linked_pet) return -1;
   return linked_pet->why.empty() ? int(linked_pet->save.size()) : 0;
 }
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
   } else {
     static kudlen::Screen screen;
     static kudlen::web::WebServices io(keep_speaker_log);
-    static kudlen::frontend::ScreenText reader(
+    static kudlen::page::ScreenText reader(
         [](std::string_view line) { kudlen_web_screen_text(std::string(line).c_str()); });
     screen.SetTextListener([](int x, int y, std::string_view text) { reader.Drawn(x, y, text); });
     services = &io;

@@ -1,7 +1,7 @@
-// "Send to another device": the pet in a link's fragment (frontend/pet_link.h). A link the page
+// "Send to another device": the pet in a link's fragment (page/pet_link.h). A link the page
 // made gives back the same bytes; a link cut short, mistyped or carrying no save file is refused
 // with its reason.
-#include "frontend/pet_link.h"
+#include "page/pet_link.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "pet_files.h"
 
-namespace kudlen::frontend {
+namespace kudlen::page {
 namespace {
 
 using kudlen::testing::SaveFileBytes;
@@ -64,4 +64,4 @@ TEST(PetLink, RefusesWhatIsNotTheLinkOfAPet) {
 }
 
 }  // namespace
-}  // namespace kudlen::frontend
+}  // namespace kudlen::page

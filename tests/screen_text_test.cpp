@@ -1,7 +1,7 @@
-// The page's text for screen readers (frontend/screen_text.h), from what the game draws: the
+// The page's text for screen readers (page/screen_text.h), from what the game draws: the
 // status line once per change of its numbers, the panel's fixed labels never, every other text a
 // line, as the game's own tables have them.
-#include "frontend/screen_text.h"
+#include "page/screen_text.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,7 @@ std::string StatusWords(const PetRecord& pet) {
 
 TEST(ScreenTextTest, TheStatusLineOncePerChangeAndNeverThePanelsLabels) {
   std::vector<std::string> said;
-  frontend::ScreenText reader([&](std::string_view line) { said.emplace_back(line); });
+  page::ScreenText reader([&](std::string_view line) { said.emplace_back(line); });
   Screen screen;
   screen.SetTextListener([&](int x, int y, std::string_view t) { reader.Drawn(x, y, t); });
   PetRecord pet = TestPet(7, 42, 9, 1);

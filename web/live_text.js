@@ -1,6 +1,6 @@
 // What the game writes on its screen, as text for screen readers, in a polite live region: the
 // greeting, the status line when its numbers change, the help page's lines, the ending's cause.
-// The game's side (frontend/screen_text.cpp) picks the lines from the texts it draws; the lines
+// The game's side (page/screen_text.cpp) picks the lines from the texts it draws; the lines
 // drawn between two waits of the game make one message.
 const region = document.getElementById('screen-text');
 let lines = null;

@@ -15,8 +15,10 @@ namespace kudlen {
 // Looks for "Kudlen.dat" in the current directory, then along PATH.
 bool FindSaveFile(Services& io);
 void LoadPetRecord(PetRecord& record);
-// True when `path` is the save file (under any spelling or link) or would be taken for it.
+// True when `path` is the save file (under any spelling or link) or would be taken for it: of the
+// current directory, or of the game folder `folder`.
 bool IsSaveFile(const std::string& path);
+bool IsSaveFileIn(const std::string& folder, const std::string& path);
 void WritePetRecord(const PetRecord& record, std::string_view name);
 void SavePetRecord(const PetRecord& record);
 // N in the menu: the file is deleted.

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kudlen::frontend {
+namespace kudlen::page {
 
 class ScreenText {
  public:
@@ -25,4 +25,4 @@ class ScreenText {
   std::string last_status_;                // the last status line said
 };
 
-}  // namespace kudlen::frontend
+}  // namespace kudlen::page

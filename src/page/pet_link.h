@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kudlen::frontend {
+namespace kudlen::page {
 
 // The fragment (without the "#") that carries `save`.
 std::string PetLinkFragment(std::span<const uint8_t> save);
@@ -25,4 +25,4 @@ struct LinkedPet {
 // nullopt when the fragment carries no pet (an ordinary visit).
 std::optional<LinkedPet> PetFromLinkFragment(std::string_view fragment);
 
-}  // namespace kudlen::frontend
+}  // namespace kudlen::page

@@ -1,10 +1,10 @@
-#include "frontend/screen_text.h"
+#include "page/screen_text.h"
 
 #include <algorithm>
 
 #include "driver/screens.h"
 
-namespace kudlen::frontend {
+namespace kudlen::page {
 namespace {
 
 bool Among(std::span<const scene::Text> texts, int x, int y, std::string_view text) {
@@ -47,4 +47,4 @@ void ScreenText::Drawn(int x, int y, std::string_view text) {
   if (!line.empty()) say_(line);
 }
 
-}  // namespace kudlen::frontend
+}  // namespace kudlen::page

@@ -1,10 +1,10 @@
-#include "frontend/pet_link.h"
+#include "page/pet_link.h"
 
 #include <array>
 
 #include "pet/save_check.h"
 
-namespace kudlen::frontend {
+namespace kudlen::page {
 namespace {
 
 constexpr std::string_view kPrefix = "pet=";
@@ -75,4 +75,4 @@ std::optional<LinkedPet> PetFromLinkFragment(std::string_view fragment) {
   return LinkedPet{*save, ""};
 }
 
-}  // namespace kudlen::frontend
+}  // namespace kudlen::page
