@@ -72,13 +72,35 @@ function desktopStatus(name, save, clock) {
     '--status'], {encoding: 'utf8', env: {...process.env, TZ: ZONE}});
 }
 
+// `kudlen --calendar -` on `save` with the local clock at `clock`.
+function desktopCalendar(name, save, clock) {
+  return execFileSync('faketime', [clock, join(buildDir, 'kudlen'), '--dir', gameDir(name, save),
+    '--calendar', '-'], {encoding: 'utf8', env: {...process.env, TZ: ZONE}});
+}
+
+// What `kudlen --remind` sends on `save` at `clock` (and prints once sent): its summary and body,
+// on a session bus of its own with a stand-in for the desktop's notification service.
+function desktopReminder(name, save, clock) {
+  const script = `"$1" > "$2" 2>&1 & service=$!
+    for _ in $(seq 100); do grep -q ready "$2" && break; sleep 0.1; done
+    TZ=${ZONE} faketime "$3" "$4" --dir "$5" --remind; code=$?
+    kill $service; exit $code`;
+  const [summary, ...body] = execFileSync('dbus-run-session', ['--', 'bash', '-c', script,
+    'reminder', join(buildDir, 'kudlen-notification-service'), join(scratch, name + '.service'),
+    clock, join(buildDir, 'kudlen'), gameDir(name, save)],
+  {encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore']}).trimEnd().split('\n');
+  return {summary, body: body.join('\n')};
+}
+
 const hex = (bytes) => Buffer.from(bytes).toString('hex');
 
 // ---- The page ----
 
-// A fresh browser profile on the page's clock from `clock` (paused there), with `save` stored.
-async function openPage(save, clock = START, path = '') {
+// A fresh browser profile on the page's clock from `clock` (paused there), with `save` stored;
+// `setUp(context)` before the page opens.
+async function openPage(save, clock = START, path = '', setUp = async () => {}) {
   const context = await browser.newContext({timezoneId: ZONE});
+  await setUp(context);
   const at = Date.parse(clock.replace(' ', 'T') + 'Z');
   await context.clock.install({time: at - 1000});
   if (save) {
@@ -161,6 +183,32 @@ test('the status panel says what kudlen --status says, before and after a game',
       await page.evaluate(() => Date.now()));
   assert.match(await panel(page), /at 11:00\n/);
   assert.equal(await panel(page), desktopStatus('status-hour', after, hourLater));
+  await page.context().close();
+});
+
+test('the calendar and the reminders are those of the desktop game', async () => {
+  // A notification as the page makes it, caught instead of shown.
+  const page = await openPage(pet, START, '', (context) => context.addInitScript(() => {
+    window.notified = [];
+    window.Notification = class {
+      static permission = 'default';
+      static async requestPermission() { return (window.Notification.permission = 'granted'); }
+      constructor(summary, options) { window.notified.push({summary, body: options.body}); }
+    };
+  }));
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#calendar')]);
+  assert.equal(download.suggestedFilename(), 'kudlen.ics');
+  assert.equal(readFileSync(await download.path(), 'utf8'),
+      desktopCalendar('calendar', pet, await pageClock(page)));
+
+  // At 10:30 play, clean and wash are in their good hours; feed's begins at 11:00.
+  await page.click('#remind');
+  assert.equal(await page.locator('#remind').getAttribute('aria-pressed'), 'true');
+  await page.clock.runFor(29 * 60 * 1000);
+  assert.deepEqual(await page.evaluate(() => window.notified), [], 'nothing before the hour');
+  await page.clock.runFor(2 * 60 * 1000);
+  assert.deepEqual(await page.evaluate(() => window.notified),
+      [desktopReminder('reminder', pet, `${TODAY} 11:00:01`)], 'the reminder at 11:00');
   await page.context().close();
 });
 
