@@ -2,8 +2,8 @@
 // browsers never send to a server), to copy or to scan as a QR code. Opened in another browser,
 // the page shows the incoming pet's report and asks before it replaces the pet kept there; the
 // fragment leaves the address bar as soon as it is read. The link's form and its check are the
-// game's side (platform/web/pet_link.cpp).
-import {statusOf} from './status_panel.js';
+// game's side (page/pet_link.cpp, in the page's second program).
+import * as status from './status_module.js';
 
 const page = window.kudlenPage;
 const box = document.getElementById('send-pet');
@@ -16,16 +16,6 @@ if (incoming !== null) history.replaceState(null, '', location.pathname + locati
 
 // Debian's qrcode-generator (qrcode.js), loaded when a link is first asked for.
 let qrLibrary = null;
-function loadQrLibrary() {
-  qrLibrary ??= new Promise((resolve, reject) => {
-    const script = document.createElement('script');
-    script.src = 'qrcode.js';
-    script.onload = () => resolve(window.qrcode);
-    script.onerror = () => reject(new Error('qrcode.js did not load'));
-    document.head.appendChild(script);
-  });
-  return qrLibrary;
-}
 
 document.getElementById('send').addEventListener('click', async () => {
   const bytes = page.storedSave();
@@ -33,13 +23,12 @@ document.getElementById('send').addEventListener('click', async () => {
     page.say('There is no save yet: Kudlen is saved when you leave with Esc or close the page.');
     return;
   }
-  const fragment = page.withBytes(bytes, (at) => Module.UTF8ToString(Module._kudlen_web_pet_link(at,
-      bytes.length)));
+  const fragment = await status.petLink(bytes);
   const link = location.origin + location.pathname + '#' + fragment;
   field.value = link;
   box.hidden = false;
   try {
-    const qr = (await loadQrLibrary())(0, 'M');
+    const qr = (await (qrLibrary ??= status.loadScript('qrcode.js', 'qrcode')))(0, 'M');
     qr.addData(link, 'Byte');
     qr.make();
     const image = new Image();
@@ -64,26 +53,21 @@ document.getElementById('copy-link').addEventListener('click', async () => {
 async function receive() {
   let fragment = incoming;
   try { fragment = decodeURIComponent(incoming); } catch (e) { /* read as it is: refused */ }
-  const n = page.cString(fragment, (f) => Module._kudlen_web_read_link(f));
-  if (n < 0) return;  // not a pet's link
-  if (n === 0) {
-    page.say('This link brings no Kudlen: ' + Module.UTF8ToString(Module._kudlen_web_link_why()) +
-        '. The pet kept here stays as he was.');
+  const linked = await status.readLink(fragment);
+  if (!linked) return;  // not a pet's link
+  if (linked.why) {
+    page.say('This link brings no Kudlen: ' + linked.why + '. The pet kept here stays as he was.');
     return;
   }
-  const at = Module._kudlen_web_link_save();
-  const bytes = Module.HEAPU8.slice(at, at + n);
-  document.getElementById('incoming-report').textContent = statusOf(bytes);
+  document.getElementById('incoming-report').textContent = await status.report(linked.save);
   document.getElementById('incoming-question').textContent = page.storedSave() ?
       'Put him in the place of the pet kept in this browser? That pet is given up.' :
       'Keep him in this browser?';
   if (await page.ask(document.getElementById('incoming'))) {
-    page.replacePet(bytes);
+    page.replacePet(linked.save);
   } else {
     page.say('The pet kept here stays as he was.');
   }
 }
-// Once the game runs, and after its code has come to a wait.
-if (incoming !== null) {
-  window.addEventListener('kudlen-started', () => queueMicrotask(receive), {once: true});
-}
+// Read once the game runs (the status program loads then).
+if (incoming !== null) receive();

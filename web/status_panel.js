@@ -1,34 +1,24 @@
 // The panel under the picture: the status report of the pet kept in this browser, as
 // `kudlen --status` prints it (the same C++ code, status/, on the stored save's bytes and the
 // browser's local date and time), refreshed when the game shows something new, when the stored
-// save changes and at every full hour; the calendar of the good hours to download; and, with the
+// save changes and at every full hour, while it is on the screen; the calendar of the good hours to download; and, with the
 // player's permission, a notification at the start of the next good hour while the page is open.
+import * as status from './status_module.js';
+
 const page = window.kudlenPage;
 const report = document.getElementById('status-report');
 
-// The game's answer on `bytes` (a save file's, or none) now: call(at, size) of its export.
-function answer(bytes, call) {
-  const data = bytes || new Uint8Array(0);
-  return page.withBytes(data, (at) => call(at, data.length));
-}
-const text = (pointer) => Module.UTF8ToString(pointer);
-
-// The report on `bytes` (a save file's, or none) now.
-export function statusOf(bytes) {
-  return answer(bytes, (at, n) => text(Module._kudlen_web_status(at, n)));
-}
-
-// Made once the game's code has run its course to a wait: the events come while it runs (the
-// save is stored as the game closes its file).
+// Made once the game's code has come to a wait: the events come while it runs (the save is
+// stored as the game closes its file).
 let queued = false;
+let shown = false;  // the panel is on the screen (the page is scrolled to it)
 function refresh() {
-  if (queued) return;
+  scheduleReminder();
+  if (queued || !shown || !page.started()) return;
   queued = true;
-  queueMicrotask(() => {
+  queueMicrotask(async () => {
     queued = false;
-    if (!page.started()) return;
-    report.textContent = statusOf(page.storedSave());
-    scheduleReminder();
+    report.textContent = await status.report(page.storedSave());
   });
 }
 
@@ -46,16 +36,19 @@ function everyHour() {
 // ---- The calendar: the same file as `kudlen --calendar` makes, for the next week ----
 
 const CALENDAR_DAYS = 7;
-document.getElementById('calendar').addEventListener('click', (e) => {
-  if (!page.started()) {
-    e.preventDefault();
+const calendarLink = document.getElementById('calendar');
+calendarLink.addEventListener('click', async (e) => {
+  if (calendarLink.dataset.ready) {  // the file made just now
+    delete calendarLink.dataset.ready;
     return;
   }
-  const ics = answer(page.storedSave(), (at, n) => text(Module._kudlen_web_calendar(at, n,
-      CALENDAR_DAYS)));
-  const link = e.currentTarget;
-  link.href = URL.createObjectURL(new Blob([ics], {type: 'text/calendar'}));
-  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  e.preventDefault();
+  if (!page.started()) return;
+  const ics = await status.calendar(page.storedSave(), CALENDAR_DAYS);
+  calendarLink.href = URL.createObjectURL(new Blob([ics], {type: 'text/calendar'}));
+  setTimeout(() => URL.revokeObjectURL(calendarLink.href), 10000);
+  calendarLink.dataset.ready = '1';
+  calendarLink.click();
 });
 
 // ---- Reminders: a notification at the start of each good hour, while the page is open ----
@@ -65,23 +58,21 @@ let reminding = false;
 let reminderTimer = null;
 let reminderAt = null;  // when reminderTimer fires, in ms since the epoch
 
-function remindNow() {
-  const [summary, ...body] = answer(page.storedSave(), (at, n) => text(Module._kudlen_web_reminder(at,
-      n))).split('\n');
-  if (summary) new Notification(summary, {body: body.join('\n'), icon: 'icon-192.png', tag: 'kudlen'});
+async function remindNow() {
+  const r = await status.reminder(page.storedSave());
+  if (r) new Notification(r.summary, {body: r.body, icon: 'icon-192.png', tag: 'kudlen'});
 }
 
 // The next start of a good hour, from the stored save; at it, the reminder of that moment (made
 // then, so that it says what holds then). A start already waited for stays, when it comes first.
-function scheduleReminder() {
+async function scheduleReminder() {
   if (!reminding) {
     clearTimeout(reminderTimer);
     reminderTimer = reminderAt = null;
     return;
   }
-  if (!page.started()) return;
-  const hours = answer(page.storedSave(), (at, n) => Module._kudlen_web_next_good_hour(at, n));
-  if (hours < 0) return;
+  const hours = await status.nextGoodHour(page.storedSave());
+  if (hours < 0 || !reminding) return;
   const when = new Date();
   when.setHours(hours, 0, 1, 0);  // hours past today's midnight: setHours carries into the days
   if (reminderAt !== null && reminderAt > Date.now() && reminderAt <= when.getTime()) return;
@@ -117,4 +108,8 @@ window.addEventListener('kudlen-started', refresh);
 window.addEventListener('kudlen-stored', refresh);
 window.addEventListener('kudlen-screen-text', refresh);
 document.addEventListener('visibilitychange', () => { if (!document.hidden) refresh(); });
+new IntersectionObserver((entries) => {
+  shown = entries.some((e) => e.isIntersecting);
+  refresh();
+}).observe(report);
 everyHour();

@@ -133,7 +133,14 @@ async function pageClock(page) {
 }
 
 const stored = (page) => page.evaluate(() => localStorage.getItem('kudlen.dat'));
-const panel = (page) => page.locator('#status-report').textContent();
+// The status panel, once on the screen, comes to read `expected`.
+async function expectPanel(page, expected, what) {
+  const report = page.locator('#status-report');
+  await report.scrollIntoViewIfNeeded();
+  await page.waitForFunction((text) => document.getElementById('status-report').textContent === text,
+      expected, {timeout: 10000}).catch(() => {});
+  assert.equal(await report.textContent(), expected, what);
+}
 const screenText = async (page) => (await page.evaluate(() => window.screenTextSaid))
     .flatMap((message) => message.split('\n'));
 
@@ -165,7 +172,7 @@ after(async () => {
 
 test('the status panel says what kudlen --status says, before and after a game', async () => {
   const page = await openPage(pet);
-  assert.equal(await panel(page), desktopStatus('status-before', pet, START));
+  await expectPanel(page, desktopStatus('status-before', pet, START), 'at the start');
   // The title, the menu, a cure and a play (their animations run on the page's clock), Esc.
   await press(page, 'Space', 1000);
   await press(page, 'ArrowRight');
@@ -175,14 +182,13 @@ test('the status panel says what kudlen --status says, before and after a game',
   await press(page, 'Escape', 10000);
   const after = replaySave('status-after', pet, START, 'space,right,enter,right,enter,esc');
   assert.equal(await stored(page), hex(after), 'the save the game left');
-  assert.equal(await panel(page), desktopStatus('status-after', after, await pageClock(page)));
+  await expectPanel(page, desktopStatus('status-after', after, await pageClock(page)), 'after Esc');
 
   // At the next full hour the report is made anew.
   const hourLater = '2026-03-05 11:00:01';
   await page.clock.runFor(Date.parse(hourLater.replace(' ', 'T') + 'Z') -
       await page.evaluate(() => Date.now()));
-  assert.match(await panel(page), /at 11:00\n/);
-  assert.equal(await panel(page), desktopStatus('status-hour', after, hourLater));
+  await expectPanel(page, desktopStatus('status-hour', after, hourLater), 'at the full hour');
   await page.context().close();
 });
 
