@@ -37,7 +37,7 @@ class WebBackend : public contract::Backend {
   // A keydown of a small letter or F1 on the page, at once or `ms` from now.
   static void Dispatch(KeyCodes key, int ms) {
     const bool f1 = key.code == 0 && key.second == kKeyF1;
-    // JavaScript, whose arrow (=>) clang-format would part.
+    // Not formatted: the JavaScript inside is no C++ (clang-format would part an arrow's "=>").
     // clang-format off
     EM_ASM({
       const key = $0 ? 'F1' : String.fromCharCode($1);
