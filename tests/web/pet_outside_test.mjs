@@ -12,25 +12,12 @@ import assert from 'node:assert/strict';
 import {execFileSync, spawnSync} from 'node:child_process';
 import {cpSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
-import {delimiter, join, resolve} from 'node:path';
+import {join, resolve} from 'node:path';
 import {startServer} from '../../tools/serve_web.mjs';
+import {CHROMIUM_ARGS, chromiumDriver, findChromium} from './browser.mjs';
 
 const [buildDir, siteDir] = process.argv.slice(2).map((p) => resolve(p));
-if (!existsSync(join(siteDir, 'kudlen.wasm'))) {
-  console.log(`web test skipped: no web build in ${siteDir} (make web)`);
-  process.exit(77);
-}
-let chromium;
-try {
-  ({chromium} = await import('playwright-core'));
-} catch {
-  console.log('web test skipped: playwright-core is not installed (make web-test-deps)');
-  process.exit(77);
-}
-
-function onPath(name) {
-  return (process.env.PATH || '').split(delimiter).map((d) => join(d, name)).find(existsSync);
-}
+const chromium = await chromiumDriver('pet outside test', join(siteDir, 'kudlen.wasm'));
 
 // Every clock here is local time in one zone, for the page and for the programs alike.
 const ZONE = 'UTC';
@@ -157,11 +144,9 @@ let pet;  // yesterday's new pet, saved
 before(async () => {
   pet = replaySave('pet', null, '2026-03-04 12:00:00', 'space,esc');
   server = await startServer(siteDir);
-  browser = await chromium.launch({
-    executablePath: process.env.KUDLEN_CHROMIUM || onPath('chromium') || onPath('chromium-browser'),
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
-  });
+  const executablePath = findChromium();
+  assert.ok(executablePath, 'no chromium on PATH (make deps), nor KUDLEN_CHROMIUM');
+  browser = await chromium.launch({executablePath, args: CHROMIUM_ARGS});
 });
 
 after(async () => {
