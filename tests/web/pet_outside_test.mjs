@@ -69,13 +69,13 @@ function desktopCalendar(name, save, clock) {
 // on a session bus of its own with a stand-in for the desktop's notification service.
 function desktopReminder(name, save, clock) {
   const script = `"$1" > "$2" 2>&1 & service=$!
-    for _ in $(seq 100); do grep -q ready "$2" && break; sleep 0.1; done
+    for _ in $(seq 300); do grep -q ready "$2" && break; sleep 0.1; done
     TZ=${ZONE} faketime "$3" "$4" --dir "$5" --remind; code=$?
     kill $service; exit $code`;
   const [summary, ...body] = execFileSync('dbus-run-session', ['--', 'bash', '-c', script,
     'reminder', join(buildDir, 'kudlen-notification-service'), join(scratch, name + '.service'),
     clock, join(buildDir, 'kudlen'), gameDir(name, save)],
-  {encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore']}).trimEnd().split('\n');
+  {encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe']}).trimEnd().split('\n');
   return {summary, body: body.join('\n')};
 }
 
