@@ -15,8 +15,11 @@ export function makePicture(canvas) {
   const source = new OffscreenCanvas(WIDTH, HEIGHT);
   const sourceContext = source.getContext('2d', {alpha: false});
   let context = canvas.getContext('2d', {alpha: false});
+  let frame = 0;  // a frame asked for, to enlarge the newest picture onto the canvas
 
   function draw() {
+    if (frame) cancelAnimationFrame(frame);
+    frame = 0;
     context.imageSmoothingEnabled = false;
     context.drawImage(source, 0, 0, canvas.width, canvas.height);
   }
@@ -68,10 +71,16 @@ export function makePicture(canvas) {
 
   return {
     fit,
-    // Puts a 640 x 480 picture, four bytes a pixel, on the canvas.
+    // Takes a 640 x 480 picture, four bytes a pixel. It is enlarged onto the canvas at the next
+    // display frame, once however many pictures came since the last (the falling food brings one
+    // every 2 ms), or at once with flush().
     show(rgba) {
       sourceContext.putImageData(new ImageData(rgba, WIDTH, HEIGHT), 0, 0);
-      draw();
+      if (!frame) frame = requestAnimationFrame(draw);
+    },
+    // The newest picture on the canvas now: the game waits for a key, or has ended.
+    flush() {
+      if (frame) draw();
     },
     usable: () => !!context,
   };
