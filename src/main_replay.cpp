@@ -18,6 +18,7 @@
 #include "files/process_start.h"
 #include "frontend/command_line.h"
 #include "frontend/title_icon.h"
+#include "page/screen_text.h"
 #include "pet/save_file.h"
 #include "platform/headless/headless_services.h"
 #include "recording/recorded_game.h"
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
   kudlen::PrepareProcess();
 
   // Parse.
-  std::string dir = ".", clock, keys, screenshot, shots, tones, play, fault_trace;
+  std::string dir = ".", clock, keys, screenshot, shots, tones, screen_text, play, fault_trace;
   std::vector<int64_t> moments;
   int icon_size = 0;
   bool have_clock = false, help = false, version = false;
@@ -109,6 +110,10 @@ int main(int argc, char** argv) {
        "the speaker log: \"MS on HZ\" and \"MS off\" lines (by its old name,\n"
        "--tones FILE)",
        frontend::StoreText(tones), "--tones"},
+      {"--screen-text", "FILE",
+       "what the game writes on its screen, a line each, as the page says it\n"
+       "to a screen reader",
+       frontend::StoreText(screen_text)},
       {"--fault", "CALL:N:E",
        "for tests: the N-th open, read, write, fsync, rename or unlink of the\n"
        "file services fails with errno E, or with E \"exit\" the run ends there\n"
@@ -172,6 +177,7 @@ int main(int argc, char** argv) {
   screenshot = Absolute(screenshot);
   shots = Absolute(shots);
   tones = Absolute(tones);
+  screen_text = Absolute(screen_text);
   if (chdir(dir.c_str()) != 0) return Fail("cannot enter directory " + dir);
   if (!shots.empty() && access(shots.c_str(), W_OK | X_OK) != 0)
     return Fail("cannot write into " + shots + ": " + std::strerror(errno));
@@ -191,6 +197,16 @@ int main(int argc, char** argv) {
   if (!tones.empty() && !tone_file)
     return Fail("cannot write the speaker log " + tones + ": " + why);
   io.StreamToneLog(tone_file.get());
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> text_file(
+      screen_text.empty() ? nullptr : kudlen::OpenOutputFile(screen_text, kudlen::IsSaveFile, &why),
+      std::fclose);
+  if (!screen_text.empty() && !text_file)
+    return Fail("cannot write the screen's text " + screen_text + ": " + why);
+  kudlen::page::ScreenText reader([&](std::string_view line) {
+    std::fprintf(text_file.get(), "%.*s\n", int(line.size()), line.data());
+  });
+  if (text_file)
+    screen.SetTextListener([&](int x, int y, std::string_view text) { reader.Drawn(x, y, text); });
   int code = kudlen::RunGame(screen, io, "kudlen-replay");
   io.FinishShots();
   if (!io.failed_shot().empty()) code = Fail("cannot write " + io.failed_shot());
@@ -203,5 +219,8 @@ int main(int argc, char** argv) {
   if (!shot_written) code = Fail("cannot write " + screenshot);
   if (tone_file && (!io.tone_log_written() || std::fclose(tone_file.release()) != 0))
     code = Fail("cannot write the speaker log " + tones);
+  screen.SetTextListener(nullptr);
+  if (text_file && std::fclose(text_file.release()) != 0)
+    code = Fail("cannot write the screen's text " + screen_text);
   return code;
 }
