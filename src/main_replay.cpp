@@ -5,21 +5,23 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "driver/game.h"
 #include "files/file_faults.h"
+#include "files/folder_lock.h"
 #include "files/output_file.h"
 #include "files/png_file.h"
 #include "files/process_start.h"
-#include "pet/save_file.h"
+#include "frontend/game_folder.h"
+#include "frontend/game_outputs.h"
 #include "frontend/title_icon.h"
 #include "platform/headless/headless_services.h"
-#include "recording/recorded_game.h"
+#include "recording/play_setup.h"
 
 namespace {
 
@@ -43,7 +45,10 @@ constexpr const char* kUsage =
     "  --fault-trace FILE  for tests: every such call, one \"CALL NAME\" line each\n"
     "  --icon SIZE       --screenshot is the game's SIZE x SIZE icon, made from the title\n"
     "                    picture that a run without keys ends on\n"
-    "  --play FILE       the clock and the keys of a game recorded with kudlen --record FILE\n"
+    "  --play FILE       the game recorded with kudlen --record FILE: its clock, its keys, and\n"
+    "                    the save it started from, which DIR is given (missing data files are\n"
+    "                    copied in too); a DIR that holds another save is refused\n"
+    "  --replace-save    with --play: replace the save DIR holds with the recording's\n"
     "When the keys run out while the game waits for one, the run ends with exit code 3.\n";
 
 int Fail(const std::string& message) {
@@ -64,7 +69,7 @@ int main(int argc, char** argv) {
   kudlen::PrepareProcess();
   std::string dir = ".", clock, keys, screenshot, shots, shot_at, tones, icon, play, fault,
               fault_trace;
-  bool have_clock = false;
+  bool have_clock = false, replace_save = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -75,35 +80,38 @@ int main(int argc, char** argv) {
       std::printf("kudlen-replay %s\n", KUDLEN_VERSION);
       return 0;
     }
-    std::string* target = arg == "--dir"          ? &dir
-                          : arg == "--clock"      ? &clock
-                          : arg == "--keys"       ? &keys
-                          : arg == "--screenshot" ? &screenshot
-                          : arg == "--shots"      ? &shots
-                          : arg == "--shot-at"    ? &shot_at
-                          : arg == "--tones"      ? &tones
-                          : arg == "--icon"       ? &icon
-                          : arg == "--play"       ? &play
-                          : arg == "--fault"      ? &fault
+    if (arg == "--replace-save") {
+      replace_save = true;
+      continue;
+    }
+    std::string* target = arg == "--dir"           ? &dir
+                          : arg == "--clock"       ? &clock
+                          : arg == "--keys"        ? &keys
+                          : arg == "--screenshot"  ? &screenshot
+                          : arg == "--shots"       ? &shots
+                          : arg == "--shot-at"     ? &shot_at
+                          : arg == "--tones"       ? &tones
+                          : arg == "--icon"        ? &icon
+                          : arg == "--play"        ? &play
+                          : arg == "--fault"       ? &fault
                           : arg == "--fault-trace" ? &fault_trace
-                                                  : nullptr;
+                                                   : nullptr;
     if (!target) return Fail("unknown option " + arg + " (see --help)");
     if (i + 1 >= argc) return Fail(arg + " needs a value");
     *target = argv[++i];
     if (target == &clock) have_clock = true;
   }
   std::string error;
+  std::optional<kudlen::recording::RecordedGame> game;
   if (!play.empty()) {
     if (have_clock || !keys.empty()) return Fail("--play gives the clock and the keys itself");
-    std::ifstream in(play);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in) return Fail("cannot read " + play);
-    auto game = kudlen::recording::ParseRecordedGame(text.str(), &error);
-    if (!game) return Fail(play + ": " + error);
+    game = kudlen::recording::ReadRecording(play, &error);
+    if (!game) return Fail(error);
     clock = game->clock;
     keys = game->keys;
     have_clock = true;
+  } else if (replace_save) {
+    return Fail("--replace-save goes with --play");
   }
   auto script = kudlen::ParseKeyList(keys, &error);
   if (!script) return Fail(error);
@@ -137,47 +145,90 @@ int main(int argc, char** argv) {
     if (screenshot.empty()) return Fail("--icon needs --screenshot FILE.png");
     icon_size = int(size);
   }
+  std::optional<kudlen::FaultPlan> plan;
   if (!fault.empty()) {
-    auto plan = kudlen::ParseFaultPlan(fault);
-    if (!plan) return Fail("malformed --fault \"" + fault + "\" (want CALL:N:ERRNO or CALL:N:exit)");
-    kudlen::SetFaultPlan(plan);
+    plan = kudlen::ParseFaultPlan(fault);
+    if (!plan)
+      return Fail("malformed --fault \"" + fault + "\" (want CALL:N:ERRNO or CALL:N:exit)");
   }
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace(
-      fault_trace.empty() ? nullptr : std::fopen(fault_trace.c_str(), "w"), std::fclose);
-  if (!fault_trace.empty() && !trace)
-    return Fail("cannot write " + fault_trace + ": " + std::strerror(errno));
-  kudlen::SetFaultTrace(trace.get());
+  // Every output under the one rule, checked before anything is written: never over the save or a
+  // data file of the folder the run plays in or of the current one.
+  const std::string folder = Absolute(dir);
+  const kudlen::OutputRule rule = kudlen::frontend::GameOutputRule(folder);
   screenshot = Absolute(screenshot);
   shots = Absolute(shots);
   tones = Absolute(tones);
+  fault_trace = Absolute(fault_trace);
+  if (const std::string refused =
+          kudlen::frontend::RefusedOutput(rule, {{"--screenshot", screenshot},
+                                                 {"--shots", shots},
+                                                 {"--tones", tones},
+                                                 {"--fault-trace", fault_trace}});
+      !refused.empty())
+    return Fail(refused);
   if (chdir(dir.c_str()) != 0) return Fail("cannot enter directory " + dir);
+  // One game at a time in a folder, a replayed one too.
+  kudlen::FolderLock lock;
+  switch (lock.Take(".", &error)) {
+    case kudlen::FolderLock::Result::kTaken:
+    case kudlen::FolderLock::Result::kUnsupported:
+      break;
+    case kudlen::FolderLock::Result::kHeld:
+      return Fail(kudlen::AlreadyRunning(folder));
+    case kudlen::FolderLock::Result::kFailed:
+      return Fail(error);
+  }
+  // The outputs that are opened at once: one that cannot be written ends the run before the game
+  // plays (a FIFO that no program reads among them).
+  const auto open = [&](const std::string& path, std::unique_ptr<kudlen::OutputFile>* out) {
+    if (path.empty()) return true;
+    *out = kudlen::OutputFile::OpenWhole(path, rule, &error);
+    if (!*out) error = kudlen::CannotWrite(path, error);
+    return *out != nullptr;
+  };
+  std::unique_ptr<kudlen::OutputFile> tone_file, shot_file, trace_file;
+  if (!open(tones, &tone_file) || !open(screenshot, &shot_file) || !open(fault_trace, &trace_file))
+    return Fail(error);
   if (!shots.empty() && access(shots.c_str(), W_OK | X_OK) != 0)
     return Fail("cannot write into " + shots + ": " + std::strerror(errno));
+  if (game) {
+    // The folder the recorded game was played in: the data files (when missing) and its save.
+    std::string made, warning;
+    kudlen::frontend::StockFolder(
+        ".",
+        kudlen::frontend::FindDataDirectory(kudlen::frontend::ProgramDirectory(), KUDLEN_DATA_DIR),
+        kudlen::frontend::Refresh::kWhenMissing, &made, &warning);
+    if (!warning.empty()) return Fail("cannot copy the data files: " + warning);
+    if (const std::string why = kudlen::recording::SetUpSave(*game, replace_save); !why.empty())
+      return Fail(why);
+    if (const std::string cut = kudlen::recording::CutNotice(play, *game); !cut.empty())
+      std::fprintf(stderr, "kudlen-replay: %s\n", cut.c_str());
+  }
+  kudlen::SetFaultPlan(plan);
+  kudlen::SetFaultTrace(trace_file ? trace_file->stream() : nullptr);
 
   kudlen::Screen screen;
   kudlen::headless::HeadlessServices io(screen, std::move(*script), start);
-  io.SetShotsDirectory(shots);
+  io.SetShotsDirectory(shots, rule);
   io.SetShotMoments(std::move(moments));
   // The speaker log goes to its file as the game plays; without --tones it is not kept at all.
-  // Opened before the game runs, so that a target that cannot take it ends the run at once; never
-  // the save, which it would empty.
-  std::string why;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> tone_file(
-      tones.empty() ? nullptr : kudlen::OpenOutputFile(tones, kudlen::IsSaveFile, &why),
-      std::fclose);
-  if (!tones.empty() && !tone_file) return Fail("cannot write the speaker log " + tones + ": " + why);
-  io.StreamToneLog(tone_file.get());
+  io.StreamToneLog(tone_file ? tone_file->stream() : nullptr);
   int code = kudlen::RunGame(screen, io, "kudlen-replay");
+  kudlen::SetFaultTrace(nullptr);
   io.FinishShots();
-  if (!io.failed_shot().empty()) code = Fail("cannot write " + io.failed_shot());
-  const bool shot_written =
-      screenshot.empty() ||
-      (icon_size
-           ? kudlen::WritePng(screenshot, kudlen::frontend::TitleIcon(screen.pixels(), icon_size),
-                              icon_size, icon_size, io.palette())
-           : kudlen::WritePng(screenshot, screen.pixels(), io.palette()));
-  if (!shot_written) code = Fail("cannot write " + screenshot);
-  if (tone_file && (!io.tone_log_written() || std::fclose(tone_file.release()) != 0))
-    code = Fail("cannot write the speaker log " + tones);
+  if (!io.failed_shot().empty()) code = Fail(io.failed_shot());
+  std::string why;
+  if (shot_file) {
+    const bool written =
+        icon_size
+            ? kudlen::WritePng(*shot_file, kudlen::frontend::TitleIcon(screen.pixels(), icon_size),
+                               icon_size, icon_size, io.palette(), &why)
+            : kudlen::WritePng(*shot_file, screen.pixels(), kudlen::Screen::kWidth,
+                               kudlen::Screen::kHeight, io.palette(), &why);
+    if (!written) code = Fail(kudlen::CannotWrite(screenshot, why));
+  }
+  if (tone_file && (!io.tone_log_written() || !tone_file->Commit(&why)))
+    code = Fail(kudlen::CannotWrite(tones, io.tone_log_written() ? why : "a write failed"));
+  if (trace_file && !trace_file->Commit(&why)) code = Fail(kudlen::CannotWrite(fault_trace, why));
   return code;
 }

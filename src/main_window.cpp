@@ -1,6 +1,7 @@
 // kudlen: the game in a window, with its sounds.
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <charconv>
@@ -12,15 +13,19 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "driver/game.h"
+#include "files/folder_lock.h"
+#include "files/output_file.h"
+#include "files/process_start.h"
 #include "files/word_files.h"
 #include "frontend/game_folder.h"
+#include "frontend/game_outputs.h"
 #include "frontend/title_icon.h"
-#include "files/process_start.h"
 #include "pet/save_file.h"
 #include "platform/window/window_services.h"
-#include "recording/recorded_game.h"
+#include "recording/game_recorder.h"
 #include "status/status_report.h"
 
 namespace {
@@ -54,6 +59,13 @@ constexpr const char* kUsage =
 int Usage(const std::string& message) {
   std::fprintf(stderr, "kudlen: %s (see --help)\n", message.c_str());
   return 2;
+}
+
+std::string Absolute(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  char cwd[4096];
+  if (!getcwd(cwd, sizeof cwd)) return path;
+  return std::string(cwd) + "/" + path;
 }
 
 bool ParseNumber(std::string_view text, int low, int high, int* value) {
@@ -127,9 +139,8 @@ int main(int argc, char** argv) {
       arg.resize(eq);
       has_value = true;
     }
-    const bool takes_value =
-        arg == "--scale" || arg == "--volume" || arg == "--dir" || arg == "--record" ||
-        arg == "--speaker";
+    const bool takes_value = arg == "--scale" || arg == "--volume" || arg == "--dir" ||
+                             arg == "--record" || arg == "--speaker";
     if (has_value && !takes_value) return Usage("option " + arg + " takes no value");
     if (takes_value && !has_value) {
       if (i + 1 >= argc) return Usage(arg + " needs a value");
@@ -177,24 +188,28 @@ int main(int argc, char** argv) {
       return Usage("unknown option " + arg);
     }
   }
-  if (const char* log = std::getenv("KUDLEN_TONE_LOG"); log && *log) options.tone_log = log;
-  std::unique_ptr<kudlen::recording::GameRecorder> recorder;
-  if (!record.empty() && !status) {
-    std::string error;
-    recorder = kudlen::recording::GameRecorder::Start(record, &error);
-    if (!recorder) return Usage(error);
-    options.key_listener = [&recorder](const kudlen::window::KeyPress& key) {
-      recorder->Key(key.code, key.second, key.kind == kudlen::window::KeyPress::kBreak);
-    };
-  }
+  std::string tone_log;
+  if (const char* log = std::getenv("KUDLEN_TONE_LOG"); log && *log) tone_log = log;
   const auto folder = kudlen::frontend::ChooseGameFolder(dir);
   if (where) {
     std::printf("%s\n", folder.path.c_str());
     return folder.path.empty();
   }
   if (status) return PrintStatus(folder.path);
+  // Every output under the one rule, checked before anything is written: never over the save or
+  // a data file of the game folder or of the current directory.
+  const kudlen::OutputRule rule = kudlen::frontend::GameOutputRule(folder.path);
+  record = Absolute(record);
+  tone_log = Absolute(tone_log);
+  if (const std::string refused = kudlen::frontend::RefusedOutput(
+          rule, {{"--record", record}, {"KUDLEN_TONE_LOG", tone_log}});
+      !refused.empty()) {
+    kudlen::window::TellDesktopPlayer("kudlen: " + refused);
+    return Usage(refused);
+  }
+  kudlen::FolderLock lock;
   std::string warning;
-  if (const auto why = kudlen::frontend::EnterGameFolder(folder, KUDLEN_DATA_DIR, &warning);
+  if (const auto why = kudlen::frontend::EnterGameFolder(folder, KUDLEN_DATA_DIR, &lock, &warning);
       !why.empty()) {
     std::fprintf(stderr, "kudlen: %s\n", why.c_str());
     kudlen::window::TellDesktopPlayer("kudlen: " + why);
@@ -202,9 +217,28 @@ int main(int argc, char** argv) {
   }
   if (!warning.empty()) std::fprintf(stderr, "kudlen: cannot refresh %s\n", warning.c_str());
   options.video.icon = {64, kudlen::frontend::TitleIconArgb(64)};
-  // Never the save, which the log would empty before the pet is loaded.
-  if (!options.tone_log.empty() && kudlen::IsSaveFile(options.tone_log))
-    return Usage("KUDLEN_TONE_LOG names the save file " + options.tone_log);
+  options.outputs = rule;
+  std::string why;
+  std::unique_ptr<kudlen::OutputFile> tone_file;
+  if (!tone_log.empty()) {
+    tone_file = kudlen::OutputFile::OpenWhole(tone_log, rule, &why);
+    if (!tone_file) return Usage("KUDLEN_TONE_LOG: " + kudlen::CannotWrite(tone_log, why));
+    options.tone_log = tone_file->stream();
+  }
+  // The recording starts from the save the game is about to load: the folder is locked, so no
+  // other game changes it before.
+  std::unique_ptr<kudlen::recording::GameRecorder> recorder;
+  if (!record.empty()) {
+    const kudlen::SavedBytes saved = kudlen::ReadSaveFile(".");
+    recorder = kudlen::recording::GameRecorder::Start(
+        record, rule,
+        saved.read.found ? std::optional<std::vector<uint8_t>>(saved.read.bytes) : std::nullopt,
+        &why);
+    if (!recorder) return Usage(why);
+    options.key_listener = [&recorder](const kudlen::window::KeyPress& key) {
+      recorder->Key(key.code, key.second, key.kind == kudlen::window::KeyPress::kBreak);
+    };
+  }
 
   kudlen::window::WindowServices io(options);
   SignalThread signals(io);
@@ -212,6 +246,12 @@ int main(int argc, char** argv) {
   std::string start_failure;  // why the graphics could not start
   const int code = io.Run([&] { return kudlen::RunGame(screen, io, "kudlen", &start_failure); });
   std::fflush(stdout);
+  if (recorder && !recorder->Finish(&why))
+    std::fprintf(stderr, "kudlen: the recording %s is cut short: %s\n", record.c_str(),
+                 why.c_str());
+  // A game that never started leaves no speaker log (the file is dropped with `tone_file`).
+  if (tone_file && start_failure.empty() && (!io.tone_log_written() || !tone_file->Commit(&why)))
+    std::fprintf(stderr, "kudlen: %s\n", kudlen::CannotWrite(tone_log, why).c_str());
   if (!start_failure.empty()) {
     kudlen::window::TellDesktopPlayer(kudlen::StartFailureLine("kudlen", start_failure));
   } else if (code != 0 && code != 255) {

@@ -17,8 +17,8 @@
 #include "driver/game.h"
 #include "files/png_file.h"
 #include "files/word_files.h"
-#include "platform/headless/headless_services.h"
 #include "pet_files.h"
+#include "platform/headless/headless_services.h"
 #include "png_reader.h"
 #include "replay.h"
 
@@ -297,7 +297,8 @@ TEST(ReplayOutputs, UnwritableTargetsAndTheSaveAreRefused) {
                            Quoted(args[1]) + " > /dev/null 2> " + Quoted(err));
     EXPECT_EQ(code, 2) << args[0] << " " << args[1];
     const std::string message = Slurp(err);
-    EXPECT_TRUE(message.starts_with("kudlen-replay: cannot write ") &&
+    EXPECT_TRUE((message.starts_with("kudlen-replay: cannot write ") ||
+                 message.ends_with("which no output may replace\n")) &&
                 std::count(message.begin(), message.end(), '\n') == 1)
         << message;
     EXPECT_EQ(SavedRecord(dir.Read("kudlen.dat")), Pet(7)) << args[0];

@@ -5,20 +5,41 @@
 
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "files/output_file.h"
+
 namespace kudlen {
 
-bool WritePng(const std::string& path, std::span<const uint8_t> pixels, int width, int height,
+bool WritePng(OutputFile& out, std::span<const uint8_t> pixels, int width, int height,
+              const std::array<Rgb, 16>& palette, std::string* why) {
+  errno = 0;
+  if (!WritePng(out.stream(), pixels, width, height, palette)) {
+    *why = errno ? std::strerror(errno) : "the picture could not be made";
+    return false;
+  }
+  return out.Commit(why);
+}
+
+bool WritePng(const std::string& path, const OutputRule& rule, std::span<const uint8_t> pixels,
+              int width, int height, const std::array<Rgb, 16>& palette, std::string* why) {
+  std::unique_ptr<OutputFile> out = OutputFile::OpenWhole(path, rule, why);
+  return out && WritePng(*out, pixels, width, height, palette, why);
+}
+
+bool WritePng(std::FILE* file, std::span<const uint8_t> pixels, int width, int height,
               const std::array<Rgb, 16>& palette) {
   if (width <= 0 || height <= 0 || pixels.size() != size_t(width) * size_t(height)) return false;
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
   if (!file) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  // A failed write is told by the caller, once, in its own words: libpng only gives up.
+  png_structp png = png_create_write_struct(
+      PNG_LIBPNG_VER_STRING, nullptr, [](png_structp p, png_const_charp) { png_longjmp(p, 1); },
+      [](png_structp, png_const_charp) {});
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_write_struct(&png, nullptr);
@@ -28,7 +49,7 @@ bool WritePng(const std::string& path, std::span<const uint8_t> pixels, int widt
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file.get());
+  png_init_io(png, file);
   png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 4, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color colours[16];
@@ -63,7 +84,7 @@ bool WritePng(const std::string& path, std::span<const uint8_t> pixels, int widt
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  return std::fflush(file.get()) == 0;
+  return std::fflush(file) == 0;
 }
 
 }  // namespace kudlen

@@ -12,6 +12,14 @@ namespace kudlen {
 constexpr const char* kSearchName = "Kudlen.dat";
 constexpr const char* kFileName = kSaveFileName;
 
+SavedBytes ReadSaveFile(const std::string& folder) {
+  const std::string dir = folder.empty() ? "." : folder;
+  SavedBytes saved;
+  saved.path = (dir == "." ? "" : dir + "/") + ResolveName(dir, kFileName);
+  saved.read = ReadBounded(saved.path, kSaveFileBytes);
+  return saved;
+}
+
 bool FindSaveFile(Services& io) { return !SearchFile(kSearchName, io.EnvValue("PATH")).empty(); }
 
 bool IsSaveFile(const std::string& path) {

@@ -15,13 +15,14 @@
 #include <string>
 #include <thread>
 
-#include "screen/screen.h"
+#include "files/output_file.h"
 #include "platform/services.h"
 #include "platform/window/gamepad.h"
-#include "platform/window/shared_keyboard.h"
 #include "platform/window/monotonic_clock.h"
+#include "platform/window/shared_keyboard.h"
 #include "platform/window/speaker.h"
 #include "platform/window/video.h"
+#include "screen/screen.h"
 
 union SDL_Event;
 
@@ -31,7 +32,11 @@ struct WindowOptions {
   VideoOptions video;
   SpeakerOptions speaker;
   bool mute = false;
-  std::string tone_log;  // a file for the speaker log, or empty
+  // Where the speaker log goes, or nullptr: a stream the caller opened (as an output written
+  // whole) and completes once the run is over. Written out only while the game waits for a key.
+  std::FILE* tone_log = nullptr;
+  // The rule of every output, for PrintScreen's shots.
+  OutputRule outputs;
   // Told of every key the window presses into the keyboard buffer (from the keyboard or a
   // gamepad) and of every break, as it happens, for a recorded game: on the window's thread, and
   // for Ctrl+C in the terminal on the signals' thread.
@@ -52,6 +57,8 @@ class WindowServices final : public Services {
     if (options_.key_listener) options_.key_listener(KeyPress{KeyPress::kBreak});
   }
   void Terminate() { keys_.RequestClose(); }
+  // False once a write of the speaker log failed (it was then given up). Once Run has returned.
+  bool tone_log_written() const { return !tone_log_failed_; }
   // When the window first showed a picture of the game's, for measuring the start.
   std::optional<TimePoint> first_picture_shown() const;
   // Pictures handed to the window, and the window's presents to the display (for the benchmark).
@@ -104,6 +111,7 @@ class WindowServices final : public Services {
   Speaker speaker_;
   Video video_;
   FILE* tone_log_ = nullptr;
+  bool tone_log_failed_ = false;
 
   // The game's thread.
   const Screen* screen_ = nullptr;
