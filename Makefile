@@ -7,13 +7,14 @@ BUILD    ?= build
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX   ?= /usr/local
 # What building and playing need.
-PLAY_PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev
+PLAY_PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev libsystemd-dev
 # What making the Debian package needs besides.
 PACKAGE_PACKAGES := $(PLAY_PACKAGES) dpkg-dev file lintian
 # What the tests need besides: their libraries, the real window's tools, the validators.
 PACKAGES := $(PACKAGE_PACKAGES) libx11-dev libxdamage-dev libxfixes-dev libgtest-dev libbenchmark-dev \
             xvfb xauth xdotool x11-apps imagemagick sox \
             desktop-file-utils appstream groff-base \
+            faketime python3-icalendar dbus-daemon dbus-bin systemd \
             emscripten chromium clang libclang-rt-dev
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -78,7 +79,7 @@ play: game
 WEB_BUILD ?= build-web
 EMSCRIPTEN_ENV := NODE_PATH=/usr/share/nodejs
 web: build
-	$(EMSCRIPTEN_ENV) emcmake cmake -S web -B $(BUILD)/web -DCMAKE_BUILD_TYPE=MinSizeRel \
+	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(BUILD)/web -DCMAKE_BUILD_TYPE=MinSizeRel \
 	  -DKUDLEN_DATA_DIR=$(abspath $(BUILD)) -DKUDLEN_SITE_DIR=$(abspath $(WEB_BUILD)) > /dev/null
 	$(EMSCRIPTEN_ENV) cmake --build $(BUILD)/web -j $(JOBS)
 

@@ -380,13 +380,147 @@ void BM_WholeGameInProcess(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeGameInProcess)->Arg(0)->Arg(1)->ArgName("PATH")->Unit(benchmark::kMicrosecond);
 
+// ---- The goals, each a ratio to a floor or a peer measured in the same round ----
+
+// The median of a round's figure and the range over the rounds.
+struct Spread {
+  double median, low, high;
+};
+Spread SpreadOf(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return {v[v.size() / 2], v.front(), v.back()};
+}
+
+struct GoalRow {
+  std::string figure, floor;
+  Spread floor_us, ratio;
+  double goal;
+};
+
+void PrintGoals(const std::vector<GoalRow>& rows, int rounds) {
+  std::printf(
+      "\nGoals: each figure over its floor or peer, both measured in the same round; the median\n"
+      "of %d rounds [lowest - highest]; the floor's own time in the median round beside it.\n",
+      rounds);
+  std::printf("%-44s %-40s %12s %22s %6s\n", "figure", "floor or peer", "floor", "ratio", "goal");
+  for (const GoalRow& r : rows) {
+    char floor[32] = "per picture";
+    if (r.floor_us.median > 0) std::snprintf(floor, sizeof floor, "%.1f us", r.floor_us.median);
+    std::printf("%-44s %-40s %12s %7.2f [%5.2f - %5.2f] <=%5.2f %s\n", r.figure.c_str(),
+                r.floor.c_str(), floor, r.ratio.median, r.ratio.low, r.ratio.high, r.goal,
+                r.ratio.median <= r.goal ? "met" : "NOT MET");
+  }
+  std::fflush(stdout);
+}
+
+// The best of five timings of `reps` calls of `f`, in microseconds a call.
+double BestUs(auto&& f, int reps) { return Seconds(f, reps) * 1e6; }
+
+void MeasureGoals(int rounds) {
+  static Screen::Pixels framebuffer;
+  uint8_t v = 0;
+  auto memset_us = [&] {
+    return BestUs(
+        [&] {
+          std::memset(framebuffer.data(), ++v & 15, framebuffer.size());
+          benchmark::DoNotOptimize(framebuffer.data());
+          benchmark::ClobberMemory();
+        },
+        200);
+  };
+  OurScreen ours;
+  kudlen::bench::CairoScreen cairo;
+  kudlen::bench::PixmanScreen pixman;
+  const Calls menu = MenuPicture();
+  const Calls whole_bar = {Call(Op::kBar, {0, 0, 639, 479})};
+
+  const std::string dir = ScratchDir("kudlen-goals");
+  const std::string png = dir + "/shot.png", tones = dir + "/tones.txt";
+  std::string path = PathSetting(false);
+  const std::vector<const char*> game = {
+      KUDLEN_REPLAY, "--dir",        dir.c_str(), "--clock", "2026-03-05 10:00:00", "--keys",
+      "x,enter,esc", "--screenshot", png.c_str(), "--tones", tones.c_str()};
+  // A spawned process's time: the median of `n` runs (a process's start varies more than a
+  // drawing's, and the quickest run of many is luck).
+  auto spawn_us = [&](const std::vector<const char*>& argv, bool fresh_pet, int n) {
+    std::vector<double> us;
+    for (int i = 0; i < n; ++i) {
+      if (fresh_pet) fs::remove(fs::path(dir) / "kudlen.dat");
+      const auto t0 = std::chrono::steady_clock::now();
+      if (!RunProcess(argv, {path.data()})) std::fprintf(stderr, "%s failed\n", argv[0]);
+      us.push_back(
+          std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    }
+    return SpreadOf(us).median;
+  };
+
+  std::vector<double> memsets, menu_ratio, bar_ratio, true_us, game_ratio, picture_ratio;
+  std::map<std::string, int> worst_pictures;  // which picture was the worst, in how many rounds
+  for (int round = 0; round < rounds; ++round) {
+    const double m = memset_us();
+    memsets.push_back(m);
+    menu_ratio.push_back(BestUs([&] { ours.Draw(menu); }, 100) / m);
+    bar_ratio.push_back(BestUs([&] { ours.Draw(whole_bar); }, 200) / m);
+
+    // Every picture against the faster of the two fair peers on that picture.
+    double worst = 0;
+    std::string worst_name;
+    for (const Picture& p : AllPictures()) {
+      const double o = Seconds([&] { ours.Draw(p.calls); }, 10);
+      const double c = Seconds([&] { cairo.Draw(p.calls); }, 10);
+      const double x = Seconds([&] { pixman.Draw(p.calls); }, 10);
+      if (o / std::min(c, x) > worst) worst = o / std::min(c, x), worst_name = p.name;
+    }
+    picture_ratio.push_back(worst);
+    ++worst_pictures[worst_name];
+
+    const double t = spawn_us({"/bin/true"}, false, 40);
+    true_us.push_back(t);
+    game_ratio.push_back(spawn_us(game, true, 40) / t);
+  }
+  fs::remove_all(dir);
+  const std::string worst_picture =
+      std::max_element(worst_pictures.begin(), worst_pictures.end(), [](auto& a, auto& b) {
+        return a.second < b.second;
+      })->first;
+
+  const Spread memset_spread = SpreadOf(memsets);
+  PrintGoals(
+      {
+          {"menu picture (garden at rest, panel)", "memset of the 640 x 480 framebuffer",
+           memset_spread, SpreadOf(menu_ratio), 3},
+          {"whole-screen checker Bar", "memset of the 640 x 480 framebuffer", memset_spread,
+           SpreadOf(bar_ratio), 3},
+          {"worst of " + std::to_string(AllPictures().size()) + " pictures (" + worst_picture + ")",
+           "the faster of cairo, pixman (fair)",
+           {0, 0, 0},
+           SpreadOf(picture_ratio),
+           0.5},
+          {"kudlen-replay game, screenshot, tones", "/bin/true spawned", SpreadOf(true_us),
+           SpreadOf(game_ratio), 2.5},
+      },
+      rounds);
+}
+
+// The goals are measured when every benchmark runs, or when the filter names them.
+bool GoalsWanted(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--benchmark_filter=", 0) == 0) return arg.find("Goals") != std::string::npos;
+    if (arg == "--benchmark_list_tests" || arg == "--benchmark_list_tests=true") return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool goals = GoalsWanted(argc, argv);
   benchmark::Initialize(&argc, argv);
   RegisterAll();
   benchmark::AddCustomContext("cores", std::to_string(sysconf(_SC_NPROCESSORS_ONLN)));
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  if (goals) MeasureGoals(7);
   return 0;
 }

@@ -111,10 +111,12 @@ CairoScreen::CairoScreen()
   cairo_set_line_width(cr_, 1);
   cairo_set_line_cap(cr_, CAIRO_LINE_CAP_SQUARE);
   for (int f = 0; f < 16; ++f) {
-    checker_surface_[f] = cairo_image_surface_create(CAIRO_FORMAT_A8, 2, 2);
+    // The fill prepared as two screen rows, as ours is prepared (see CheckerTile).
+    checker_surface_[f] = cairo_image_surface_create(CAIRO_FORMAT_A8, kTileWidth, 2);
     unsigned char* d = cairo_image_surface_get_data(checker_surface_[f]);
     const int stride = cairo_image_surface_get_stride(checker_surface_[f]);
-    d[0] = uint8_t(f), d[1] = 0, d[stride] = 0, d[stride + 1] = uint8_t(f);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < kTileWidth; ++x) d[y * stride + x] = (x + y) % 2 ? 0 : uint8_t(f);
     cairo_surface_mark_dirty(checker_surface_[f]);
     checker_[f] = cairo_pattern_create_for_surface(checker_surface_[f]);
     cairo_pattern_set_extend(checker_[f], CAIRO_EXTEND_REPEAT);
@@ -218,11 +220,14 @@ PixmanScreen::PixmanScreen()
       image_(pixman_image_create_bits(PIXMAN_a8, Screen::kWidth, Screen::kHeight,
                                       reinterpret_cast<uint32_t*>(bits_.data()), Screen::kWidth)) {
   for (int f = 0; f < 16; ++f) {
-    // 2 x 2 pixels, rows of 4 bytes (pixman's rows are whole 32-bit words).
+    // The fill prepared as two screen rows, as ours is prepared (kTileWidth is a whole number of
+    // 32-bit words, as pixman's rows must be).
     auto& b = checker_bits_[f];
-    b = {uint8_t(f), 0, 0, 0, 0, uint8_t(f), 0, 0};
-    checker_[f] =
-        pixman_image_create_bits(PIXMAN_a8, 2, 2, reinterpret_cast<uint32_t*>(b.data()), 4);
+    b.resize(2 * kTileWidth);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < kTileWidth; ++x) b[y * kTileWidth + x] = (x + y) % 2 ? 0 : uint8_t(f);
+    checker_[f] = pixman_image_create_bits(PIXMAN_a8, kTileWidth, 2,
+                                           reinterpret_cast<uint32_t*>(b.data()), kTileWidth);
     pixman_image_set_repeat(checker_[f], PIXMAN_REPEAT_NORMAL);
   }
 }

@@ -1,6 +1,11 @@
 // The game's drawing calls replayed on our screen and on two other rasterisers, cairo and pixman,
 // for the benchmarks. The peers draw the same shapes at the same places with the checker fill and
 // the outlines; their pixels are close to ours, not equal (they have rules of their own).
+//
+// They are given the same prepared data as ours: our screen fills a span by copying from a
+// screen-wide row of the checker made ahead, so each peer fills from a repeating image of two
+// screen-wide rows of it (kTileWidth x 2), never from a 2 x 2 tile that it would have to repeat
+// pixel by pixel.
 #pragma once
 
 #include <cairo.h>
@@ -12,6 +17,9 @@
 #include "screen/screen.h"
 
 namespace kudlen::bench {
+
+// The width of the peers' checker image: a screen row.
+inline constexpr int kTileWidth = Screen::kWidth;
 
 // The call made on `s` with the state it was made with.
 void ReplayCall(Screen& s, const DrawCall& c);
@@ -34,7 +42,7 @@ class CairoScreen {
   std::array<cairo_surface_t*, 16> checker_surface_{};
 };
 
-// An a8 image; bars composited from a 2 x 2 repeating checker image, every other shape given to
+// An a8 image; bars composited from the repeating checker image, every other shape given to
 // pixman as the boxes of its rows (a clip region for the checker, filled boxes for outlines,
 // lines and text), the way a program without a rasteriser of its own draws with pixman.
 class PixmanScreen {
@@ -51,7 +59,7 @@ class PixmanScreen {
   std::vector<uint8_t> bits_;
   pixman_image_t* image_;
   std::array<pixman_image_t*, 16> checker_{};
-  std::array<std::array<uint8_t, 8>, 16> checker_bits_{};
+  std::array<std::vector<uint8_t>, 16> checker_bits_{};
   std::vector<pixman_box32_t> fill_boxes_, line_boxes_;
 };
 

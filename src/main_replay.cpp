@@ -21,7 +21,7 @@
 #include "frontend/game_outputs.h"
 #include "frontend/title_icon.h"
 #include "platform/headless/headless_services.h"
-#include "recording/play_setup.h"
+#include "recording/desktop/play_setup.h"
 
 namespace {
 

@@ -25,15 +25,18 @@
 #include "frontend/title_icon.h"
 #include "pet/save_file.h"
 #include "platform/window/window_services.h"
-#include "recording/game_recorder.h"
-#include "status/status_report.h"
+#include "recording/desktop/game_recorder.h"
+#include "status/calendar.h"
+#include "status/desktop/status_commands.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: kudlen [--dir DIR] [--where] [--fullscreen] [--scale N] [--gpu] [--volume 0-100]\n"
     "              [--mute] [--record FILE] [--speaker clean|cone]\n"
-    "       kudlen [--dir DIR] --status\n"
+    "       kudlen [--dir DIR] --status [--format text|json]\n"
+    "       kudlen [--dir DIR] --calendar FILE.ics [--days N]\n"
+    "       kudlen [--dir DIR] --remind\n"
     "Kudlen, the puppy to look after. The game folder holds the pet, kudlen.dat, and the data\n"
     "files EGAVGA.BGI and LITT.CHR. It is DIR with --dir; else the current directory when it\n"
     "holds EGAVGA.BGI; else the player's own folder, $XDG_DATA_HOME/kudlen (by default\n"
@@ -52,6 +55,14 @@ constexpr const char* kUsage =
     "                 every key); kudlen-replay --play FILE plays it again, for a bug report\n"
     "  --status       print the pet's numbers, today's uses and good hours, and what a start on\n"
     "                 each of the next days would cost; reads the save file, writes nothing\n"
+    "  --format F     the report as text (default) or json (docs/status-json.md)\n"
+    "  --calendar FILE  write the good hours of the next days, the last day a start costs\n"
+    "                 nothing and the day a start would find the pet dead, as an iCalendar\n"
+    "                 file to import into a calendar (\"-\": standard output)\n"
+    "  --days N       the calendar's days, 1 to 366 (default 7)\n"
+    "  --remind       one desktop notification when an action is in a good hour and within\n"
+    "                 its daily limit, or the last day a start costs nothing is near; reads the\n"
+    "                 save file, writes nothing (kudlen-remind.timer runs it)\n"
     "  -h, --help, --version\n"
     "Environment: KUDLEN_TONE_LOG=FILE writes every speaker switch to FILE as\n"
     "\"MS on HZ\" and \"MS off\", MS the milliseconds since the start.\n";
@@ -106,21 +117,6 @@ class SignalThread {
   std::thread thread_;
 };
 
-// --status: the report on the save file of the game folder, on the local date and time. The folder
-// is only read: not made, not stocked.
-int PrintStatus(const std::string& folder) {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  std::string why_none;
-  const std::optional<kudlen::PetRecord> pet = kudlen::status::ReadSavedPet(folder, &why_none);
-  const std::string report = kudlen::status::StatusReport(
-      pet, why_none, {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday},
-      {tm.tm_hour, tm.tm_min, tm.tm_sec, 0});
-  std::fputs(report.c_str(), stdout);
-  return std::fflush(stdout) == 0 ? 0 : 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -130,6 +126,10 @@ int main(int argc, char** argv) {
   bool where = false;
   std::string record;
   bool status = false;
+  auto format = kudlen::status::StatusFormat::kText;
+  std::string calendar;
+  int days = kudlen::status::kCalendarDefaultDays;
+  bool remind = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     std::string value;
@@ -140,7 +140,8 @@ int main(int argc, char** argv) {
       has_value = true;
     }
     const bool takes_value = arg == "--scale" || arg == "--volume" || arg == "--dir" ||
-                             arg == "--record" || arg == "--speaker";
+                             arg == "--record" || arg == "--speaker" || arg == "--format" ||
+                             arg == "--calendar" || arg == "--days";
     if (has_value && !takes_value) return Usage("option " + arg + " takes no value");
     if (takes_value && !has_value) {
       if (i + 1 >= argc) return Usage(arg + " needs a value");
@@ -170,6 +171,20 @@ int main(int argc, char** argv) {
       record = value;
     } else if (arg == "--status") {
       status = true;
+    } else if (arg == "--format") {
+      if (value == "json") {
+        format = kudlen::status::StatusFormat::kJson;
+      } else if (value != "text") {
+        return Usage("--format wants text or json, not \"" + value + "\"");
+      }
+    } else if (arg == "--calendar") {
+      if (value.empty()) return Usage("--calendar needs a file name");
+      calendar = value;
+    } else if (arg == "--days") {
+      if (!ParseNumber(value, 1, kudlen::status::kCalendarMaxDays, &days))
+        return Usage("--days wants a whole number from 1 to 366, not \"" + value + "\"");
+    } else if (arg == "--remind") {
+      remind = true;
     } else if (arg == "--scale") {
       if (!ParseNumber(value, 1, 16, &options.video.scale))
         return Usage("--scale wants a whole number from 1 to 16, not \"" + value + "\"");
@@ -195,7 +210,11 @@ int main(int argc, char** argv) {
     std::printf("%s\n", folder.path.c_str());
     return folder.path.empty();
   }
-  if (status) return PrintStatus(folder.path);
+  if (status) return kudlen::status::PrintStatus(folder.path, format);
+  if (!calendar.empty())
+    return kudlen::status::WriteCalendar(folder.path, calendar, days,
+                                         kudlen::frontend::GameOutputRule(folder.path));
+  if (remind) return kudlen::status::Remind(folder.path);
   // Every output under the one rule, checked before anything is written: never over the save or
   // a data file of the game folder or of the current directory.
   const kudlen::OutputRule rule = kudlen::frontend::GameOutputRule(folder.path);

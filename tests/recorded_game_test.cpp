@@ -17,7 +17,8 @@
 
 #include "keyboard/key_names.h"
 #include "platform/headless/headless_services.h"
-#include "recording/game_recorder.h"
+#include "recording/desktop/game_recorder.h"
+#include "recording/desktop/recording_reader.h"
 #include "replay.h"
 
 namespace kudlen::recording {

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "pet/absence_reckoning.h"
 
@@ -167,6 +169,75 @@ TEST(StatusReport, NoPetSaysWhy) {
   const std::string report = StatusReport(std::nullopt, "No pet here.", {2026, 3, 10, 2}, {});
   EXPECT_NE(report.find("No pet here."), std::string::npos) << report;
   EXPECT_EQ(report.find("action"), std::string::npos) << report;
+}
+
+// The next good hour is the next in which a use still helps: in the action's hours and within its
+// daily limit, today's uses counted; tomorrow the count starts again.
+TEST(StatusReport, TheNextGoodHourIsOneInWhichAUseStillHelps) {
+  struct Case {
+    CareAction action;
+    int hour, used;
+    int days_ahead, next_hour;  // days_ahead -1: none
+  };
+  const Case cases[] = {
+      {CareAction::kWash, 10, 0, 0, 10},   // now
+      {CareAction::kWash, 10, 1, 1, 9},    // today's one wash used up: not "now"
+      {CareAction::kWash, 7, 0, 0, 9},     // before its hours
+      {CareAction::kFeed, 9, 3, 0, 11},    // one feeding left today
+      {CareAction::kFeed, 8, 4, 1, 8},     // all four used
+      {CareAction::kFeed, 20, 0, 1, 8},    // after the last feed hour
+      {CareAction::kSleep, 23, 1, 0, 23},  // one sleep left
+      {CareAction::kSleep, 23, 2, 1, 0},   // both used: after midnight the count starts again
+      {CareAction::kSleep, 21, 0, 0, 22},  // 21:00 is no sleep hour
+      {CareAction::kPlay, 12, 10, 1, 6},   // past its limit
+      {CareAction::kClean, 21, 0, 1, 6},   // 21:00 ends the day's hours
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(ActionName(c.action)) + " at " + std::to_string(c.hour) + " after " +
+                 std::to_string(c.used));
+    PetRecord saved = Saved({2026, 3, 10}, kHealthy);
+    saved.LogCount(c.action) = int16_t(c.used);
+    const PetStatus s = MakePetStatus(saved, "", {2026, 3, 10, 2}, {c.hour, 30, 0, 0});
+    const ActionStatus& a = s.actions[int(c.action) - 1];
+    EXPECT_EQ(a.used_today, c.used);
+    ASSERT_TRUE(a.next);
+    EXPECT_EQ(a.next->days_ahead, c.days_ahead);
+    EXPECT_EQ(a.next->hour, c.next_hour);
+    EXPECT_EQ(a.next->now, c.days_ahead == 0 && c.next_hour == c.hour);
+    // What a use then does is the care rule on that day at that hour.
+    EXPECT_EQ(a.use_next, EffectOfUse(s.start_now.record, c.action,
+                                      DaysAfter(s.today, c.days_ahead), c.next_hour));
+    EXPECT_FALSE(a.use_next.death);
+  }
+  // Cure has no hours.
+  const PetStatus s = MakePetStatus(Saved({2026, 3, 10}, kHealthy), "", {2026, 3, 10, 2}, {});
+  EXPECT_FALSE(s.actions[int(CareAction::kCure) - 1].next);
+  EXPECT_EQ(s.actions[int(CareAction::kCure) - 1].helps_while_health_below, 15);
+}
+
+// Every row of the action table starts its columns where the heading does, whatever the cells
+// hold: "at 9:00 tomorrow", a death, the longest effect.
+TEST(StatusReport, TheActionTableKeepsItsColumns) {
+  PetRecord saved = Saved({2026, 3, 10}, {5, 80, 5, 60});  // a cure now starves it
+  saved.LogCount(CareAction::kWash) = 1;
+  saved.LogCount(CareAction::kPlay) = 12;
+  const std::string report = StatusReport(saved, "", {2026, 3, 10, 2}, {10, 0, 0, 0});
+  std::vector<std::string> table;
+  std::istringstream in(report.substr(report.find("\naction") + 1));
+  for (std::string line; std::getline(in, line) && !line.empty();) table.push_back(line);
+  ASSERT_EQ(table.size(), 7u) << report;
+  EXPECT_NE(report.find("at 9:00 tomorrow"), std::string::npos) << report;
+  EXPECT_NE(report.find("dies of hunger"), std::string::npos) << report;
+  // A column starts where its heading does: after at least two spaces, with a character there.
+  for (const char* heading : {"next good hour", "a use now", "good hours"}) {
+    const size_t at = table[0].find(heading);
+    for (size_t row = 1; row < table.size(); ++row) {
+      SCOPED_TRACE(table[row]);
+      ASSERT_GT(table[row].size(), at);
+      EXPECT_EQ(table[row].substr(at - 2, 2), "  ") << heading;
+      EXPECT_NE(table[row][at], ' ') << heading;
+    }
+  }
 }
 
 }  // namespace

@@ -20,7 +20,15 @@ const TYPES = {
 export function startServer(root, port = 0) {
   const base = resolve(root);
   const server = createServer(async (request, response) => {
-    const path = decodeURIComponent(new URL(request.url, 'http://host').pathname);
+    // A target that is no URL path (`//`, `http:`) or holds a broken escape (`%E0%A4%A`) is the
+    // client's fault: 400, and the server goes on.
+    let path;
+    try {
+      path = decodeURIComponent(new URL(request.url, 'http://host').pathname);
+    } catch {
+      response.writeHead(400).end();
+      return;
+    }
     const file = normalize(join(base, path.endsWith('/') ? path + 'index.html' : path));
     const type = TYPES[extname(file)];
     if ((request.method !== 'GET' && request.method !== 'HEAD') || !file.startsWith(base + sep) ||

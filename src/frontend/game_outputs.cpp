@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
+#include "base/game_files.h"
 #include "frontend/game_folder.h"
-#include "pet/save_file.h"
 
 namespace kudlen::frontend {
 

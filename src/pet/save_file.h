@@ -26,8 +26,6 @@ SavedBytes ReadSaveFile(const std::string& folder);
 // Looks for "Kudlen.dat" in the current directory, then along PATH.
 bool FindSaveFile(Services& io);
 void LoadPetRecord(PetRecord& record);
-// True when `path` is the save file (under any spelling or link) or would be taken for it.
-bool IsSaveFile(const std::string& path);
 void WritePetRecord(const PetRecord& record, std::string_view name);
 void SavePetRecord(const PetRecord& record);
 // N in the menu: the file is deleted.

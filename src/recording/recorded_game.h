@@ -14,8 +14,9 @@
 // has ended. `kudlen --record FILE` writes it (and the browser page, through the same Recorder);
 // `kudlen-replay --play FILE` sets its folder up with the save and plays the same game again.
 //
-// This part is only the format: it writes through a sink and reads no clock and no file, so that
-// every front end (the window, the browser page compiled to WebAssembly) uses it as it is.
+// This part is only the writing of the format: it writes through a sink and reads no clock and no
+// file, so that every front end (the window, the browser page compiled to WebAssembly) uses it as
+// it is. The desktop's file sink and the reading back are in recording/desktop/.
 #pragma once
 
 #include <cstdint>
@@ -32,30 +33,11 @@ inline constexpr std::string_view kRecordingVersionLine = "kudlen recording 2";
 // The digits of the save's bytes on its line, two to a byte, the high half first.
 inline constexpr std::string_view kSaveDigits = "0123456789abcdef";
 
-struct RecordedGame {
-  std::string clock;  // "YYYY-MM-DD HH:MM:SS", kudlen-replay's --clock
-  std::string keys;   // kudlen-replay's --keys, every key with its @MS
-  int key_count = 0;
-  // The save file the game started from, as it was: nullopt when there was none. Recordings of
-  // the first version (one line of options) do not say: then `save_known` is false.
-  bool save_known = false;
-  std::optional<std::vector<uint8_t>> save;
-  // The recording ends before its `end` line (a kill, a full disk): it is played up to its last
-  // whole line.
-  bool cut = false;
-};
-
 // The lines of a recording, each with its line break.
 std::string FormatRecordingStart(const std::string& clock,
                                  const std::optional<std::vector<uint8_t>>& save);
 std::string FormatKeyLine(int64_t ms, uint8_t code, uint8_t second, bool is_break);
 std::string FormatRecordingEnd();
-
-// Reads a recording. Whole lines are read; a last line without its line break is the cut part of
-// a line and is dropped (and the game marked `cut`). Also reads the first version's one line
-// (--clock "..." --keys "..."). nullopt, with the reason in `error` (naming the line), for
-// anything else.
-std::optional<RecordedGame> ParseRecordedGame(std::string_view text, std::string* error);
 
 // Where a Recorder's lines go: a file on the desktop, the page's download in a browser.
 class RecordingSink {

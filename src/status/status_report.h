@@ -1,44 +1,26 @@
-// `kudlen --status`: the pet as the save file holds it, read without writing it and without a
-// window, and what the game would make of it: today's uses of each action against its daily
-// limit, the good hours, what a start on each of the next days would cost, and the day a start
-// would find the pet dead. Every forecast is the game's own care rule or reckoning, run on a copy
-// of the record.
+// `kudlen --status`: the pet's status (status/pet_status.h) as the text report a player reads in a
+// terminal. `--status --format json` gives the same data as JSON (status/status_json.h).
 #pragma once
 
 #include <optional>
 #include <string>
-#include <vector>
 
-#include "base/date_time.h"
-#include "pet/pet_record.h"
+#include "status/pet_status.h"
 
 namespace kudlen::status {
 
-// What a start on `date` would find: the record after the reckoning, and whether the pet lived.
-struct StartForecast {
-  Date date;
-  PetRecord record;
-  LifeOutcome outcome;
-  int days_gained;  // the age the reckoning added
-};
+// The text report of `status`.
+std::string StatusText(const PetStatus& status);
 
-// A start on `today` and on each day after it, up to and including the first that finds the pet
-// dead, by the calendar (which the game's reckoning of months may count otherwise). At most
-// `max_days` + 1 forecasts.
-std::vector<StartForecast> ForecastStarts(const PetRecord& saved, const Date& today,
-                                          int max_days = 40);
-
-// The calendar day `days` after `date`, with its weekday (0 Sunday).
-Date DaysAfter(const Date& date, int days);
-
-// The whole report for the record read from the save file (nullopt: no pet, or a file the game
-// cannot load, as `why_none` says), on `today` at `now`.
+// The text report of the record read from the save file (nullopt: no pet, as `why_none` says), on
+// `today` at `now`.
 std::string StatusReport(const std::optional<PetRecord>& saved, const std::string& why_none,
                          const Date& today, const ClockTime& now);
 
-// Reads the save file of the game folder `folder` without writing or locking it, as the game
-// looks it up and reads it (ReadSaveFile). nullopt, with the reason in `why_none` in the game's
-// words, when there is none, it cannot be read, or it is too short to load.
-std::optional<PetRecord> ReadSavedPet(const std::string& folder, std::string* why_none);
+// "Tue 2026-03-10"; "8:00-8:59, 11:00-11:59"; "at 8:00 tomorrow"; "love +5, health +3".
+std::string DateText(const Date& d);
+std::string SpansText(const std::vector<HourSpan>& spans);
+std::string NextGoodHourText(const std::optional<NextGoodHour>& next);
+std::string EffectText(const UseEffect& effect);
 
 }  // namespace kudlen::status

@@ -31,8 +31,10 @@ case $mode in
     (cd "$scratch" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/deb") \
       > "$scratch/log" 2>&1 || fail "cpack: $(cat "$scratch/log")"
     deb=$(ls "$scratch"/deb/kudlen_*.deb)
-    dpkg-deb -f "$deb" Depends | grep -q 'libsdl2' ||
-      fail "the package's dependencies do not name SDL: $(dpkg-deb -f "$deb" Depends)"
+    for library in libsdl2 libsystemd0; do
+      dpkg-deb -f "$deb" Depends | grep -q "$library" ||
+        fail "the package's dependencies do not name $library: $(dpkg-deb -f "$deb" Depends)"
+    done
     if command -v lintian > /dev/null; then
       lintian --fail-on error "$deb" > "$scratch/lintian" 2>&1 ||
         fail "lintian: $(cat "$scratch/lintian")"
@@ -48,7 +50,8 @@ usr=$scratch/root/usr
 # ---- The layout ----
 for file in games/kudlen games/kudlen-replay share/kudlen/EGAVGA.BGI share/kudlen/LITT.CHR \
   share/man/man6/kudlen.6.gz share/man/man6/kudlen-replay.6.gz \
-  share/applications/kudlen.desktop share/doc/kudlen/copyright; do
+  share/applications/kudlen.desktop share/doc/kudlen/copyright \
+  lib/systemd/user/kudlen-remind.service lib/systemd/user/kudlen-remind.timer; do
   [ -f "$usr/$file" ] || fail "$file is not installed"
 done
 for program in kudlen kudlen-replay; do
@@ -63,7 +66,7 @@ for size in 32 48 64 128 256; do
 done
 metainfo=$(ls "$usr"/share/metainfo/*.metainfo.xml)
 unexpected=$(cd "$scratch/root" && find . -type f -o -type l | grep -v -E \
-  '^\./usr/(games/kudlen(-replay)?|bin/kudlen(-replay)?|share/(kudlen/(EGAVGA\.BGI|LITT\.CHR)|man/man6/kudlen(-replay)?\.6\.gz|applications/kudlen\.desktop|icons/hicolor/[0-9]+x[0-9]+/apps/kudlen\.png|metainfo/[^/]+\.metainfo\.xml|doc/kudlen/(copyright|changelog\.gz)))$' || true)
+  '^\./usr/(games/kudlen(-replay)?|bin/kudlen(-replay)?|share/(kudlen/(EGAVGA\.BGI|LITT\.CHR)|man/man6/kudlen(-replay)?\.6\.gz|applications/kudlen\.desktop|icons/hicolor/[0-9]+x[0-9]+/apps/kudlen\.png|metainfo/[^/]+\.metainfo\.xml|doc/kudlen/(copyright|changelog\.gz))|lib/systemd/user/kudlen-remind\.(service|timer))$' || true)
 [ -z "$unexpected" ] || fail "installed besides the game: $unexpected"
 
 # ---- The installed kudlen, started from a desktop's home folder: no driver file, no display ----
@@ -111,6 +114,26 @@ validate() {  # TOOL ARGS...
 }
 validate desktop-file-validate "$usr/share/applications/kudlen.desktop"
 validate appstreamcli validate --no-net "$metainfo"
+for control in keyboard gamepad; do
+  grep -q "<control>$control</control>" "$metainfo" || fail "the metainfo does not say $control"
+done
+# The reminder's units: the service starts the installed game; both as systemd reads them, with
+# the service pointed at the program in this tree (systemd-analyze checks that it is there).
+units=$usr/lib/systemd/user
+grep -qx 'ExecStart=/usr/games/kudlen --remind' "$units/kudlen-remind.service" ||
+  fail "the service starts $(grep ExecStart "$units/kudlen-remind.service")"
+grep -qx 'Persistent=true' "$units/kudlen-remind.timer" || fail "the timer is not persistent"
+if command -v systemd-analyze > /dev/null; then
+  mkdir -p "$scratch/units" "$scratch/runtime"
+  cp "$units"/kudlen-remind.* "$scratch/units/"
+  sed -i "s|^ExecStart=/usr/games/|ExecStart=$usr/games/|" "$scratch/units/kudlen-remind.service"
+  XDG_RUNTIME_DIR=$scratch/runtime systemd-analyze --user --man=no verify \
+    "$scratch/units/kudlen-remind.timer" "$scratch/units/kudlen-remind.service" \
+    > "$scratch/valid" 2>&1 || fail "systemd-analyze verify: $(cat "$scratch/valid")"
+  [ ! -s "$scratch/valid" ] || fail "systemd-analyze warns: $(cat "$scratch/valid")"
+else
+  echo "$mode test: systemd-analyze is not installed, not run"
+fi
 for page in kudlen kudlen-replay; do
   zcat "$usr/share/man/man6/$page.6.gz" > "$scratch/$page.6"
   validate groff -man -ww -z "$scratch/$page.6"

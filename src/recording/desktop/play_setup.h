@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "recording/recorded_game.h"
+#include "recording/desktop/recording_reader.h"
 
 namespace kudlen::recording {
 

@@ -1,4 +1,4 @@
-#include "recording/play_setup.h"
+#include "recording/desktop/play_setup.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "recording/game_recorder.h"
+#include "recording/desktop/game_recorder.h"
 
 #include <cerrno>
 #include <cstdio>

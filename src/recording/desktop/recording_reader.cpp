@@ -1,10 +1,11 @@
 // Reading a recording back: kudlen-replay --play. (The writing, which every front end uses, is
 // in recorded_game.cpp.)
+#include "recording/desktop/recording_reader.h"
+
 #include <algorithm>
 
 #include "keyboard/key_names.h"
 #include "platform/headless/headless_services.h"
-#include "recording/recorded_game.h"
 
 namespace kudlen::recording {
 namespace {

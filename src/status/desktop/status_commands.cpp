@@ -1,0 +1,81 @@
+#include "status/desktop/status_commands.h"
+
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <optional>
+
+#include "files/local_time.h"
+#include "files/output_file.h"
+#include "pet/save_file.h"
+#include "status/calendar.h"
+#include "status/desktop/desktop_notification.h"
+#include "status/desktop/saved_pet_file.h"
+#include "status/reminder.h"
+#include "status/status_json.h"
+#include "status/status_report.h"
+
+namespace kudlen::status {
+namespace {
+
+// The status of the game folder's save on the local date and time; `now` the moment read.
+PetStatus StatusNow(const std::string& folder, std::time_t* now) {
+  *now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(now, &tm);
+  std::string why_none;
+  const std::optional<PetRecord> pet = ReadSavedPet(folder, &why_none);
+  return MakePetStatus(pet, why_none, {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday},
+                       {tm.tm_hour, tm.tm_min, tm.tm_sec, 0});
+}
+
+int Print(const std::string& text) {
+  std::fputs(text.c_str(), stdout);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int PrintStatus(const std::string& folder, StatusFormat format) {
+  std::time_t now;
+  const PetStatus status = StatusNow(folder, &now);
+  return Print(format == StatusFormat::kJson ? StatusJson(status) : StatusText(status));
+}
+
+int WriteCalendar(const std::string& folder, const std::string& file, int days,
+                  const OutputRule& rule) {
+  std::time_t now;
+  const PetStatus status = StatusNow(folder, &now);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+  const std::vector<CalendarEvent> events = CalendarEvents(status, days);
+  const std::string ics = CalendarFile(events, stamp);
+  if (file == "-") return Print(ics);
+  std::string why;
+  std::unique_ptr<OutputFile> out = OutputFile::OpenWhole(file, rule, &why);
+  if (out) std::fwrite(ics.data(), 1, ics.size(), out->stream());  // its error reaches Commit
+  if (!out || !out->Commit(&why)) {
+    std::fprintf(stderr, "kudlen: cannot write the calendar %s: %s\n", file.c_str(), why.c_str());
+    return 1;
+  }
+  std::printf("%s: %zu event(s) for the next %d day(s)%s\n", file.c_str(), events.size(), days,
+              status.saved ? "" : " (no pet)");
+  return 0;
+}
+
+int Remind(const std::string& folder) {
+  std::time_t now;
+  const PetStatus status = StatusNow(folder, &now);
+  const std::optional<Reminder> reminder = ReminderOf(status);
+  if (!reminder) return 0;
+  if (const std::string why = SendDesktopNotification(reminder->summary, reminder->body);
+      !why.empty()) {
+    std::fprintf(stderr, "kudlen: no reminder sent, %s\n", why.c_str());
+    return 1;
+  }
+  return Print(reminder->summary + "\n" + reminder->body + "\n");
+}
+
+}  // namespace kudlen::status

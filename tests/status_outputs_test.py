@@ -1,0 +1,379 @@
+#!/usr/bin/python3
+"""kudlen --status --format json and kudlen --calendar, from where a player starts them: the real
+program in a game folder on a fixed local clock (faketime), over a table of saved pets and
+clocks. The calendar is read back by python3-icalendar, not by anything of ours. Then a
+cross-check against the game itself: for each event of a few calendars, kudlen-replay does that
+action one minute after the event's start and the saved record shows the effect the event names
+for its hours, and one minute after its end the effect it names for other hours.
+
+usage: status_outputs_test.py BUILD_DIR
+"""
+import datetime
+import json
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+import icalendar
+
+BUILD = os.path.abspath(sys.argv[1])
+KUDLEN = os.path.join(BUILD, "kudlen")
+REPLAY = os.path.join(BUILD, "kudlen-replay")
+ACTIONS = ["feed", "cure", "play", "sleep", "clean", "wash"]
+failures = []
+
+
+def check(ok, what):
+    if not ok:
+        failures.append(what)
+        print("FAILED:", what)
+
+
+def save_bytes(reckoned, love=60, health=60, weight=30, age=5, logs=None):
+    """The 62 bytes of a save: every action's log at the reckoned date with no use, but for
+    `logs` (action: (date, count))."""
+    slots = []
+    for action in ACTIONS:
+        date, count = (logs or {}).get(action, (reckoned, 0))
+        slots += [date.year, date.month, date.day, count]
+    slots += [love, health, weight, age, reckoned.year, reckoned.month, reckoned.day]
+    return struct.pack("<31h", *slots)
+
+
+def game_folder(save):
+    folder = tempfile.mkdtemp(dir=SCRATCH)
+    for name in ("EGAVGA.BGI", "LITT.CHR"):
+        shutil.copy(os.path.join(BUILD, name), folder)
+    if save is not None:
+        with open(os.path.join(folder, "kudlen.dat"), "wb") as f:
+            f.write(save)
+    return folder
+
+
+def kudlen(folder, clock, *args):
+    """The real kudlen, its clock frozen at `clock` (local time, in UTC here)."""
+    env = dict(os.environ, TZ="UTC")
+    run = subprocess.run(["faketime", clock, KUDLEN, "--dir", folder, *args], env=env,
+                         capture_output=True, text=True, timeout=60)
+    if run.returncode != 0:
+        raise RuntimeError(f"kudlen {args}: exit {run.returncode}: {run.stderr}")
+    return run.stdout
+
+
+def folder_state(folder):
+    return {name: open(os.path.join(folder, name), "rb").read() for name in os.listdir(folder)}
+
+
+def calendar_of(folder, clock, days):
+    path = os.path.join(SCRATCH, "pet.ics")
+    kudlen(folder, clock, "--calendar", path, "--days", str(days))
+    with open(path, "rb") as f:
+        raw = f.read()
+    os.remove(path)
+    cal = icalendar.Calendar.from_ical(raw)
+    events = []
+    for e in cal.walk("VEVENT"):
+        start, end = e.decoded("DTSTART"), e.decoded("DTEND")
+        alarms = [a for a in e.walk("VALARM")]
+        events.append({
+            "uid": str(e["UID"]), "summary": str(e["SUMMARY"]),
+            "description": str(e["DESCRIPTION"]), "start": start, "end": end,
+            "alarm": alarms[0].decoded("TRIGGER") if alarms else None,
+            "stamp": e.decoded("DTSTAMP"),
+        })
+    return raw, events
+
+
+def action_of(event):
+    m = re.search(r"-(feed|cure|play|sleep|clean|wash)@kudlen$", event["uid"])
+    return m.group(1) if m else None
+
+
+def day(text):
+    return datetime.date.fromisoformat(text)
+
+
+def at(text):
+    return datetime.datetime.fromisoformat(text)
+
+
+def path_get(report, path):
+    """"actions.feed.next_good_hour.from": the field, with actions named instead of numbered."""
+    value = report
+    for key in path.split("."):
+        if isinstance(value, list):
+            value = next(a for a in value if a.get("action") == key)
+        else:
+            value = value[key]
+    return value
+
+
+D = datetime.date
+CASES = [
+    {
+        "name": "before 8:00",
+        "save": save_bytes(D(2026, 3, 10)), "clock": "2026-03-10 07:30:00",
+        "json": {"start_now.days_counted": 0, "actions.feed.next_good_hour.from": "08:00",
+                 "actions.feed.next_good_hour.now": False,
+                 "actions.feed.next_good_hour.date": "2026-03-10",
+                 "actions.play.next_good_hour.now": True,
+                 "actions.sleep.next_good_hour.from": "22:00",
+                 "actions.wash.next_good_hour.text": "at 9:00",
+                 "last_free_day": "2026-03-11", "death_day.date": "2026-03-18",
+                 "death_day.cause": "hunger"},
+        "events": [("feed", "2026-03-10 08:00", "2026-03-10 09:00"),
+                   ("feed", "2026-03-10 19:00", "2026-03-10 20:00"),
+                   ("play", "2026-03-10 07:00", "2026-03-10 21:00"),
+                   ("sleep", "2026-03-10 22:00", "2026-03-11 00:00"),
+                   ("sleep", "2026-03-11 00:00", "2026-03-11 06:00")],
+        "absent": [("sleep", "2026-03-10 00:00")],
+        "all_day": [("last-free-day", "2026-03-11"), ("death-day", "2026-03-18")],
+        "cross_check": True,
+    },
+    {
+        "name": "inside a feed hour with 3 uses",
+        "save": save_bytes(D(2026, 3, 10), logs={"feed": (D(2026, 3, 10), 3)}),
+        "clock": "2026-03-10 15:20:00",
+        "json": {"actions.feed.used_today": 3, "actions.feed.daily_limit": 4,
+                 "actions.feed.next_good_hour.now": True,
+                 "actions.feed.use_now.health": 3},
+        "events": [("feed", "2026-03-10 15:00", "2026-03-10 16:00", "1 of 4 uses left today"),
+                   ("feed", "2026-03-10 19:00", "2026-03-10 20:00", "1 of 4 uses left today"),
+                   ("feed", "2026-03-11 08:00", "2026-03-11 09:00", "4 of 4 uses left today")],
+        "absent": [("feed", "2026-03-10 08:00"), ("feed", "2026-03-10 11:00")],
+        "cross_check": True,
+    },
+    {
+        "name": "past a daily limit",
+        "save": save_bytes(D(2026, 3, 10), logs={"wash": (D(2026, 3, 10), 1),
+                                                 "play": (D(2026, 3, 10), 10)}),
+        "clock": "2026-03-10 10:00:00",
+        "json": {"actions.wash.next_good_hour.now": False,
+                 "actions.wash.next_good_hour.date": "2026-03-11",
+                 "actions.wash.next_good_hour.from": "09:00",
+                 "actions.wash.next_good_hour.text": "at 9:00 tomorrow",
+                 "actions.wash.use_now.health": -1, "actions.wash.use_now.love": -2,
+                 "actions.play.next_good_hour.date": "2026-03-11",
+                 "actions.play.next_good_hour.from": "06:00"},
+        "events": [("wash", "2026-03-11 09:00", "2026-03-11 18:00"),
+                   ("play", "2026-03-11 06:00", "2026-03-11 21:00")],
+        "absent": [("wash", "2026-03-10 10:00"), ("play", "2026-03-10 10:00")],
+        "cross_check": True,
+    },
+    {
+        "name": "sleep across midnight, both used",
+        "save": save_bytes(D(2026, 3, 10), logs={"sleep": (D(2026, 3, 10), 2)}),
+        "clock": "2026-03-10 23:30:00",
+        "json": {"actions.sleep.next_good_hour.date": "2026-03-11",
+                 "actions.sleep.next_good_hour.from": "00:00",
+                 "actions.sleep.use_now.health": -2},
+        "events": [("sleep", "2026-03-11 00:00", "2026-03-11 06:00"),
+                   ("sleep", "2026-03-11 22:00", "2026-03-12 00:00")],
+        "absent": [("sleep", "2026-03-10 23:00")],
+        "cross_check": True,
+    },
+    {
+        "name": "sleep before midnight, one left",
+        "save": save_bytes(D(2026, 3, 10), logs={"sleep": (D(2026, 3, 10), 1)}),
+        "clock": "2026-03-10 23:30:00",
+        "json": {"actions.sleep.next_good_hour.now": True, "actions.sleep.use_now.health": 3},
+        "events": [("sleep", "2026-03-10 23:00", "2026-03-11 00:00", "1 of 2 uses left today"),
+                   ("sleep", "2026-03-11 00:00", "2026-03-11 06:00", "2 of 2 uses left today")],
+    },
+    {
+        "name": "a cure below 15 health",
+        "save": save_bytes(D(2026, 3, 10), health=12), "clock": "2026-03-10 12:00:00",
+        "json": {"actions.cure.use_now.health": 25, "actions.cure.helps_while_health_below": 15,
+                 "actions.cure.next_good_hour": None},
+        "events": [("cure", "2026-03-10 12:00", "2026-03-11 00:00")],
+        "cross_check": True,
+    },
+    {
+        "name": "a cure at 15 health",
+        "save": save_bytes(D(2026, 3, 10), health=15), "clock": "2026-03-10 12:00:00",
+        "json": {"actions.cure.use_now.health": -10},
+        "absent": [("cure", "2026-03-10 12:00")],
+    },
+    {
+        "name": "28 December",
+        "save": save_bytes(D(2026, 12, 28)), "clock": "2026-12-28 12:00:00",
+        "json": {"death_day.date": "2027-01-01", "death_day.cause": "a new year",
+                 "new_year.kills_at_first_start_in": 2027},
+        "events": [("feed", "2026-12-31 19:00", "2026-12-31 20:00")],
+        "all_day": [("year-end", "2026-12-31"), ("death-day", "2027-01-01")],
+        "last_day": "2026-12-31",
+    },
+    {
+        "name": "31 December",
+        "save": save_bytes(D(2026, 12, 31)), "clock": "2026-12-31 20:30:00",
+        "json": {"last_free_day": "2026-12-31", "death_day.date": "2027-01-01",
+                 "actions.play.next_good_hour.now": True},
+        "events": [("play", "2026-12-31 20:00", "2026-12-31 21:00"),
+                   ("sleep", "2026-12-31 22:00", "2027-01-01 00:00")],
+        "all_day": [("year-end", "2026-12-31"), ("last-free-day", "2026-12-31"),
+                    ("death-day", "2027-01-01")],
+        "last_day": "2026-12-31",
+    },
+    {
+        "name": "a dead pet",
+        "save": save_bytes(D(2026, 3, 1)), "clock": "2026-03-10 12:00:00",
+        "json": {"start_now.dies_of": "hunger", "start_now.days_counted": 9, "pet": True},
+        "no_actions": True, "all_day": [("dead", "2026-03-10")], "event_count": 1,
+    },
+    {
+        "name": "no save",
+        "save": None, "clock": "2026-03-10 12:00:00",
+        "json": {"pet": False, "version": 1}, "no_actions": True, "event_count": 0,
+    },
+]
+
+
+def check_case(case):
+    name = case["name"]
+    folder = game_folder(case["save"])
+    before = folder_state(folder)
+    report = json.loads(kudlen(folder, case["clock"], "--status", "--format", "json"))
+    for path, expected in case.get("json", {}).items():
+        try:
+            value = path_get(report, path)
+        except (KeyError, StopIteration):
+            value = "(missing)"
+        check(value == expected, f"{name}: {path} is {value!r}, not {expected!r}")
+    check(report["version"] == 1 and report["date"] == case["clock"][:10]
+          and report["time"] == case["clock"][11:16], f"{name}: version, date and time")
+    check(("actions" not in report) == bool(case.get("no_actions")), f"{name}: actions")
+    # The text report is made from the same data: its next good hours are the JSON's.
+    text = kudlen(folder, case["clock"], "--status")
+    for action in report.get("actions", []):
+        line = next((l for l in text.splitlines() if l.startswith(action["action"] + " ")), "")
+        nxt = action["next_good_hour"]["text"] if action["next_good_hour"] else "-"
+        check(f"  {nxt}  " in line, f"{name}: the text's {action['action']} line: {line!r}")
+        check(action["use_now"]["text"] in line, f"{name}: the text's {action['action']} effect")
+
+    raw, events = calendar_of(folder, case["clock"], 7)
+    check(folder_state(folder) == before, f"{name}: the folder changed")
+    check(b"\r\n" in raw and b"\n" not in raw.replace(b"\r\n", b""), f"{name}: CRLF lines")
+    check(all(len(l) <= 75 for l in raw.split(b"\r\n")), f"{name}: lines folded at 75 octets")
+    if "event_count" in case:
+        check(len(events) == case["event_count"], f"{name}: {len(events)} events")
+    uids = [e["uid"] for e in events]
+    check(len(uids) == len(set(uids)), f"{name}: UIDs repeat")
+    for e in events:
+        floating = isinstance(e["start"], datetime.date) and getattr(e["start"], "tzinfo", None) is None
+        check(floating, f"{name}: {e['uid']} is not a floating local time")
+        check(e["stamp"].tzinfo is not None, f"{name}: {e['uid']}'s DTSTAMP is not UTC")
+        check("\n" not in e["summary"] and e["summary"], f"{name}: {e['uid']}'s summary")
+        if case.get("last_day"):
+            check(e["start"] if isinstance(e["start"], datetime.date) else True, "")
+    timed = {(action_of(e), e["start"]): e for e in events if isinstance(e["start"], datetime.datetime)}
+    for action, start, end, *words in case.get("events", []):
+        e = timed.get((action, at(start)))
+        check(e is not None, f"{name}: no {action} event at {start}")
+        if e:
+            check(e["end"] == at(end), f"{name}: the {action} event at {start} ends {e['end']}")
+            for w in words:
+                check(w in e["summary"], f"{name}: {e['summary']!r} does not say {w!r}")
+    for action, start in case.get("absent", []):
+        check((action, at(start)) not in timed, f"{name}: an event {action} at {start}")
+    all_day = {(e["uid"].split("-", 1)[1].split("@")[0], e["start"]): e for e in events
+               if not isinstance(e["start"], datetime.datetime)}
+    for kind, date in case.get("all_day", []):
+        e = all_day.get((kind, day(date)))
+        check(e is not None, f"{name}: no all-day {kind} event on {date}: {sorted(all_day)}")
+        if e and kind == "death-day":
+            check(e["alarm"] == datetime.timedelta(hours=-5), f"{name}: the death day's alarm")
+    if case.get("last_day"):
+        last = day(case["last_day"])
+        for e in events:
+            start = e["start"].date() if isinstance(e["start"], datetime.datetime) else e["start"]
+            check(start <= last or action_of(e) is None,
+                  f"{name}: a good hour after the year's end: {e['uid']}")
+    return folder, report, events
+
+
+# ---- The cross-check against the game: kudlen-replay does each event's action ----
+EFFECT = re.compile(r"(love|health|weight) ([+-]\d+)")
+
+
+def effect_of(text):
+    return {k: int(v) for k, v in EFFECT.findall(text)}
+
+
+def numbers(folder):
+    with open(os.path.join(folder, "kudlen.dat"), "rb") as f:
+        slots = struct.unpack("<31h", f.read())
+    return {"love": slots[24], "health": slots[25], "weight": slots[26]}
+
+
+def replayed_effect(save, action, moment):
+    """What the action does, started at `moment` in a folder holding `save`: the record after
+    the action against the record a start alone leaves."""
+    clock = moment.strftime("%Y-%m-%d %H:%M:%S")
+    results = []
+    for keys in ("x,esc", "x," + "right," * ACTIONS.index(action) + "enter,esc"):
+        folder = game_folder(save)
+        run = subprocess.run([REPLAY, "--dir", folder, "--clock", clock, "--keys", keys],
+                             capture_output=True, text=True, timeout=60)
+        if run.returncode != 0 or not os.path.exists(os.path.join(folder, "kudlen.dat")):
+            raise RuntimeError(f"kudlen-replay at {clock} {action} {keys}: {run.returncode} "
+                               f"{run.stdout} {run.stderr}")
+        results.append(numbers(folder))
+    return {k: results[1][k] - results[0][k] for k in results[0] if results[1][k] != results[0][k]}
+
+
+def in_good_hours(report, action, t):
+    """Whether `t` lies in the action's good hours as the JSON report gives them."""
+    spans = path_get(report, f"actions.{action}.good_hours")
+    minute = t.strftime("%H:%M")
+    return any(s["from"] <= minute <= s["to"] if s["from"] <= s["to"]
+               else minute >= s["from"] or minute <= s["to"] for s in spans)
+
+
+def cross_check(case, report, events):
+    name = case["name"]
+    minute = datetime.timedelta(minutes=1)
+    covered = lambda action, t: in_good_hours(report, action, t)
+    checked = 0
+    for e in events:
+        action = action_of(e)
+        if action is None:
+            continue
+        good = re.search(r"In these hours: (.*)\.", e["description"])
+        good = effect_of(good.group(1)) if good else effect_of(e["summary"])
+        got = replayed_effect(case["save"], action, e["start"] + minute)
+        check(got == good, f"{name}: {action} at {e['start'] + minute}: {got}, the event says {good}")
+        checked += 1
+        other = re.search(r"At other hours: (.*)\.", e["description"])
+        if other and not covered(action, e["end"] + minute):
+            got = replayed_effect(case["save"], action, e["end"] + minute)
+            want = effect_of(other.group(1))
+            check(got == want, f"{name}: {action} at {e['end'] + minute}: {got}, other hours {want}")
+            checked += 1
+    return checked
+
+
+SCRATCH = tempfile.mkdtemp()
+try:
+    crossed = 0
+    for case in CASES:
+        folder, report, events = check_case(case)
+        if case.get("cross_check"):
+            _, short = calendar_of(folder, case["clock"], 2)
+            crossed += cross_check(case, report, short)
+    check(crossed > 40, f"only {crossed} cross-checks")
+    # A calendar that cannot be written is refused, and nothing else is written.
+    folder = game_folder(save_bytes(D(2026, 3, 10)))
+    env = dict(os.environ, TZ="UTC")
+    run = subprocess.run(["faketime", "2026-03-10 12:00:00", KUDLEN, "--dir", folder,
+                          "--calendar", os.path.join(folder, "kudlen.dat")], env=env,
+                         capture_output=True, text=True)
+    check(run.returncode != 0 and "save file" in run.stderr, f"the save as calendar: {run.stderr}")
+    check(len(open(os.path.join(folder, "kudlen.dat"), "rb").read()) == 62, "the save kept")
+finally:
+    shutil.rmtree(SCRATCH)
+print(f"status outputs: {len(CASES)} cases, {crossed} replayed checks, {len(failures)} failed")
+sys.exit(1 if failures else 0)
