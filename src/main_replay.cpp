@@ -192,15 +192,16 @@ int main(int argc, char** argv) {
   if (!shots.empty() && access(shots.c_str(), W_OK | X_OK) != 0)
     return Fail("cannot write into " + shots + ": " + std::strerror(errno));
   if (game) {
-    // The folder the recorded game was played in: the data files (when missing) and its save.
+    // The folder the recorded game was played in: its save (a folder holding another is refused
+    // before anything is touched), and the data files it lacks.
+    if (const std::string why = kudlen::recording::SetUpSave(*game, replace_save); !why.empty())
+      return Fail(why);
     std::string made, warning;
     kudlen::frontend::StockFolder(
         ".",
         kudlen::frontend::FindDataDirectory(kudlen::frontend::ProgramDirectory(), KUDLEN_DATA_DIR),
         kudlen::frontend::Refresh::kWhenMissing, &made, &warning);
     if (!warning.empty()) return Fail("cannot copy the data files: " + warning);
-    if (const std::string why = kudlen::recording::SetUpSave(*game, replace_save); !why.empty())
-      return Fail(why);
     if (const std::string cut = kudlen::recording::CutNotice(play, *game); !cut.empty())
       std::fprintf(stderr, "kudlen-replay: %s\n", cut.c_str());
   }

@@ -22,12 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Quoted(const std::string& s) { return "'" + s + "'"; }
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+std::string Quoted(const std::string& s) { return ShellQuoted(s); }
 
 // An output asked for: the command line (from the game folder as the current directory) that
 // asks for it at PATH, and the line its refusal begins with after the program's name.
@@ -132,17 +127,12 @@ TEST(Outputs, NoOptionOrVariableWritesOverTheGameOrHangs) {
       }
       // A full disk: the file size limit at nothing, in a shell of the run's own.
       const std::string limit = target.expect == Expect::kFull ? "ulimit -f 0; " : "";
-      const std::string err = scratch + "/err.txt";
-      // The line goes through a pipe: a file of its own would meet the size limit too.
-      const std::string line = "set -o pipefail; cd " + Quoted(game.path()) + " && (" + limit +
-                               "exec timeout 30 " + output.command(path) +
-                               ") 2>&1 > /dev/null | cat > " + Quoted(err);
-      const std::string script = scratch + "/run.sh";
-      std::ofstream(script) << line << "\n";
-      const int status = std::system(("bash " + Quoted(script)).c_str());
-      const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      const ShellResult r = RunShell(
+          "cd " + Quoted(game.path()) + " && " + limit + "exec timeout 30 " + output.command(path),
+          scratch);
+      const int code = r.exit_code;
       ++runs;
-      const std::string message = Slurp(err);
+      const std::string& message = r.err;
       EXPECT_NE(code, 124) << what << ": the run did not end";
       // Without a display the window plays no tone: its speaker log meets the full disk only in
       // tests/window_faults_test.sh. A game that never started leaves no log.

@@ -34,10 +34,10 @@ class GameDir {
 
 struct ReplayResult {
   int exit_code = -1;
-  std::string out;                 // standard output
-  std::string err;                 // standard error
+  std::string out;                   // standard output
+  std::string err;                   // standard error
   std::vector<SpeakerSwitch> tones;  // the speaker log, one switch per call
-  Screen::Pixels screen{};         // the screenshot at the end of the run
+  Screen::Pixels screen{};           // the screenshot at the end of the run
 };
 
 struct ReplayOptions {
@@ -46,6 +46,17 @@ struct ReplayOptions {
   std::vector<std::string> extra_args;  // e.g. {"--shots", dir, "--shot-at", "100,200"}
   std::vector<std::string> env;         // "NAME=value" added to the environment
 };
+
+// Runs a shell command line (bash, from a script file in `scratch`, so that it may hold any
+// quotes), its standard output and error into files there; standard error goes through a pipe,
+// so that a file size limit set in the line never meets it.
+struct ShellResult {
+  int exit_code = -1;
+  std::string out, err;
+};
+ShellResult RunShell(const std::string& line, const std::string& scratch);
+// A path quoted for the shell.
+std::string ShellQuoted(const std::string& s);
 
 // Runs kudlen-replay in `dir` with --tones and --screenshot into the directory's parent scratch.
 ReplayResult RunReplay(const GameDir& dir, const ReplayOptions& options);
