@@ -17,6 +17,7 @@
 #include "files/output_file.h"
 #include "files/png_file.h"
 #include "files/process_start.h"
+#include "frontend/command_line.h"
 #include "frontend/game_folder.h"
 #include "frontend/game_outputs.h"
 #include "frontend/title_icon.h"
@@ -25,30 +26,16 @@
 
 namespace {
 
-constexpr const char* kUsage =
+using kudlen::Failure;
+using kudlen::Result;
+
+// The synopsis of --help; the options' lines follow it, from the table in main.
+constexpr const char* kSynopsis =
     "usage: kudlen-replay [--dir DIR] [--clock \"YYYY-MM-DD HH:MM:SS\"] [--keys LIST]\n"
     "                     [--screenshot FILE.png] [--shots DIR] [--shot-at MS,MS,...]\n"
-    "                     [--tones FILE] [--icon SIZE] [--play FILE]\n"
-    "Runs Kudlen headless: pauses advance a virtual clock, keys come from LIST.\n"
-    "  --dir DIR         the game's current directory (default: the current directory)\n"
-    "  --clock TIME      the virtual local time at the start (default: now)\n"
-    "  --keys LIST       comma-separated keys: enter esc space tab backspace left right up down\n"
-    "                    home end pgup pgdn ins del f1..f12 alt+f1..alt+f10 ctrl+break comma,\n"
-    "                    a printable character, CODE or 0:CODE; KEY@MS presses it at MS\n"
-    "  --screenshot FILE the screen at the end of the run, as PNG\n"
-    "  --shots DIR       DIR/wait-0001.png ... at every key wait; with --shot-at also "
-    "DIR/at-MS.png\n"
-    "  --tones FILE      the speaker log: \"MS on HZ\" and \"MS off\" lines\n"
-    "  --fault CALL:N:E  for tests: the N-th open, read, write, fsync, rename or unlink of the\n"
-    "                    file services fails with errno E, or with E \"exit\" the run ends there\n"
-    "                    at once with exit code 137, as a kill would end it\n"
-    "  --fault-trace FILE  for tests: every such call, one \"CALL NAME\" line each\n"
-    "  --icon SIZE       --screenshot is the game's SIZE x SIZE icon, made from the title\n"
-    "                    picture that a run without keys ends on\n"
-    "  --play FILE       the game recorded with kudlen --record FILE: its clock, its keys, and\n"
-    "                    the save it started from, which DIR is given (missing data files are\n"
-    "                    copied in too); a DIR that holds another save is refused\n"
-    "  --replace-save    with --play: replace the save DIR holds with the recording's\n"
+    "                     [--speaker-log FILE] [--icon SIZE] [--play FILE [--replace-save]]\n"
+    "Runs Kudlen headless: pauses advance a virtual clock, keys come from LIST.\n";
+constexpr const char* kEnding =
     "When the keys run out while the game waits for one, the run ends with exit code 3.\n";
 
 int Fail(const std::string& message) {
@@ -63,44 +50,93 @@ std::string Absolute(const std::string& path) {
   return std::string(cwd) + "/" + path;
 }
 
+// --shot-at's moments, "MS,MS,...".
+Result<> ParseMoments(const std::string& list, std::vector<int64_t>& moments) {
+  std::stringstream items(list);
+  std::string item;
+  while (std::getline(items, item, ',')) {
+    char* end = nullptr;
+    const long long ms = std::strtoll(item.c_str(), &end, 10);
+    if (item.empty() || *end || ms < 0) return Failure{"has a malformed moment \"" + item + "\""};
+    moments.push_back(ms);
+  }
+  return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  namespace frontend = kudlen::frontend;
   kudlen::PrepareProcess();
-  std::string dir = ".", clock, keys, screenshot, shots, shot_at, tones, icon, play, fault,
-              fault_trace;
-  bool have_clock = false, replace_save = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (arg == "--version") {
-      std::printf("kudlen-replay %s\n", KUDLEN_VERSION);
-      return 0;
-    }
-    if (arg == "--replace-save") {
-      replace_save = true;
-      continue;
-    }
-    std::string* target = arg == "--dir"           ? &dir
-                          : arg == "--clock"       ? &clock
-                          : arg == "--keys"        ? &keys
-                          : arg == "--screenshot"  ? &screenshot
-                          : arg == "--shots"       ? &shots
-                          : arg == "--shot-at"     ? &shot_at
-                          : arg == "--tones"       ? &tones
-                          : arg == "--icon"        ? &icon
-                          : arg == "--play"        ? &play
-                          : arg == "--fault"       ? &fault
-                          : arg == "--fault-trace" ? &fault_trace
-                                                   : nullptr;
-    if (!target) return Fail("unknown option " + arg + " (see --help)");
-    if (i + 1 >= argc) return Fail(arg + " needs a value");
-    *target = argv[++i];
-    if (target == &clock) have_clock = true;
+
+  // Parse.
+  std::string dir = ".", clock, keys, screenshot, shots, tones, play, fault_trace;
+  std::vector<int64_t> moments;
+  int icon_size = 0;
+  bool have_clock = false, replace_save = false, help = false, version = false;
+  std::optional<kudlen::FaultPlan> plan;
+  const frontend::Option table[] = {
+      {"--dir", "DIR", "the game's current directory (default: the current directory)",
+       frontend::StoreText(dir)},
+      {"--clock", "TIME", "the virtual local time at the start (default: now)",
+       [&](const std::string& value) -> Result<> {
+         clock = value;
+         have_clock = true;
+         return {};
+       }},
+      {"--keys", "LIST",
+       "comma-separated keys: enter esc space tab backspace left right up down\n"
+       "home end pgup pgdn ins del f1..f12 alt+f1..alt+f10 ctrl+break comma,\n"
+       "a printable character, CODE or 0:CODE; KEY@MS presses it at MS",
+       frontend::StoreText(keys)},
+      {"--screenshot", "FILE", "the screen at the end of the run, as PNG",
+       frontend::StoreText(screenshot)},
+      {"--shots", "DIR",
+       "DIR/wait-0001.png ... at every key wait; with --shot-at also DIR/at-MS.png",
+       frontend::StoreText(shots)},
+      {"--shot-at", "MS,...", "the moments of --shots' DIR/at-MS.png",
+       [&](const std::string& value) { return ParseMoments(value, moments); }},
+      {"--speaker-log", "FILE",
+       "the speaker log: \"MS on HZ\" and \"MS off\" lines (by its old name,\n"
+       "--tones FILE)",
+       frontend::StoreText(tones), "--tones"},
+      {"--fault", "CALL:N:E",
+       "for tests: the N-th open, read, write, fsync, rename or unlink of the\n"
+       "file services fails with errno E, or with E \"exit\" the run ends there\n"
+       "at once with exit code 137, as a kill would end it",
+       [&](const std::string& value) -> Result<> {
+         plan = kudlen::ParseFaultPlan(value);
+         if (!plan) return Failure{"wants CALL:N:ERRNO or CALL:N:exit, not \"" + value + "\""};
+         return {};
+       }},
+      {"--fault-trace", "FILE", "for tests: every such call, one \"CALL NAME\" line each",
+       frontend::StoreText(fault_trace)},
+      {"--icon", "SIZE",
+       "--screenshot is the game's SIZE x SIZE icon, made from the title\n"
+       "picture that a run without keys ends on",
+       frontend::StoreWholeNumber(icon_size, 16, 1024)},
+      {"--play", "FILE",
+       "the game recorded with kudlen --record FILE: its clock, its keys, and\n"
+       "the save it started from, which DIR is given (missing data files are\n"
+       "copied in too); a DIR that holds another save is refused",
+       frontend::StoreText(play)},
+      {"--replace-save", nullptr, "with --play: replace the save DIR holds with the recording's",
+       frontend::SetFlag(replace_save)},
+      {"--help", nullptr, "this help", frontend::SetFlag(help), "-h"},
+      {"--version", nullptr, "the version", frontend::SetFlag(version)},
+  };
+  if (auto parsed = frontend::ParseCommandLine(argc, argv, table); !parsed)
+    return frontend::CommandLineError("kudlen-replay", parsed.reason());
+  if (help) {
+    std::printf("%s%s%s", kSynopsis, frontend::OptionHelp(table).c_str(), kEnding);
+    return 0;
   }
+  if (version) {
+    std::printf("kudlen-replay %s\n", KUDLEN_VERSION);
+    return 0;
+  }
+
+  // Check.
   std::string error;
   std::optional<kudlen::recording::RecordedGame> game;
   if (!play.empty()) {
@@ -124,33 +160,8 @@ int main(int argc, char** argv) {
                   std::to_string(kudlen::headless::kLastYear) + ")");
     start = *parsed;
   }
-  std::vector<int64_t> moments;
-  {
-    std::stringstream list(shot_at);
-    std::string item;
-    while (std::getline(list, item, ',')) {
-      char* end = nullptr;
-      long long ms = std::strtoll(item.c_str(), &end, 10);
-      if (item.empty() || *end || ms < 0)
-        return Fail("malformed --shot-at moment \"" + item + "\"");
-      moments.push_back(ms);
-    }
-  }
   if (!moments.empty() && shots.empty()) return Fail("--shot-at needs --shots DIR");
-  int icon_size = 0;
-  if (!icon.empty()) {
-    char* end = nullptr;
-    const long size = std::strtol(icon.c_str(), &end, 10);
-    if (*end || size < 16 || size > 1024) return Fail("--icon wants a size from 16 to 1024");
-    if (screenshot.empty()) return Fail("--icon needs --screenshot FILE.png");
-    icon_size = int(size);
-  }
-  std::optional<kudlen::FaultPlan> plan;
-  if (!fault.empty()) {
-    plan = kudlen::ParseFaultPlan(fault);
-    if (!plan)
-      return Fail("malformed --fault \"" + fault + "\" (want CALL:N:ERRNO or CALL:N:exit)");
-  }
+  if (icon_size && screenshot.empty()) return Fail("--icon needs --screenshot FILE.png");
   // Every output under the one rule, checked before anything is written: never over the save or a
   // data file of the folder the run plays in or of the current one.
   const std::string folder = Absolute(dir);
@@ -162,7 +173,7 @@ int main(int argc, char** argv) {
   if (const std::string refused =
           kudlen::frontend::RefusedOutput(rule, {{"--screenshot", screenshot},
                                                  {"--shots", shots},
-                                                 {"--tones", tones},
+                                                 {"--speaker-log", tones},
                                                  {"--fault-trace", fault_trace}});
       !refused.empty())
     return Fail(refused);
@@ -209,10 +220,10 @@ int main(int argc, char** argv) {
   kudlen::SetFaultTrace(trace_file ? trace_file->stream() : nullptr);
 
   kudlen::Screen screen;
-  kudlen::headless::HeadlessServices io(screen, std::move(*script), start);
+  kudlen::headless::HeadlessServices io(std::move(*script), start);
   io.SetShotsDirectory(shots, rule);
   io.SetShotMoments(std::move(moments));
-  // The speaker log goes to its file as the game plays; without --tones it is not kept at all.
+  // The speaker log goes to its file as the game plays; without --speaker-log it is not kept.
   io.StreamToneLog(tone_file ? tone_file->stream() : nullptr);
   int code = kudlen::RunGame(screen, io, "kudlen-replay");
   kudlen::SetFaultTrace(nullptr);

@@ -142,8 +142,8 @@ TEST(SaveFile, AFolderOnPathIsListedAgainWhenItChanges) {
 // this copy loads that pet instead of saving a record it never set up over it.
 class SecondCopy : public HeadlessServices {
  public:
-  SecondCopy(const Screen& s, const GameDir& dir)
-      : HeadlessServices(s, *ParseKeyList("x,esc", nullptr), *ParseClock(kClock)), dir_(dir) {}
+  explicit SecondCopy(const GameDir& dir)
+      : HeadlessServices(*ParseKeyList("x,esc", nullptr), *ParseClock(kClock)), dir_(dir) {}
   void PauseMs(int ms) override {
     if (ms == 12000) dir_.Write("kudlen.dat", SaveFileBytes(Pet(4)));  // the greeting's pause
     HeadlessServices::PauseMs(ms);
@@ -158,7 +158,7 @@ TEST(SaveFile, ASaveWrittenDuringTheGreetingIsLoadedNotOverwritten) {
   const auto before = fs::current_path();
   fs::current_path(dir.path());
   Screen screen;
-  SecondCopy io(screen, dir);
+  SecondCopy io(dir);
   const int code = RunGame(screen, io);
   fs::current_path(before);
   EXPECT_EQ(code, 0);
@@ -290,7 +290,7 @@ TEST(ReplayOutputs, UnwritableTargetsAndTheSaveAreRefused) {
        {std::vector<std::string>{"--tones", nowhere + "/tones.txt"},
         std::vector<std::string>{"--screenshot", nowhere + "/shot.png"},
         std::vector<std::string>{"--shots", nowhere},
-        std::vector<std::string>{"--tones", dir.File("KUDLEN.DAT")}}) {
+        std::vector<std::string>{"--speaker-log", dir.File("KUDLEN.DAT")}}) {
     const std::string err = dir.path() + "/../err.txt";
     const int code = Shell(std::string(KUDLEN_REPLAY) + " --dir " + Quoted(dir.path()) +
                            " --clock " + Quoted(kClock) + " --keys x,esc " + args[0] + " " +

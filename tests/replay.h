@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pet_files.h"
@@ -58,9 +59,13 @@ ShellResult RunShell(const std::string& line, const std::string& scratch);
 // A path quoted for the shell.
 std::string ShellQuoted(const std::string& s);
 
-// Runs kudlen-replay in `dir` with --tones and --screenshot into the directory's parent scratch.
+// Runs kudlen-replay in `dir` with --speaker-log and --screenshot into the directory's parent
+// scratch.
 ReplayResult RunReplay(const GameDir& dir, const ReplayOptions& options);
 
+// The switches of a speaker log's text; throws std::runtime_error, with the reason, when it is
+// not a speaker log.
+std::vector<SpeakerSwitch> SpeakerLogOf(std::string_view text);
 // The total virtual time of the speaker log's tones: sum of (off - on) spans, in ms.
 int64_t ToneMs(const std::vector<SpeakerSwitch>& tones);
 // The log reduced to "HZ:MS" items, one per tone, for comparing sequences.

@@ -72,7 +72,7 @@ reference() {  # NAME KEYS: kudlen-replay's picture after KEYS, and its speaker 
   game_dir "ref-$1"
   set +e
   "$replay" --dir "$scratch/ref-$1" --keys "$2" --screenshot "$scratch/$1.png" \
-    --tones "$scratch/$1.tones" > /dev/null
+    --speaker-log "$scratch/$1.tones" > /dev/null
   set -e
 }
 reference opening ""
@@ -90,7 +90,7 @@ start_game() {  # NAME [OPTION...]: starts kudlen in a fresh folder NAME, record
   touch -d '2000-01-01' "$scratch/$1/kudlen.dat"
   (cd "$scratch/$1" &&
     SDL_AUDIODRIVER=${GAME_AUDIO:-disk} SDL_DISKAUDIOFILE="$scratch/$1.raw" \
-      KUDLEN_TONE_LOG="$scratch/$1.log" \
+      KUDLEN_SPEAKER_LOG="$scratch/$1.log" \
       exec "$kudlen" --scale 1 "${@:2}" > "$scratch/$1.out" 2> "$scratch/$1.err") &
   game_pid=$!
   wait_for_window "$1"

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
+
 namespace kudlen {
 
 struct SpeakerSwitch {
@@ -30,9 +32,9 @@ std::string FormatSpeakerSwitch(const SpeakerSwitch& s);
 // Writes one line; false when the write failed.
 bool WriteSpeakerSwitch(std::FILE* out, const SpeakerSwitch& s);
 
-// Reads a whole log. A line that is not a switch throws std::runtime_error naming the line, so
-// that a log in another format is never read as a log without tones.
-std::vector<SpeakerSwitch> ParseSpeakerLog(std::string_view text);
+// Reads a whole log. A line that is not a switch fails the whole log, naming the line, so that a
+// log in another format is never read as a log without tones.
+Result<std::vector<SpeakerSwitch>> ParseSpeakerLog(std::string_view text);
 
 // The tones of a log, in order: each switch on lasts until the next switch.
 std::vector<SpeakerTone> SpeakerTones(const std::vector<SpeakerSwitch>& log);

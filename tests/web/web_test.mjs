@@ -65,7 +65,7 @@ function gameDir(name, save) {
 function reference(name, save, keys, clock) {
   const dir = gameDir('ref-' + name, save);
   const shot = join(scratch, name + '.png'), tones = join(scratch, name + '.tones');
-  const args = ['--dir', dir, '--keys', keys, '--screenshot', shot, '--tones', tones];
+  const args = ['--dir', dir, '--keys', keys, '--screenshot', shot, '--speaker-log', tones];
   if (clock) args.push('--clock', clock);
   spawnSync(replay, args, {stdio: 'ignore'});
   const saved = join(dir, 'kudlen.dat');

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "keyboard/keyboard_buffer.h"
@@ -34,6 +35,7 @@ class WebServices final : public Services {
   const std::vector<SpeakerSwitch>& speaker_log() const { return log_; }
 
   bool OpenDisplay(const Screen& screen, const DisplayDriver& driver) override;
+  std::string DisplayError() const override;
   void CloseDisplay() override;
   uint8_t WaitKey() override;
   void ToneOn(int hertz) override;

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "files/output_file.h"
 #include "platform/services.h"
@@ -37,6 +38,10 @@ struct WindowOptions {
   std::FILE* tone_log = nullptr;
   // The rule of every output, for PrintScreen's shots.
   OutputRule outputs;
+  // The game's thread asks to run before ordinary threads (RunBeforeOrdinaryThreads), so that a
+  // machine busy on every core does not make it late for a switch of the speaker; off only to
+  // measure the difference.
+  bool game_thread_first = true;
   // Told of every key the window presses into the keyboard buffer (from the keyboard or a
   // gamepad) and of every break, as it happens, for a recorded game: on the window's thread, and
   // for Ctrl+C in the terminal on the signals' thread.
@@ -91,6 +96,7 @@ class WindowServices final : public Services {
   void FlushToneLog();
   void FinishGame();
   void AwaitSpeaker();
+  bool SpeakerReady();
   void Post(unsigned request);
   // The window's thread.
   void WindowLoop();
@@ -117,6 +123,12 @@ class WindowServices final : public Services {
   const Screen* screen_ = nullptr;
   bool display_open_ = false;
   bool speaker_awaited_ = true;  // the speaker is open (or cannot be) as far as the game knows
+  // Switches made before the speaker was ready, for AwaitSpeaker to give it.
+  struct QueuedSwitch {
+    TimePoint at;
+    int hertz;  // 0: off
+  };
+  std::vector<QueuedSwitch> queued_switches_;
   uint64_t published_ = ~uint64_t(0);  // the screen generation handed over last
   TimePoint last_publish_{};
   TimePoint last_wait_end_{};
