@@ -245,7 +245,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kudlen: the recording %s is cut short: %s\n", record.c_str(),
                  why.c_str());
   // A game that never started leaves no speaker log (the file is dropped with `tone_file`).
-  if (tone_file && start_failure.empty() && (!io.tone_log_written() || !tone_file->Commit(&why)))
+  if (tone_file && start_failure.empty() && !tone_file->Commit(&why))
     std::fprintf(stderr, "kudlen: %s\n", kudlen::CannotWrite(log.path, why).c_str());
   if (!start_failure.empty()) {
     kudlen::window::TellDesktopPlayer(kudlen::StartFailureLine("kudlen", start_failure));

@@ -58,13 +58,11 @@ WindowServices::WindowServices(WindowOptions options)
   if (tone_log_) std::setvbuf(tone_log_, nullptr, _IOFBF, 1 << 20);
 }
 
-// A write error of the speaker log is told once, and the log given up (its file is then not
-// completed: the caller's commit finds the error).
+// At a write error the log is given up: its file is then not completed, and the caller, which
+// completes it, tells why.
 void WindowServices::FlushToneLog() {
   if (!tone_log_ || (std::fflush(tone_log_) == 0 && !std::ferror(tone_log_))) return;
-  std::fprintf(stderr, "kudlen: cannot write the speaker log: %s\n", std::strerror(errno));
   tone_log_ = nullptr;
-  tone_log_failed_ = true;
 }
 
 WindowServices::~WindowServices() = default;

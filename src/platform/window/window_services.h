@@ -62,8 +62,6 @@ class WindowServices final : public Services {
     if (options_.key_listener) options_.key_listener(KeyPress{KeyPress::kBreak});
   }
   void Terminate() { keys_.RequestClose(); }
-  // False once a write of the speaker log failed (it was then given up). Once Run has returned.
-  bool tone_log_written() const { return !tone_log_failed_; }
   // When the window first showed a picture of the game's, for measuring the start.
   std::optional<TimePoint> first_picture_shown() const;
   // Pictures handed to the window, and the window's presents to the display (for the benchmark).
@@ -117,7 +115,6 @@ class WindowServices final : public Services {
   Speaker speaker_;
   Video video_;
   FILE* tone_log_ = nullptr;
-  bool tone_log_failed_ = false;
 
   // The game's thread.
   const Screen* screen_ = nullptr;
