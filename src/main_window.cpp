@@ -182,9 +182,13 @@ int main(int argc, char** argv) {
     return folder.path.empty();
   }
   if (status) return kudlen::status::PrintStatus(folder.path, format);
-  if (!calendar.empty())
-    return kudlen::status::WriteCalendar(folder.path, calendar, days,
-                                         frontend::GameOutputRule(folder.path));
+  if (!calendar.empty()) {
+    const kudlen::OutputRule rule = frontend::GameOutputRule(folder.path);
+    if (const std::string refused = frontend::RefusedOutput(rule, {{"--calendar", calendar}});
+        !refused.empty() && calendar != "-")
+      return frontend::CommandLineError("kudlen", refused);
+    return kudlen::status::WriteCalendar(folder.path, calendar, days, rule);
+  }
   if (remind) return kudlen::status::Remind(folder.path);
 
   // Check: every output under the one rule, before anything is written (never over the save or a

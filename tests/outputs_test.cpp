@@ -40,12 +40,19 @@ const std::string kWindow = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVE
 const Output kOutputs[] = {
     {"--screenshot", [](const std::string& p) { return kReplayRun + "--screenshot " + Quoted(p); }},
     {"--shots", [](const std::string& p) { return kReplayRun + "--shots " + Quoted(p); }},
+    {"--speaker-log",
+     [](const std::string& p) { return kReplayRun + "--speaker-log " + Quoted(p); }},
     {"--tones", [](const std::string& p) { return kReplayRun + "--tones " + Quoted(p); }},
     {"--fault-trace",
      [](const std::string& p) { return kReplayRun + "--fault-trace " + Quoted(p); }},
     {"--record", [](const std::string& p) { return kWindow + "--record " + Quoted(p); }},
+    {"the window's --speaker-log",
+     [](const std::string& p) { return kWindow + "--speaker-log " + Quoted(p); }},
+    {"KUDLEN_SPEAKER_LOG",
+     [](const std::string& p) { return "env KUDLEN_SPEAKER_LOG=" + Quoted(p) + " " + kWindow; }},
     {"KUDLEN_TONE_LOG",
      [](const std::string& p) { return "env KUDLEN_TONE_LOG=" + Quoted(p) + " " + kWindow; }},
+    {"--calendar", [](const std::string& p) { return kWindow + "--calendar " + Quoted(p); }},
 };
 
 enum class Expect { kProtected, kNoReader, kFull, kUnwritable };
@@ -136,9 +143,14 @@ TEST(Outputs, NoOptionOrVariableWritesOverTheGameOrHangs) {
       EXPECT_NE(code, 124) << what << ": the run did not end";
       // Without a display the window plays no tone: its speaker log meets the full disk only in
       // tests/window_faults_test.sh. A game that never started leaves no log.
-      const bool no_tones =
-          output.what == std::string("KUDLEN_TONE_LOG") && target.expect == Expect::kFull;
-      EXPECT_EQ(code, no_tones ? 1 : 2) << what << ": " << message;
+      const std::string name = output.what;
+      const bool window_log = name == "KUDLEN_TONE_LOG" || name == "KUDLEN_SPEAKER_LOG" ||
+                              name == "the window's --speaker-log";
+      const bool no_tones = window_log && target.expect == Expect::kFull;
+      // The calendar is written after the checks, as its command's last step: a file that cannot
+      // take it ends the command with exit code 1.
+      const bool late = name == "--calendar" && target.expect != Expect::kProtected;
+      EXPECT_EQ(code, no_tones || late ? 1 : 2) << what << ": " << message;
       EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << what << ": " << message;
       switch (target.expect) {
         case Expect::kProtected:
