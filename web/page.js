@@ -350,7 +350,9 @@
       say('Wait for the opening picture, then load the save again.');
       return;
     }
-    const bytes = new Uint8Array(await file.arrayBuffer());
+    // Read bounded, as every reader beside the game reads: a save is 62 bytes, and a file of
+    // gigabytes chosen by mistake must not be read whole into the page.
+    const bytes = new Uint8Array(await file.slice(0, 65536).arrayBuffer());
     const why = checkSaveFile(bytes);
     if (why) {
       say('"' + file.name + '" is not a Kudlen save file: ' + why + '. Kudlen is kept as he was.');
