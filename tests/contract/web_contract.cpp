@@ -37,18 +37,19 @@ class WebBackend : public contract::Backend {
   // A keydown of a small letter or F1 on the page, at once or `ms` from now.
   static void Dispatch(KeyCodes key, int ms) {
     const bool f1 = key.code == 0 && key.second == kKeyF1;
-    EM_ASM(
-        {
-          const key = $0 ? 'F1' : String.fromCharCode($1);
-          const code = $0 ? 'F1' : 'Key' + key.toUpperCase();
-          const press = () = > document.dispatchEvent(new KeyboardEvent('keydown', {code, key}));
-          if ($2 > 0) {
-            setTimeout(press, $2);
-          } else {
-            press();
-          }
-        },
-        f1, key.code, ms);
+    // Not formatted: the JavaScript inside is no C++ (clang-format would part an arrow's "=>").
+    // clang-format off
+    EM_ASM({
+      const key = $0 ? 'F1' : String.fromCharCode($1);
+      const code = $0 ? 'F1' : 'Key' + key.toUpperCase();
+      const press = () => document.dispatchEvent(new KeyboardEvent('keydown', {code, key}));
+      if ($2 > 0) {
+        setTimeout(press, $2);
+      } else {
+        press();
+      }
+    }, f1, key.code, ms);
+    // clang-format on
   }
 
   web::WebServices& io_;
