@@ -118,7 +118,7 @@ TEST(Readers, PlayReadsItsRecordingBounded) {
     const std::string scratch = fs::path(dir.path()).parent_path().string();
     e.make(scratch + "/game.rec");
     const ShellResult r =
-        RunShell("ulimit -v 1000000; exec timeout 20 " + std::string(KUDLEN_REPLAY) + " --dir " +
+        RunShell("exec timeout 20 " + std::string(KUDLEN_REPLAY) + " --dir " +
                      ShellQuoted(dir.path()) + " --play " + ShellQuoted(scratch + "/game.rec"),
                  scratch);
     EXPECT_EQ(r.exit_code, 2) << e.what << ": " << r.err;

@@ -32,10 +32,13 @@ BoundedRead ReadBounded(const std::string& path, size_t max_bytes) {
     ::close(fd);
     return result;
   }
-  // One byte past the bound tells a longer file.
-  std::vector<uint8_t> bytes(max_bytes + 1);
+  // One byte past the bound tells a longer file. Room for what the file says it holds, and more
+  // as it grows while it is read, never past the bound.
+  const size_t limit = max_bytes + 1;
+  std::vector<uint8_t> bytes(std::min(limit, size_t(std::max<off_t>(st.st_size, 0)) + 1));
   size_t got = 0;
-  while (got < bytes.size()) {
+  while (got < limit) {
+    if (got == bytes.size()) bytes.resize(std::min(limit, bytes.size() * 2));
     const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {

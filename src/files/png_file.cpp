@@ -45,6 +45,9 @@ bool WritePng(std::FILE* file, std::span<const uint8_t> pixels, int width, int h
     png_destroy_write_struct(&png, nullptr);
     return false;
   }
+  // Made before the jump point: a failed write (a full disk) jumps back over everything after it,
+  // which would leave it undestroyed.
+  std::vector<uint8_t> row(size_t(width + 1) / 2);
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     return false;
@@ -62,7 +65,6 @@ bool WritePng(std::FILE* file, std::span<const uint8_t> pixels, int width, int h
   png_write_info(png, info);
   // Two pixels a byte, the left one in the high half: packed here, 8 at a time (libpng's own
   // packing goes pixel by pixel and costs as much as the compression).
-  std::vector<uint8_t> row(size_t(width + 1) / 2);
   for (int y = 0; y < height; ++y) {
     const uint8_t* from = &pixels[size_t(y) * size_t(width)];
     int x = 0;
