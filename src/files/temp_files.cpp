@@ -70,7 +70,7 @@ mode_t NewFileMode() {
   static const mode_t mode = [] {
     const mode_t mask = umask(022);
     umask(mask);
-    return 0666 & ~mask;
+    return (0666 & ~mask) | S_IRUSR | S_IWUSR;
   }();
   return mode;
 }

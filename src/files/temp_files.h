@@ -27,7 +27,9 @@ void SweepAbandoned(const std::string& dir, const std::string& base, Seam seam);
 int MakeTempFile(const std::string& dir, const std::string& base, mode_t mode, Seam seam,
                  std::string* temp_path);
 
-// The mode a new file gets: what the umask leaves of 0666.
+// The mode a new file gets: what the umask leaves of 0666, and always reading and writing for its
+// owner. A mask that takes those away too (0777 is the browser runtime's default) would make a
+// save that the game that wrote it can neither load nor replace.
 mode_t NewFileMode();
 
 // Makes the rename of a file in `dir` lasting (flushes the folder); a folder that cannot be

@@ -148,7 +148,14 @@ std::string StopReport(int number, FileOp place) {
 
 namespace {
 std::string last_stop_report;
+FileChangeListener file_change_listener = nullptr;
+
+void Changed(const std::string& path) {
+  if (file_change_listener) file_change_listener(path);
+}
 }  // namespace
+
+void ListenToFileChanges(FileChangeListener listener) { file_change_listener = listener; }
 
 const std::string& LastStopReport() { return last_stop_report; }
 
@@ -324,6 +331,7 @@ void WordFile::Close() {
   temp_path_.clear();
   ::close(fd_);
   fd_ = -1;
+  Changed(path_);
   // The new name made lasting. The file is whole under its name already.
   SyncFolder(Split(path_).first, Seam::kThrough);
 }
@@ -334,6 +342,7 @@ void WordFile::Delete(std::string_view name) {
   struct stat st;
   if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) IoStop(5, FileOp::kDelete);
   if (SysUnlink(path) != 0) StopOnErrno(FileOp::kDelete);
+  Changed(path);
 }
 
 // Whatever stops a creation stops the removal at the same place; then the file goes in one
@@ -346,6 +355,7 @@ void WordFile::Remove(std::string_view name) {
   struct stat st;
   if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) IoStop(5, FileOp::kDelete);
   if (SysUnlink(path) != 0 && errno != ENOENT) StopOnErrno(FileOp::kDelete);
+  Changed(path);
 }
 
 }  // namespace kudlen

@@ -126,6 +126,8 @@ bool StockFolder(const std::string& folder, const std::string& data_dir, Refresh
         ReadDataFile(data_dir + "/" + ResolveName(data_dir, name));
     if (!installed) continue;
     const std::string to = folder + "/" + ResolveName(folder, name);
+    // What a copy killed half way left beside it goes, whether or not this start copies again.
+    SweepAbandoned(folder, to.substr(to.find_last_of('/') + 1), Seam::kThrough);
     struct stat st;
     if (refresh == Refresh::kWhenMissing && lstat(to.c_str(), &st) == 0) continue;
     // Any difference, in size or in a byte, is a damaged copy: an emptied file, an editor's

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <thread>
 
 #include "files/environment.h"
@@ -165,7 +166,7 @@ bool WindowServices::OpenDisplay(const Screen& screen, const DisplayDriver& driv
   mark_ = Now();
   speaker_awaited_ = !display_open_;
   if (display_open_) {
-    frame_interval_ = std::chrono::nanoseconds(1000000000LL / std::max(refresh_hz_, 1));
+    frame_interval_ = FrameInterval(refresh_hz_);
     window_closed_ = false;
   }
   return display_open_;
@@ -407,7 +408,7 @@ void WindowServices::RunWindow() {
     }
     if (picture) {
       video_.Show(*shown_, palette_);
-      next_frame = Now() + std::chrono::nanoseconds(1000000000LL / std::max(refresh_hz_, 1));
+      next_frame = Now() + FrameInterval(refresh_hz_);
     } else if (repaint_) {
       video_.Repaint();
     }
@@ -459,11 +460,15 @@ void WindowServices::PressKey(const KeyPress& key) {
   if (options_.key_listener) options_.key_listener(key);
 }
 
-// The picture the window shows, into the game folder; the game never sees the key.
+// The picture the window shows, into the game folder (the current directory); the game never sees
+// the key. Its whole path is printed, one a player can open from wherever the game was started.
 void WindowServices::TakeScreenshot() {
   std::string error;
+  std::error_code no_folder;
+  std::string folder = std::filesystem::current_path(no_folder).string();
+  if (no_folder || folder.empty()) folder = ".";
   if (std::optional<std::string> path =
-          SaveScreenshot(*shown_, palette_, ".", std::time(nullptr), options_.outputs, &error)) {
+          SaveScreenshot(*shown_, palette_, folder, std::time(nullptr), options_.outputs, &error)) {
     std::fprintf(stderr, "kudlen: screenshot %s\n", path->c_str());
   } else {
     std::fprintf(stderr, "kudlen: no screenshot: %s\n", error.c_str());
