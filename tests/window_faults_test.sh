@@ -104,7 +104,10 @@ cp "$scratch/pet/"* "$scratch/full/"
 (
   set -o pipefail
   cd "$scratch/full"
-  (ulimit -f 0; exec "$kudlen" --scale 1 --speaker-log "$scratch/full-log/log") 2>&1 > /dev/null |
+  # A write past the limit fails instead of killing (the game itself asks the same; a sanitizer's
+  # runtime may write before it has).
+  (ulimit -f 0; trap '' XFSZ; exec "$kudlen" --scale 1 --speaker-log "$scratch/full-log/log") \
+    2>&1 > /dev/null |
     cat > "$scratch/full.err"
 ) &
 game_pid=$!
