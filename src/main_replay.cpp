@@ -21,6 +21,7 @@
 #include "frontend/game_folder.h"
 #include "frontend/game_outputs.h"
 #include "frontend/title_icon.h"
+#include "page/screen_text.h"
 #include "platform/headless/headless_services.h"
 #include "recording/desktop/play_setup.h"
 
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
   kudlen::PrepareProcess();
 
   // Parse.
-  std::string dir = ".", clock, keys, screenshot, shots, tones, play, fault_trace;
+  std::string dir = ".", clock, keys, screenshot, shots, tones, screen_text, play, fault_trace;
   std::vector<int64_t> moments;
   int icon_size = 0;
   bool have_clock = false, replace_save = false, help = false, version = false;
@@ -100,6 +101,10 @@ int main(int argc, char** argv) {
        "the speaker log: \"MS on HZ\" and \"MS off\" lines (by its old name,\n"
        "--tones FILE)",
        frontend::StoreText(tones), "--tones"},
+      {"--screen-text", "FILE",
+       "what the game writes on its screen, a line each, as the page says it\n"
+       "to a screen reader",
+       frontend::StoreText(screen_text)},
       {"--fault", "CALL:N:E",
        "for tests: the N-th open, read, write, fsync, rename or unlink of the\n"
        "file services fails with errno E, or with E \"exit\" the run ends there\n"
@@ -170,11 +175,13 @@ int main(int argc, char** argv) {
   shots = Absolute(shots);
   tones = Absolute(tones);
   fault_trace = Absolute(fault_trace);
+  screen_text = Absolute(screen_text);
   if (const std::string refused =
           kudlen::frontend::RefusedOutput(rule, {{"--screenshot", screenshot},
                                                  {"--shots", shots},
                                                  {"--speaker-log", tones},
-                                                 {"--fault-trace", fault_trace}});
+                                                 {"--fault-trace", fault_trace},
+                                                 {"--screen-text", screen_text}});
       !refused.empty())
     return Fail(refused);
   if (chdir(dir.c_str()) != 0) return Fail("cannot enter directory " + dir);
@@ -197,8 +204,9 @@ int main(int argc, char** argv) {
     if (!*out) error = kudlen::CannotWrite(path, error);
     return *out != nullptr;
   };
-  std::unique_ptr<kudlen::OutputFile> tone_file, shot_file, trace_file;
-  if (!open(tones, &tone_file) || !open(screenshot, &shot_file) || !open(fault_trace, &trace_file))
+  std::unique_ptr<kudlen::OutputFile> tone_file, shot_file, trace_file, text_file;
+  if (!open(tones, &tone_file) || !open(screenshot, &shot_file) ||
+      !open(fault_trace, &trace_file) || !open(screen_text, &text_file))
     return Fail(error);
   if (!shots.empty() && access(shots.c_str(), W_OK | X_OK) != 0)
     return Fail("cannot write into " + shots + ": " + std::strerror(errno));
@@ -225,6 +233,11 @@ int main(int argc, char** argv) {
   io.SetShotMoments(std::move(moments));
   // The speaker log goes to its file as the game plays; without --speaker-log it is not kept.
   io.StreamToneLog(tone_file ? tone_file->stream() : nullptr);
+  kudlen::page::ScreenText reader([&](std::string_view line) {
+    std::fprintf(text_file->stream(), "%.*s\n", int(line.size()), line.data());
+  });
+  if (text_file)
+    screen.SetTextListener([&](int x, int y, std::string_view text) { reader.Drawn(x, y, text); });
   int code = kudlen::RunGame(screen, io, "kudlen-replay");
   kudlen::SetFaultTrace(nullptr);
   io.FinishShots();
@@ -242,5 +255,7 @@ int main(int argc, char** argv) {
   if (tone_file && (!io.tone_log_written() || !tone_file->Commit(&why)))
     code = Fail(kudlen::CannotWrite(tones, io.tone_log_written() ? why : "a write failed"));
   if (trace_file && !trace_file->Commit(&why)) code = Fail(kudlen::CannotWrite(fault_trace, why));
+  screen.SetTextListener(nullptr);
+  if (text_file && !text_file->Commit(&why)) code = Fail(kudlen::CannotWrite(screen_text, why));
   return code;
 }

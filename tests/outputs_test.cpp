@@ -43,6 +43,8 @@ const Output kOutputs[] = {
     {"--speaker-log",
      [](const std::string& p) { return kReplayRun + "--speaker-log " + Quoted(p); }},
     {"--tones", [](const std::string& p) { return kReplayRun + "--tones " + Quoted(p); }},
+    {"--screen-text",
+     [](const std::string& p) { return kReplayRun + "--screen-text " + Quoted(p); }},
     {"--fault-trace",
      [](const std::string& p) { return kReplayRun + "--fault-trace " + Quoted(p); }},
     {"--record", [](const std::string& p) { return kWindow + "--record " + Quoted(p); }},

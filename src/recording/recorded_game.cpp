@@ -20,23 +20,25 @@ std::string FormatKeyLine(int64_t ms, uint8_t code, uint8_t second, bool is_brea
 
 std::string FormatRecordingEnd() { return "end\n"; }
 
-bool Recorder::Write(const std::string& text) {
+bool Recorder::Write(const std::function<std::string()>& text) {
+  // Keys come from the window's thread and a break from the signals' thread: the line made and
+  // handed on under the one lock, so that the lines go in the order of their moments.
   std::lock_guard lock(mutex_);
   if (failed_ || ended_) return false;
-  if (!sink_.Append(text)) failed_ = true;
+  if (!sink_.Append(text())) failed_ = true;
   return !failed_;
 }
 
 bool Recorder::Start(const std::string& clock, const std::optional<std::vector<uint8_t>>& save) {
-  return Write(FormatRecordingStart(clock, save));
+  return Write([&] { return FormatRecordingStart(clock, save); });
 }
 
 bool Recorder::Key(int64_t ms, uint8_t code, uint8_t second, bool is_break) {
-  return Write(FormatKeyLine(ms, code, second, is_break));
+  return Write([&] { return FormatKeyLine(ms, code, second, is_break); });
 }
 
 bool Recorder::End() {
-  const bool written = Write(FormatRecordingEnd());
+  const bool written = Write(FormatRecordingEnd);
   std::lock_guard lock(mutex_);
   ended_ = true;
   return written;

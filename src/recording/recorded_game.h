@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -64,7 +65,7 @@ class Recorder {
   bool failed() const;
 
  private:
-  bool Write(const std::string& text);
+  bool Write(const std::function<std::string()>& text);
 
   RecordingSink& sink_;
   mutable std::mutex mutex_;

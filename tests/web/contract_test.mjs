@@ -7,33 +7,12 @@
 // The browser is the chromium on PATH, or KUDLEN_CHROMIUM.
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
-import {existsSync} from 'node:fs';
-import {delimiter, join, resolve} from 'node:path';
+import {join, resolve} from 'node:path';
 import {startServer} from '../../tools/serve_web.mjs';
+import {CHROMIUM_ARGS, chromiumDriver, findChromium} from './browser.mjs';
 
 const contractDir = resolve(process.argv[2] || '');
-// Without the web build or the browser driver there is nothing to test here (exit 77: skipped).
-if (!existsSync(join(contractDir, 'kudlen-contract.wasm'))) {
-  console.log(`web contract test skipped: no contract program in ${contractDir} (make web)`);
-  process.exit(77);
-}
-let chromium;
-try {
-  ({chromium} = await import('playwright-core'));
-} catch {
-  console.log('web contract test skipped: playwright-core is not installed (make web-test-deps)');
-  process.exit(77);
-}
-
-function findChromium() {
-  if (process.env.KUDLEN_CHROMIUM) return process.env.KUDLEN_CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      if (existsSync(join(dir, name))) return join(dir, name);
-    }
-  }
-  return null;
-}
+const chromium = await chromiumDriver('web contract test', join(contractDir, 'kudlen-contract.wasm'));
 
 let server, browser;
 
@@ -41,11 +20,7 @@ before(async () => {
   const executablePath = findChromium();
   assert.ok(executablePath, 'no chromium on PATH (make deps), nor KUDLEN_CHROMIUM');
   server = await startServer(contractDir);
-  browser = await chromium.launch({
-    executablePath,
-    args: ['--disable-gpu', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
-  });
+  browser = await chromium.launch({executablePath, args: CHROMIUM_ARGS});
 });
 
 after(async () => {

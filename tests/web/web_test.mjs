@@ -223,7 +223,8 @@ function startingSave(spec) {
 // kudlen-replay's key names as the browser's keys.
 const BROWSER_KEYS = {enter: 'Enter', esc: 'Escape', space: 'Space', left: 'ArrowLeft',
   right: 'ArrowRight', f1: 'F1', 'alt+f7': 'Alt+F7', 'ctrl+break': 'Control+Pause'};
-const browserKey = (name) => BROWSER_KEYS[name] || (/^[a-z]$/.test(name) ? name : null);
+const browserKey = (name) => BROWSER_KEYS[name] || (/^[a-z]$/.test(name) ? name : null) ||
+    (/^[A-Z]$/.test(name) ? 'Shift+' + name : null);
 
 // A fresh profile whose stored save is `stored` (a string as localStorage holds it, or null), on
 // the page's own clock, set to `clock` and stopped there; `init` runs in the page before it.
@@ -281,6 +282,11 @@ async function playRow(row) {
   assert.equal(picture, 0, `${row.name}: ${picture} pixels differ from its last picture`);
   assert.equal(await page.evaluate(() => kudlenSpeakerLog()), golden(row.name, '.tones').toString(),
       `${row.name}: the speaker log`);
+  // The stop report, which the page shows under the picture.
+  const out = golden(row.name, '.out').toString().trim();
+  if (![0, 3, 255].includes(row.exit)) {
+    assert.ok((await page.locator('#message').textContent()).includes(out), `${row.name}: "${out}"`);
+  }
   const saved = golden(row.name, '.dat');
   assert.equal(await stored(page), saved ? hex(saved) : null, `${row.name}: the save kept`);
   await page.context().close();
