@@ -286,9 +286,12 @@ void BM_WritePng(benchmark::State& state) {
   s.Draw(MenuPicture());
   const std::string dir = ScratchDir("kudlen-png");
   const std::string png = dir + "/shot.png";
-  for (auto _ : state)
-    if (!kudlen::WritePng(png, s.screen.pixels(), kudlen::kEgaPalette))
+  for (auto _ : state) {
+    std::FILE* file = std::fopen(png.c_str(), "wb");
+    if (!file || !kudlen::WritePng(file, s.screen.pixels(), kudlen::kEgaPalette))
       state.SkipWithError("write");
+    if (file) std::fclose(file);
+  }
   state.counters["bytes"] = double(fs::file_size(png));
   fs::remove_all(dir);
 }
