@@ -5,6 +5,10 @@
 
 BUILD    ?= build
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
+# What each build is given; empty under `make test`, whose builds run side by side and share the
+# JOBS of one make through its job server (their lines start with `+` to take part in it), so that
+# four builds never run four times JOBS compilers.
+BUILD_JOBS ?= -j $(JOBS)
 PREFIX   ?= /usr/local
 # What building and playing need.
 PLAY_PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev libsystemd-dev
@@ -62,7 +66,7 @@ configure:
 
 build: deps
 	$(MAKE) --no-print-directory configure
-	cmake --build $(BUILD) -j $(JOBS)
+	+cmake --build $(BUILD) $(BUILD_JOBS)
 
 # Only the game and its two data files.
 game: play-deps
@@ -81,7 +85,7 @@ EMSCRIPTEN_ENV := NODE_PATH=/usr/share/nodejs
 web: build
 	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(BUILD)/web -DCMAKE_BUILD_TYPE=MinSizeRel \
 	  -DKUDLEN_DATA_DIR=$(abspath $(BUILD)) -DKUDLEN_SITE_DIR=$(abspath $(WEB_BUILD)) > /dev/null
-	$(EMSCRIPTEN_ENV) cmake --build $(BUILD)/web -j $(JOBS)
+	+$(EMSCRIPTEN_ENV) cmake --build $(BUILD)/web $(BUILD_JOBS)
 
 # Serves build-web/ on this machine alone and prints the address to open.
 serve: web
@@ -90,10 +94,11 @@ serve: web
 web-test-deps: deps
 	cd tests/web && npm ci --no-audit --no-fund --loglevel=error
 
-# All four builds at once, then the suites one after another; a sanitizer's report (written to
-# $(SANITIZER_LOGS)) fails the run even where the program's exit code would not show it.
+# All four builds at once, sharing JOBS, then the suites one after another; a sanitizer's report
+# (written to $(SANITIZER_LOGS)) fails the run even where the program's exit code would not show
+# it.
 test: deps
-	$(MAKE) --no-print-directory -j 4 build web web-test-deps checked-builds
+	$(MAKE) --no-print-directory -j $(JOBS) BUILD_JOBS= build web web-test-deps checked-builds
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	rm -rf $(SANITIZER_LOGS) && mkdir -p $(SANITIZER_LOGS)
 	ASAN_OPTIONS=log_path=$(SANITIZER_LOGS)/asan UBSAN_OPTIONS=log_path=$(SANITIZER_LOGS)/ubsan:print_stacktrace=1 \
@@ -115,15 +120,15 @@ checked-builds: asan-build tsan-build fuzz-build
 # Configured every time (it is quick), so that a change of the project's targets is seen.
 asan-build: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKUDLEN_SANITIZE=address,undefined > /dev/null
-	cmake --build $(ASAN_BUILD) -j $(JOBS) --target kudlen-tests kudlen-replay kudlen_data
+	+cmake --build $(ASAN_BUILD) $(BUILD_JOBS) --target kudlen-tests kudlen-replay kudlen_data
 
 tsan-build: deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKUDLEN_SANITIZE=thread > /dev/null
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target kudlen-window-test-programs
+	+cmake --build $(TSAN_BUILD) $(BUILD_JOBS) --target kudlen-window-test-programs
 
 fuzz-build: deps
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DKUDLEN_FUZZ=ON > /dev/null
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target kudlen-fuzz
+	+cmake --build $(FUZZ_BUILD) $(BUILD_JOBS) --target kudlen-fuzz
 
 # A long fuzzing run; what it finds joins the corpus in the tree.
 fuzz: deps fuzz-build
@@ -136,6 +141,7 @@ bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target kudlen-bench kudlen-raster-bench
 	$(BUILD)/kudlen-raster-bench
 	$(BUILD)/kudlen-bench
+	node bench/web_bench.mjs $(WEB_BUILD)
 
 # make install PREFIX=/usr DESTDIR=/tmp/stage: the game in PREFIX/games, its files under PREFIX/share.
 install: play-deps
