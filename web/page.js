@@ -197,6 +197,12 @@
 
   // ---- The game's side (browser.js calls these) ----
 
+  let shownPicture = null;   // the picture to draw at the next display frame
+  function drawPicture() {
+    context.putImageData(new ImageData(shownPicture, WIDTH, HEIGHT), 0, 0);
+    shownPicture = null;
+  }
+
   let wakeGame = null;       // wakes the game's sleep early
   let waitingForKey = false;
   let started = false;       // the game has started its graphics
@@ -213,8 +219,14 @@
     closeDisplay() {
       speaker.silence();
     },
+    // The picture goes to the canvas at the next display frame, not at once: a task of the game
+    // may hand over several pictures, and only the last one before a frame is ever seen, so the
+    // canvas takes one upload a frame at most, outside the game's own tasks. `rgba` is a view of
+    // the program's memory (which never grows), so it holds the latest picture when the frame
+    // comes.
     show(rgba) {
-      context.putImageData(new ImageData(rgba, WIDTH, HEIGHT), 0, 0);
+      if (shownPicture === null) requestAnimationFrame(drawPicture);
+      shownPicture = rgba;
     },
     sleep(untilMs, forKey, wakeUp) {
       let timer = null;
