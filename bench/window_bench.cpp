@@ -261,9 +261,9 @@ void CountTones(benchmark::State& state, const std::string& prefix, const std::v
 // the sound in real time, silences too; each switch is found in it by fitting the speaker's wave.
 //
 // range(0) 1: with a busy loop on every core of the machine, of ordinary priority, for the whole
-// run; range(1) 0: the game's and the audio threads left at ordinary priority
-// (game_thread_first, audio_thread_first off), for the difference. `heard_worst_tone_samples` is
-// the worst tone in samples of the speaker's rate: the goal is below 1 in every run.
+// run; range(1) 0: the game's thread left at ordinary priority (game_thread_first off), for the
+// difference. `heard_worst_tone_samples` is the worst tone in samples of the speaker's rate: the
+// goal is below 1 in every run.
 class BusyCores {
  public:
   explicit BusyCores(bool on) {
@@ -298,7 +298,7 @@ void BM_ToneLengths(benchmark::State& state) {
     const char* recording = std::getenv("SDL_DISKAUDIOFILE");
     const bool recorded = recording && std::string(std::getenv("SDL_AUDIODRIVER")) == "disk";
     options.speaker.keep_running = recorded;
-    options.game_thread_first = options.speaker.audio_thread_first = first;
+    options.game_thread_first = first;
     {
       const BusyCores load(loaded);
       kudlen::window::WindowServices io(options);

@@ -40,7 +40,6 @@ bool Speaker::Open(std::string* error) {
     return false;
   }
   block_.resize(kBlock);
-  thread_raised_ = false;
   // Opened paused, until the first tone; or playing from now on.
   if (options_.keep_running) SDL_PauseAudioDevice(device_, 0);
   return true;
@@ -129,10 +128,6 @@ void Speaker::Callback(void* self, Uint8* stream, int len) {
 }
 
 void Speaker::Fill(int16_t* out, int n) {
-  if (!thread_raised_) {
-    thread_raised_ = true;
-    if (options_.audio_thread_first) RunBeforeOrdinaryThreads();
-  }
   const int64_t start = wave_.rendered();
   {
     std::lock_guard lock(mutex_);

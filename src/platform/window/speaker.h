@@ -33,10 +33,6 @@ struct SpeakerOptions {
   // The device keeps playing (silence) once started, never paused: for recording the sound in
   // real time through a driver that writes nothing while paused.
   bool keep_running = false;
-  // The audio thread asks to run before ordinary threads (RunBeforeOrdinaryThreads), so that a
-  // machine busy on every core does not starve it into asking for blocks in a hurry afterwards;
-  // off only to measure the difference.
-  bool audio_thread_first = true;
 };
 
 class Speaker {
@@ -106,7 +102,6 @@ class Speaker {
   std::atomic<int64_t> rendered_until_ns_{0};
 
   // The audio thread only.
-  bool thread_raised_ = false;  // RunBeforeOrdinaryThreads asked for this device's thread
   SquareWave wave_{kRate};
   SpeakerCone cone_{kRate};
   std::vector<Switch> taken_switches_;
