@@ -19,10 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "base/game_files.h"
 #include "driver/game.h"
 #include "driver/graphics.h"
 #include "driver/screens.h"
 #include "files/png_file.h"
+#include "pet_files.h"
 #include "platform/headless/headless_services.h"
 #include "raster_peers.h"
 #include "scene/figures.h"
@@ -41,7 +43,7 @@ std::string ScratchDir(const char* name) {
   const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
   std::string dir = (base / (std::string(name) + "-XXXXXX")).string();
   if (!mkdtemp(dir.data())) std::abort();
-  for (const char* f : {"EGAVGA.BGI", "LITT.CHR"})
+  for (const char* f : kudlen::kDataFiles)
     fs::copy_file(fs::path(KUDLEN_BUILD_DIR) / f, fs::path(dir) / f);
   return dir;
 }
@@ -53,7 +55,7 @@ std::string ScratchDir(const char* name) {
 class Cutter : public kudlen::headless::HeadlessServices {
  public:
   Cutter(Screen& screen, std::vector<kudlen::ScriptedKey> keys)
-      : HeadlessServices(screen, std::move(keys), 1772704800 /* 2026-03-05 10:00 */) {
+      : HeadlessServices(std::move(keys), 1772704800 /* 2026-03-05 10:00 */) {
     screen.SetCallLog(&log_);
   }
   uint8_t WaitKey() override {
@@ -81,13 +83,7 @@ struct Run {
 };
 // A pet reckoned on the day of the runs, healthy.
 std::vector<uint8_t> SavedPet(int health) {
-  std::vector<uint8_t> bytes(62, 0);
-  auto put = [&](int slot, int v) {
-    bytes[2 * (slot - 1)] = uint8_t(v & 0xff);
-    bytes[2 * (slot - 1) + 1] = uint8_t((v >> 8) & 0xff);
-  };
-  put(25, 50), put(26, health), put(27, 5), put(28, 3), put(29, 2026), put(30, 3), put(31, 5);
-  return bytes;
+  return kudlen::testing::SaveFileBytes(kudlen::testing::TestPet(50, health, 5, 3));
 }
 
 const Run kRuns[] = {
@@ -105,7 +101,7 @@ std::vector<Calls> RecordRun(const Run& run, int health = 80) {
   const std::string dir = ScratchDir("kudlen-raster-bench");
   if (run.saved_pet) {
     const auto bytes = SavedPet(std::string(run.name) == "ending" ? 0 : health);
-    std::FILE* f = std::fopen((dir + "/kudlen.dat").c_str(), "wb");
+    std::FILE* f = std::fopen((dir + "/" + kudlen::kSaveFileName).c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
   }
@@ -333,7 +329,7 @@ void BM_WholeGame(benchmark::State& state) {
                                    "2026-03-05 10:00:00", "--keys", "x,enter,esc"};
   if (screenshot) argv.insert(argv.end(), {"--screenshot", png.c_str()});
   for (auto _ : state) {
-    fs::remove(fs::path(dir) / "kudlen.dat");
+    fs::remove(fs::path(dir) / kudlen::kSaveFileName);
     if (!RunProcess(argv, {path.data()})) state.SkipWithError("kudlen-replay failed");
   }
   fs::remove_all(dir);
@@ -365,9 +361,9 @@ void BM_WholeGameInProcess(benchmark::State& state) {
   std::string error;
   const auto keys = *kudlen::ParseKeyList("x,enter,esc", &error);
   for (auto _ : state) {
-    fs::remove("kudlen.dat");
+    fs::remove(kudlen::kSaveFileName);
     Screen screen;
-    kudlen::headless::HeadlessServices io(screen, keys, 1772704800);
+    kudlen::headless::HeadlessServices io(keys, 1772704800);
     io.StreamToneLog(nullptr);
     if (kudlen::RunGame(screen, io) != 0) state.SkipWithError("the game failed");
   }
@@ -435,8 +431,8 @@ void MeasureGoals(int rounds) {
   const std::string png = dir + "/shot.png", tones = dir + "/tones.txt";
   std::string path = PathSetting(false);
   const std::vector<const char*> game = {
-      KUDLEN_REPLAY, "--dir",        dir.c_str(), "--clock", "2026-03-05 10:00:00", "--keys",
-      "x,enter,esc", "--screenshot", png.c_str(), "--tones", tones.c_str()};
+      KUDLEN_REPLAY, "--dir",        dir.c_str(), "--clock",       "2026-03-05 10:00:00", "--keys",
+      "x,enter,esc", "--screenshot", png.c_str(), "--speaker-log", tones.c_str()};
   // A spawned process's time: the median of `n` runs (a process's start varies more than a
   // drawing's, and the quickest run of many is luck).
   auto spawn_us = [&](const std::vector<const char*>& argv, bool fresh_pet, int n) {

@@ -46,14 +46,16 @@ c.putImageData(new ImageData(rgba, 640, 480), 0, 0);
 
 // Counts the canvas uploads, when the first came, and the most in one display frame.
 function countUploads() {
-  const put = CanvasRenderingContext2D.prototype.putImageData;
   const seen = (window.__uploads = {first: -1, total: 0, thisFrame: 0, mostInAFrame: 0});
-  CanvasRenderingContext2D.prototype.putImageData = function(...args) {
-    if (seen.first < 0) seen.first = performance.now();
-    ++seen.total;
-    seen.mostInAFrame = Math.max(seen.mostInAFrame, ++seen.thisFrame);
-    return put.apply(this, args);
-  };
+  for (const kind of [CanvasRenderingContext2D, OffscreenCanvasRenderingContext2D]) {
+    const put = kind.prototype.putImageData;
+    kind.prototype.putImageData = function(...args) {
+      if (seen.first < 0) seen.first = performance.now();
+      ++seen.total;
+      seen.mostInAFrame = Math.max(seen.mostInAFrame, ++seen.thisFrame);
+      return put.apply(this, args);
+    };
+  }
   // Runs before every other frame callback: a frame's count starts at 0.
   const frame = () => {
     seen.thisFrame = 0;

@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/game_files.h"
 #include "driver/game.h"
 #include "platform/window/picture_scaler.h"
 #include "platform/window/video.h"
@@ -112,7 +113,7 @@ void EnterGameFolder(const std::string& name) {
   fs::current_path(scratch);
   fs::remove_all(dir);
   fs::create_directories(dir);
-  for (const char* file : {"EGAVGA.BGI", "LITT.CHR"})
+  for (const char* file : kudlen::kDataFiles)
     fs::copy_file(fs::path(KUDLEN_BUILD_DIR) / file, dir / file);
   const std::string make_pet =
       std::string(KUDLEN_REPLAY) + " --dir " + dir.string() + " --keys space,esc > /dev/null";
@@ -215,7 +216,12 @@ std::vector<kudlen::SpeakerSwitch> ReadLog(const std::string& path) {
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
-  return kudlen::ParseSpeakerLog(text.str());
+  auto log = kudlen::ParseSpeakerLog(text.str());
+  if (!log) {
+    std::fprintf(stderr, "%s: %s\n", path.c_str(), log.reason().c_str());
+    std::abort();
+  }
+  return *std::move(log);
 }
 
 // Each tone's length against its nominal one, as counters named PREFIX...: the worst tone, the
@@ -256,7 +262,7 @@ void CountTones(benchmark::State& state, const std::string& prefix, const std::v
 
 // Each tone's real length against the pause it was given, over the clean animation's 500 ticks
 // and the three tones of Esc: the keys space, Right four times (to Clean), Enter, Esc; in the
-// speaker log (KUDLEN_TONE_LOG) against kudlen-replay's, and, with the disk audio driver, in the
+// speaker log (--speaker-log) against kudlen-replay's, and, with the disk audio driver, in the
 // recorded sound. For the recording the speaker is kept running, so that the driver's file holds
 // the sound in real time, silences too; each switch is found in it by fitting the speaker's wave.
 //
@@ -291,7 +297,7 @@ void BM_ToneLengths(benchmark::State& state) {
     const std::string keys = "space,right,right,right,right,enter,esc";
     const std::string nominal_log = scratch + "/nominal.tones";
     const std::string replay = std::string(KUDLEN_REPLAY) + " --dir " + scratch + "/tones" +
-                               " --keys " + keys + " --tones " + nominal_log + " > /dev/null";
+                               " --keys " + keys + " --speaker-log " + nominal_log + " > /dev/null";
     if (std::system(replay.c_str()) != 0) std::abort();
     auto options = Options();
     options.tone_log = scratch + "/real.tones";
@@ -319,8 +325,7 @@ void BM_ToneLengths(benchmark::State& state) {
     state.counters["tones"] = double(real.size());
     CountTones(state, "", real, nominal);
     if (recorded) {
-      const double level =
-          kudlen::window::Speaker::kFullVolume * options.speaker.volume / 100.0 * 32767;
+      const double level = kudlen::Loudness(options.speaker.volume) * 32767.0;
       const std::vector<double> heard =
           kudlen::bench::HeardSwitches(kudlen::bench::ReadRecording(recording), level, log);
       CountTones(state, "heard_", Tones(log, &heard), nominal);

@@ -16,34 +16,25 @@
 #include "files/output_file.h"
 #include "files/png_file.h"
 #include "files/process_start.h"
-#include "pet/save_file.h"
+#include "frontend/command_line.h"
 #include "frontend/title_icon.h"
+#include "page/screen_text.h"
+#include "pet/save_file.h"
 #include "platform/headless/headless_services.h"
 #include "recording/recorded_game.h"
 
 namespace {
 
-constexpr const char* kUsage =
+using kudlen::Failure;
+using kudlen::Result;
+
+// The synopsis of --help; the options' lines follow it, from the table in main.
+constexpr const char* kSynopsis =
     "usage: kudlen-replay [--dir DIR] [--clock \"YYYY-MM-DD HH:MM:SS\"] [--keys LIST]\n"
     "                     [--screenshot FILE.png] [--shots DIR] [--shot-at MS,MS,...]\n"
-    "                     [--tones FILE] [--icon SIZE] [--play FILE]\n"
-    "Runs Kudlen headless: pauses advance a virtual clock, keys come from LIST.\n"
-    "  --dir DIR         the game's current directory (default: the current directory)\n"
-    "  --clock TIME      the virtual local time at the start (default: now)\n"
-    "  --keys LIST       comma-separated keys: enter esc space tab backspace left right up down\n"
-    "                    home end pgup pgdn ins del f1..f12 alt+f1..alt+f10 ctrl+break comma,\n"
-    "                    a printable character, CODE or 0:CODE; KEY@MS presses it at MS\n"
-    "  --screenshot FILE the screen at the end of the run, as PNG\n"
-    "  --shots DIR       DIR/wait-0001.png ... at every key wait; with --shot-at also "
-    "DIR/at-MS.png\n"
-    "  --tones FILE      the speaker log: \"MS on HZ\" and \"MS off\" lines\n"
-    "  --fault CALL:N:E  for tests: the N-th open, read, write, fsync, rename or unlink of the\n"
-    "                    file services fails with errno E, or with E \"exit\" the run ends there\n"
-    "                    at once with exit code 137, as a kill would end it\n"
-    "  --fault-trace FILE  for tests: every such call, one \"CALL NAME\" line each\n"
-    "  --icon SIZE       --screenshot is the game's SIZE x SIZE icon, made from the title\n"
-    "                    picture that a run without keys ends on\n"
-    "  --play FILE       the clock and the keys of a game recorded with kudlen --record FILE\n"
+    "                     [--speaker-log FILE] [--icon SIZE] [--play FILE]\n"
+    "Runs Kudlen headless: pauses advance a virtual clock, keys come from LIST.\n";
+constexpr const char* kEnding =
     "When the keys run out while the game waits for one, the run ends with exit code 3.\n";
 
 int Fail(const std::string& message) {
@@ -58,53 +49,113 @@ std::string Absolute(const std::string& path) {
   return std::string(cwd) + "/" + path;
 }
 
+// --shot-at's moments, "MS,MS,...".
+Result<> ParseMoments(const std::string& list, std::vector<int64_t>& moments) {
+  std::stringstream items(list);
+  std::string item;
+  while (std::getline(items, item, ',')) {
+    char* end = nullptr;
+    const long long ms = std::strtoll(item.c_str(), &end, 10);
+    if (item.empty() || *end || ms < 0) return Failure{"has a malformed moment \"" + item + "\""};
+    moments.push_back(ms);
+  }
+  return {};
+}
+
+// The clock and the keys of a game recorded with kudlen --record.
+Result<kudlen::recording::RecordedGame> ReadRecordedGame(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  if (!in) return Failure{"cannot read " + path};
+  std::string error;
+  auto game = kudlen::recording::ParseRecordedGame(text.str(), &error);
+  if (!game) return Failure{path + ": " + error};
+  return *game;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  namespace frontend = kudlen::frontend;
   kudlen::PrepareProcess();
-  std::string dir = ".", clock, keys, screenshot, shots, shot_at, tones, icon, play, fault,
-              fault_trace;
-  bool have_clock = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (arg == "--version") {
-      std::printf("kudlen-replay %s\n", KUDLEN_VERSION);
-      return 0;
-    }
-    std::string* target = arg == "--dir"          ? &dir
-                          : arg == "--clock"      ? &clock
-                          : arg == "--keys"       ? &keys
-                          : arg == "--screenshot" ? &screenshot
-                          : arg == "--shots"      ? &shots
-                          : arg == "--shot-at"    ? &shot_at
-                          : arg == "--tones"      ? &tones
-                          : arg == "--icon"       ? &icon
-                          : arg == "--play"       ? &play
-                          : arg == "--fault"      ? &fault
-                          : arg == "--fault-trace" ? &fault_trace
-                                                  : nullptr;
-    if (!target) return Fail("unknown option " + arg + " (see --help)");
-    if (i + 1 >= argc) return Fail(arg + " needs a value");
-    *target = argv[++i];
-    if (target == &clock) have_clock = true;
+
+  // Parse.
+  std::string dir = ".", clock, keys, screenshot, shots, tones, screen_text, play, fault_trace;
+  std::vector<int64_t> moments;
+  int icon_size = 0;
+  bool have_clock = false, help = false, version = false;
+  const frontend::Option table[] = {
+      {"--dir", "DIR", "the game's current directory (default: the current directory)",
+       frontend::StoreText(dir)},
+      {"--clock", "TIME", "the virtual local time at the start (default: now)",
+       [&](const std::string& value) -> Result<> {
+         clock = value;
+         have_clock = true;
+         return {};
+       }},
+      {"--keys", "LIST",
+       "comma-separated keys: enter esc space tab backspace left right up down\n"
+       "home end pgup pgdn ins del f1..f12 alt+f1..alt+f10 ctrl+break comma,\n"
+       "a printable character, CODE or 0:CODE; KEY@MS presses it at MS",
+       frontend::StoreText(keys)},
+      {"--screenshot", "FILE", "the screen at the end of the run, as PNG",
+       frontend::StoreText(screenshot)},
+      {"--shots", "DIR",
+       "DIR/wait-0001.png ... at every key wait; with --shot-at also DIR/at-MS.png",
+       frontend::StoreText(shots)},
+      {"--shot-at", "MS,...", "the moments of --shots' DIR/at-MS.png",
+       [&](const std::string& value) { return ParseMoments(value, moments); }},
+      {"--speaker-log", "FILE",
+       "the speaker log: \"MS on HZ\" and \"MS off\" lines (by its old name,\n"
+       "--tones FILE)",
+       frontend::StoreText(tones), "--tones"},
+      {"--screen-text", "FILE",
+       "what the game writes on its screen, a line each, as the page says it\n"
+       "to a screen reader",
+       frontend::StoreText(screen_text)},
+      {"--fault", "CALL:N:E",
+       "for tests: the N-th open, read, write, fsync, rename or unlink of the\n"
+       "file services fails with errno E, or with E \"exit\" the run ends there\n"
+       "at once with exit code 137, as a kill would end it",
+       [](const std::string& value) -> Result<> {
+         auto plan = kudlen::ParseFaultPlan(value);
+         if (!plan) return Failure{"wants CALL:N:ERRNO or CALL:N:exit, not \"" + value + "\""};
+         kudlen::SetFaultPlan(plan);
+         return {};
+       }},
+      {"--fault-trace", "FILE", "for tests: every such call, one \"CALL NAME\" line each",
+       frontend::StoreText(fault_trace)},
+      {"--icon", "SIZE",
+       "--screenshot is the game's SIZE x SIZE icon, made from the title\n"
+       "picture that a run without keys ends on",
+       frontend::StoreWholeNumber(icon_size, 16, 1024)},
+      {"--play", "FILE", "the clock and the keys of a game recorded with kudlen --record FILE",
+       frontend::StoreText(play)},
+      {"--help", nullptr, "this help", frontend::SetFlag(help), "-h"},
+      {"--version", nullptr, "the version", frontend::SetFlag(version)},
+  };
+  if (auto parsed = frontend::ParseCommandLine(argc, argv, table); !parsed)
+    return frontend::CommandLineError("kudlen-replay", parsed.reason());
+  if (help) {
+    std::printf("%s%s%s", kSynopsis, frontend::OptionHelp(table).c_str(), kEnding);
+    return 0;
   }
-  std::string error;
+  if (version) {
+    std::printf("kudlen-replay %s\n", KUDLEN_VERSION);
+    return 0;
+  }
+
+  // Check.
   if (!play.empty()) {
     if (have_clock || !keys.empty()) return Fail("--play gives the clock and the keys itself");
-    std::ifstream in(play);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in) return Fail("cannot read " + play);
-    auto game = kudlen::recording::ParseRecordedGame(text.str(), &error);
-    if (!game) return Fail(play + ": " + error);
+    auto game = ReadRecordedGame(play);
+    if (!game) return Fail(game.reason());
     clock = game->clock;
     keys = game->keys;
     have_clock = true;
   }
+  std::string error;
   auto script = kudlen::ParseKeyList(keys, &error);
   if (!script) return Fail(error);
   int64_t start = kudlen::headless::LocalNowSeconds();
@@ -116,32 +167,8 @@ int main(int argc, char** argv) {
                   std::to_string(kudlen::headless::kLastYear) + ")");
     start = *parsed;
   }
-  std::vector<int64_t> moments;
-  {
-    std::stringstream list(shot_at);
-    std::string item;
-    while (std::getline(list, item, ',')) {
-      char* end = nullptr;
-      long long ms = std::strtoll(item.c_str(), &end, 10);
-      if (item.empty() || *end || ms < 0)
-        return Fail("malformed --shot-at moment \"" + item + "\"");
-      moments.push_back(ms);
-    }
-  }
   if (!moments.empty() && shots.empty()) return Fail("--shot-at needs --shots DIR");
-  int icon_size = 0;
-  if (!icon.empty()) {
-    char* end = nullptr;
-    const long size = std::strtol(icon.c_str(), &end, 10);
-    if (*end || size < 16 || size > 1024) return Fail("--icon wants a size from 16 to 1024");
-    if (screenshot.empty()) return Fail("--icon needs --screenshot FILE.png");
-    icon_size = int(size);
-  }
-  if (!fault.empty()) {
-    auto plan = kudlen::ParseFaultPlan(fault);
-    if (!plan) return Fail("malformed --fault \"" + fault + "\" (want CALL:N:ERRNO or CALL:N:exit)");
-    kudlen::SetFaultPlan(plan);
-  }
+  if (icon_size && screenshot.empty()) return Fail("--icon needs --screenshot FILE.png");
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace(
       fault_trace.empty() ? nullptr : std::fopen(fault_trace.c_str(), "w"), std::fclose);
   if (!fault_trace.empty() && !trace)
@@ -150,23 +177,36 @@ int main(int argc, char** argv) {
   screenshot = Absolute(screenshot);
   shots = Absolute(shots);
   tones = Absolute(tones);
+  screen_text = Absolute(screen_text);
   if (chdir(dir.c_str()) != 0) return Fail("cannot enter directory " + dir);
   if (!shots.empty() && access(shots.c_str(), W_OK | X_OK) != 0)
     return Fail("cannot write into " + shots + ": " + std::strerror(errno));
 
+  // Run.
   kudlen::Screen screen;
-  kudlen::headless::HeadlessServices io(screen, std::move(*script), start);
+  kudlen::headless::HeadlessServices io(std::move(*script), start);
   io.SetShotsDirectory(shots);
   io.SetShotMoments(std::move(moments));
-  // The speaker log goes to its file as the game plays; without --tones it is not kept at all.
+  // The speaker log goes to its file as the game plays; without --speaker-log it is not kept.
   // Opened before the game runs, so that a target that cannot take it ends the run at once; never
   // the save, which it would empty.
   std::string why;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> tone_file(
       tones.empty() ? nullptr : kudlen::OpenOutputFile(tones, kudlen::IsSaveFile, &why),
       std::fclose);
-  if (!tones.empty() && !tone_file) return Fail("cannot write the speaker log " + tones + ": " + why);
+  if (!tones.empty() && !tone_file)
+    return Fail("cannot write the speaker log " + tones + ": " + why);
   io.StreamToneLog(tone_file.get());
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> text_file(
+      screen_text.empty() ? nullptr : kudlen::OpenOutputFile(screen_text, kudlen::IsSaveFile, &why),
+      std::fclose);
+  if (!screen_text.empty() && !text_file)
+    return Fail("cannot write the screen's text " + screen_text + ": " + why);
+  kudlen::page::ScreenText reader([&](std::string_view line) {
+    std::fprintf(text_file.get(), "%.*s\n", int(line.size()), line.data());
+  });
+  if (text_file)
+    screen.SetTextListener([&](int x, int y, std::string_view text) { reader.Drawn(x, y, text); });
   int code = kudlen::RunGame(screen, io, "kudlen-replay");
   io.FinishShots();
   if (!io.failed_shot().empty()) code = Fail("cannot write " + io.failed_shot());
@@ -179,5 +219,8 @@ int main(int argc, char** argv) {
   if (!shot_written) code = Fail("cannot write " + screenshot);
   if (tone_file && (!io.tone_log_written() || std::fclose(tone_file.release()) != 0))
     code = Fail("cannot write the speaker log " + tones);
+  screen.SetTextListener(nullptr);
+  if (text_file && std::fclose(text_file.release()) != 0)
+    code = Fail("cannot write the screen's text " + screen_text);
   return code;
 }

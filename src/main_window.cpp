@@ -3,19 +3,20 @@
 #include <signal.h>
 
 #include <atomic>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 
+#include "base/game_files.h"
 #include "driver/game.h"
 #include "files/process_start.h"
 #include "files/word_files.h"
+#include "frontend/command_line.h"
 #include "frontend/game_folder.h"
 #include "frontend/title_icon.h"
 #include "pet/save_file.h"
@@ -26,50 +27,39 @@
 
 namespace {
 
-constexpr const char* kUsage =
+// The synopsis of --help and what the game folder is; the options' lines follow them, from the
+// table in main.
+constexpr const char* kSynopsis =
     "usage: kudlen [--dir DIR] [--where] [--fullscreen] [--scale N] [--gpu] [--volume 0-100]\n"
-    "              [--mute] [--record FILE] [--speaker clean|cone]\n"
+    "              [--mute] [--record FILE] [--speaker clean|cone] [--speaker-log FILE]\n"
     "       kudlen [--dir DIR] --status [--format text|json]\n"
     "       kudlen [--dir DIR] --calendar FILE.ics [--days N]\n"
-    "       kudlen [--dir DIR] --remind\n"
-    "Kudlen, the puppy to look after. The game folder holds the pet, kudlen.dat, and the data\n"
-    "files EGAVGA.BGI and LITT.CHR. It is DIR with --dir; else the current directory when it\n"
-    "holds EGAVGA.BGI; else the player's own folder, $XDG_DATA_HOME/kudlen (by default\n"
-    "~/.local/share/kudlen), made on first start and given the installed data files.\n"
-    "  --dir DIR      play in DIR, as it is\n"
-    "  --where        print the game folder and leave\n"
-    "  --fullscreen   start full screen (Alt+Enter or F11 switch)\n"
-    "  --scale N      the window N times the 640 x 480 picture (default, and at most: the\n"
-    "                 largest that fits the screen with the window's frame)\n"
-    "  --gpu          let the graphics card scale the picture (OpenGL; slower to start)\n"
-    "  --volume V     speaker loudness, 0 to 100 (default 50)\n"
-    "  --mute         no sound\n"
-    "  --speaker S    clean: the square wave as the PC made it (default); cone: as the PC's\n"
-    "                 small speaker let it out, thin and buzzing\n"
-    "  --record FILE  write the game to FILE as it is played (the start's date and time and\n"
-    "                 every key); kudlen-replay --play FILE plays it again, for a bug report\n"
-    "  --status       print the pet's numbers, today's uses and good hours, and what a start on\n"
-    "                 each of the next days would cost; reads the save file, writes nothing\n"
-    "  --format F     the report as text (default) or json (docs/status-json.md)\n"
-    "  --calendar FILE  write the good hours of the next days, the last day a start costs\n"
-    "                 nothing and the day a start would find the pet dead, as an iCalendar\n"
-    "                 file to import into a calendar (\"-\": standard output)\n"
-    "  --days N       the calendar's days, 1 to 366 (default 7)\n"
-    "  --remind       one desktop notification when an action is in a good hour and within\n"
-    "                 its daily limit, or the last day a start costs nothing is near; reads the\n"
-    "                 save file, writes nothing (kudlen-remind.timer runs it)\n"
-    "  -h, --help, --version\n"
-    "Environment: KUDLEN_TONE_LOG=FILE writes every speaker switch to FILE as\n"
-    "\"MS on HZ\" and \"MS off\", MS the milliseconds since the start.\n";
-
-int Usage(const std::string& message) {
-  std::fprintf(stderr, "kudlen: %s (see --help)\n", message.c_str());
-  return 2;
+    "       kudlen [--dir DIR] --remind\n";
+std::string GameFolderText() {
+  using namespace kudlen;
+  return std::string("Kudlen, the puppy to look after. The game folder holds the pet, ") +
+         kSaveFileName + ", and the data\nfiles " + kDriverFileName + " and " + kFontFileName +
+         ". It is DIR with --dir; else the current directory when it\nholds " + kDriverFileName +
+         "; else the player's own folder, $XDG_DATA_HOME/" + kGameFolderName +
+         " (by default\n~/.local/share/" + kGameFolderName +
+         "), made on first start and given the installed data files.\n";
 }
+constexpr const char* kEnvironment =
+    "Environment: KUDLEN_SPEAKER_LOG=FILE (or, by its old name, KUDLEN_TONE_LOG) as\n"
+    "--speaker-log FILE.\n";
 
-bool ParseNumber(std::string_view text, int low, int high, int* value) {
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *value);
-  return ec == std::errc() && end == text.data() + text.size() && *value >= low && *value <= high;
+// The speaker log's file and where it was named: the option, else the variable by its name, else
+// by its old name.
+struct SpeakerLogTarget {
+  std::string path;
+  std::string named_by;
+};
+
+SpeakerLogTarget ChooseSpeakerLog(const std::string& option) {
+  if (!option.empty()) return {option, "--speaker-log"};
+  for (const char* name : {"KUDLEN_SPEAKER_LOG", "KUDLEN_TONE_LOG"})
+    if (const char* log = std::getenv(name); log && *log) return {log, name};
+  return {};
 }
 
 // Ctrl+C in the terminal and SIGTERM are taken on a thread of their own and handed to the game
@@ -108,120 +98,130 @@ class SignalThread {
 }  // namespace
 
 int main(int argc, char** argv) {
+  namespace frontend = kudlen::frontend;
   kudlen::PrepareProcess();
+
+  // Parse.
   kudlen::window::WindowOptions options;
   std::optional<std::string> dir;
-  bool where = false;
-  std::string record;
-  bool status = false;
+  std::string record, speaker_log;
+  bool where = false, status = false, remind = false, help = false, version = false;
   auto format = kudlen::status::StatusFormat::kText;
   std::string calendar;
   int days = kudlen::status::kCalendarDefaultDays;
-  bool remind = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    std::string value;
-    bool has_value = false;
-    if (const size_t eq = arg.find('='); arg.starts_with("--") && eq != std::string::npos) {
-      value = arg.substr(eq + 1);
-      arg.resize(eq);
-      has_value = true;
-    }
-    const bool takes_value = arg == "--scale" || arg == "--volume" || arg == "--dir" ||
-                             arg == "--record" || arg == "--speaker" || arg == "--format" ||
-                             arg == "--calendar" || arg == "--days";
-    if (has_value && !takes_value) return Usage("option " + arg + " takes no value");
-    if (takes_value && !has_value) {
-      if (i + 1 >= argc) return Usage(arg + " needs a value");
-      value = argv[++i];
-    }
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
-      const auto folder = kudlen::frontend::ChooseGameFolder(dir);
-      std::printf("Game folder now: %s (%s)\n", folder.path.c_str(),
-                  kudlen::frontend::ReasonText(folder.reason));
-      return 0;
-    } else if (arg == "--version") {
-      std::printf("kudlen %s\n", KUDLEN_VERSION);
-      return 0;
-    } else if (arg == "--dir") {
-      dir = value;
-    } else if (arg == "--where") {
-      where = true;
-    } else if (arg == "--fullscreen") {
-      options.video.fullscreen = true;
-    } else if (arg == "--gpu") {
-      options.video.gpu = true;
-    } else if (arg == "--mute") {
-      options.mute = true;
-    } else if (arg == "--record") {
-      if (value.empty()) return Usage("--record needs a file name");
-      record = value;
-    } else if (arg == "--status") {
-      status = true;
-    } else if (arg == "--format") {
-      if (value == "json") {
-        format = kudlen::status::StatusFormat::kJson;
-      } else if (value != "text") {
-        return Usage("--format wants text or json, not \"" + value + "\"");
-      }
-    } else if (arg == "--calendar") {
-      if (value.empty()) return Usage("--calendar needs a file name");
-      calendar = value;
-    } else if (arg == "--days") {
-      if (!ParseNumber(value, 1, kudlen::status::kCalendarMaxDays, &days))
-        return Usage("--days wants a whole number from 1 to 366, not \"" + value + "\"");
-    } else if (arg == "--remind") {
-      remind = true;
-    } else if (arg == "--scale") {
-      if (!ParseNumber(value, 1, 16, &options.video.scale))
-        return Usage("--scale wants a whole number from 1 to 16, not \"" + value + "\"");
-    } else if (arg == "--volume") {
-      if (!ParseNumber(value, 0, 100, &options.speaker.volume))
-        return Usage("--volume wants a whole number from 0 to 100, not \"" + value + "\"");
-    } else if (arg == "--speaker") {
-      if (value == "clean") {
-        options.speaker.sound = kudlen::window::SpeakerSound::kClean;
-      } else if (value == "cone") {
-        options.speaker.sound = kudlen::window::SpeakerSound::kCone;
-      } else {
-        return Usage("--speaker wants clean or cone, not \"" + value + "\"");
-      }
-    } else {
-      return Usage("unknown option " + arg);
-    }
-  }
-  if (const char* log = std::getenv("KUDLEN_TONE_LOG"); log && *log) options.tone_log = log;
-  std::unique_ptr<kudlen::recording::GameRecorder> recorder;
-  if (!record.empty() && !status && calendar.empty() && !remind) {
-    std::string error;
-    recorder = kudlen::recording::GameRecorder::Start(record, &error);
-    if (!recorder) return Usage(error);
-    options.key_listener = [&recorder](const kudlen::window::KeyPress& key) {
-      recorder->Key(key.code, key.second, key.kind == kudlen::window::KeyPress::kBreak);
+  bool format_given = false, days_given = false;
+  // A row's take that also notes that its option was given.
+  const auto noting = [](bool& given, std::function<kudlen::Result<>(const std::string&)> take) {
+    return [&given, take](const std::string& value) {
+      given = true;
+      return take(value);
     };
+  };
+  const frontend::Option table[] = {
+      {"--dir", "DIR", "play in DIR, as it is", frontend::StoreText(dir)},
+      {"--where", nullptr, "print the game folder and leave", frontend::SetFlag(where)},
+      {"--fullscreen", nullptr, "start full screen (Alt+Enter or F11 switch)",
+       frontend::SetFlag(options.video.fullscreen)},
+      {"--scale", "N",
+       "the window N times the 640 x 480 picture (default, and at most: the\n"
+       "largest that fits the screen with the window's frame)",
+       frontend::StoreWholeNumber(options.video.scale, 1, 16)},
+      {"--gpu", nullptr, "let the graphics card scale the picture (OpenGL; slower to start)",
+       frontend::SetFlag(options.video.gpu)},
+      {"--volume", "V", "speaker loudness, 0 to 100 (default 50)",
+       frontend::StoreWholeNumber(options.speaker.volume, 0, 100)},
+      {"--mute", nullptr, "no sound", frontend::SetFlag(options.mute)},
+      {"--speaker", "S",
+       "clean: the square wave as the PC made it (default); cone: as the PC's\n"
+       "small speaker let it out, thin and buzzing",
+       frontend::OneOf(options.speaker.sound, {{"clean", kudlen::window::SpeakerSound::kClean},
+                                               {"cone", kudlen::window::SpeakerSound::kCone}})},
+      {"--record", "FILE",
+       "write the game to FILE as it is played (the start's date and time and\n"
+       "every key); kudlen-replay --play FILE plays it again, for a bug report",
+       frontend::StoreFileName(record)},
+      {"--speaker-log", "FILE",
+       "write every speaker switch to FILE as \"MS on HZ\" and \"MS off\", MS the\n"
+       "milliseconds since the start",
+       frontend::StoreFileName(speaker_log)},
+      {"--status", nullptr,
+       "print the pet's numbers, today's uses and good hours, and what a start on\n"
+       "each of the next days would cost; reads the save file, writes nothing",
+       frontend::SetFlag(status)},
+      {"--format", "F", "the report as text (default) or json (docs/status-json.md)",
+       noting(format_given,
+              frontend::OneOf(format, {{"text", kudlen::status::StatusFormat::kText},
+                                       {"json", kudlen::status::StatusFormat::kJson}}))},
+      {"--calendar", "FILE",
+       "write the good hours of the next days, the last day a start costs\n"
+       "nothing and the day a start would find the pet dead, as an iCalendar\n"
+       "file to import into a calendar (\"-\": standard output)",
+       frontend::StoreFileName(calendar)},
+      {"--days", "N", "the calendar's days, 1 to 366 (default 7)",
+       noting(days_given, frontend::StoreWholeNumber(days, 1, kudlen::status::kCalendarMaxDays))},
+      {"--remind", nullptr,
+       "one desktop notification when an action is in a good hour and within\n"
+       "its daily limit, or the last day a start costs nothing is near; reads the\n"
+       "save file, writes nothing (kudlen-remind.timer runs it)",
+       frontend::SetFlag(remind)},
+      {"--help", nullptr, "this help, and the game folder a start would use now",
+       frontend::SetFlag(help), "-h"},
+      {"--version", nullptr, "the version", frontend::SetFlag(version)},
+  };
+  if (auto parsed = frontend::ParseCommandLine(argc, argv, table); !parsed)
+    return frontend::CommandLineError("kudlen", parsed.reason());
+  const auto folder = frontend::ChooseGameFolder(dir);
+  if (help) {
+    std::printf("%s%s%s%s", kSynopsis, GameFolderText().c_str(),
+                frontend::OptionHelp(table).c_str(), kEnvironment);
+    std::printf("Game folder now: %s (%s)\n", folder.path.c_str(),
+                frontend::ReasonText(folder.reason));
+    return 0;
   }
-  const auto folder = kudlen::frontend::ChooseGameFolder(dir);
+  if (version) {
+    std::printf("kudlen %s\n", KUDLEN_VERSION);
+    return 0;
+  }
   if (where) {
     std::printf("%s\n", folder.path.c_str());
     return folder.path.empty();
   }
+  if (int(status) + int(!calendar.empty()) + int(remind) > 1)
+    return frontend::CommandLineError("kudlen",
+                                      "--status, --calendar and --remind go one at a time");
+  if (format_given && !status)
+    return frontend::CommandLineError("kudlen", "--format goes with --status");
+  if (days_given && calendar.empty())
+    return frontend::CommandLineError("kudlen", "--days goes with --calendar");
   if (status) return kudlen::status::PrintStatus(folder.path, format);
   if (!calendar.empty()) return kudlen::status::WriteCalendar(folder.path, calendar, days);
   if (remind) return kudlen::status::Remind(folder.path);
+
+  // Check.
+  std::unique_ptr<kudlen::recording::GameRecorder> recorder;
+  if (!record.empty()) {
+    std::string error;
+    recorder = kudlen::recording::GameRecorder::Start(record, &error);
+    if (!recorder) return frontend::CommandLineError("kudlen", error);
+    options.key_listener = [&recorder](const kudlen::window::KeyPress& key) {
+      recorder->Key(key.code, key.second, key.kind == kudlen::window::KeyPress::kBreak);
+    };
+  }
+  const SpeakerLogTarget log = ChooseSpeakerLog(speaker_log);
+  options.tone_log = log.path;
   std::string warning;
-  if (const auto why = kudlen::frontend::EnterGameFolder(folder, KUDLEN_DATA_DIR, &warning);
-      !why.empty()) {
+  if (const auto why = frontend::EnterGameFolder(folder, KUDLEN_DATA_DIR, &warning); !why.empty()) {
     std::fprintf(stderr, "kudlen: %s\n", why.c_str());
     kudlen::window::TellDesktopPlayer("kudlen: " + why);
     return 1;
   }
   if (!warning.empty()) std::fprintf(stderr, "kudlen: cannot refresh %s\n", warning.c_str());
-  options.video.icon = {64, kudlen::frontend::TitleIconArgb(64)};
   // Never the save, which the log would empty before the pet is loaded.
-  if (!options.tone_log.empty() && kudlen::IsSaveFile(options.tone_log))
-    return Usage("KUDLEN_TONE_LOG names the save file " + options.tone_log);
+  if (!log.path.empty() && kudlen::IsSaveFile(log.path))
+    return frontend::CommandLineError("kudlen", log.named_by + " names the save file " + log.path);
+  options.video.icon = {64, frontend::TitleIconArgb(64)};
 
+  // Run.
   kudlen::window::WindowServices io(options);
   SignalThread signals(io);
   kudlen::Screen screen;

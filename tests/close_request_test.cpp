@@ -3,9 +3,9 @@
 
 #include <filesystem>
 
+#include "base/program_end.h"
 #include "driver/game.h"
 #include "platform/headless/headless_services.h"
-#include "base/program_end.h"
 #include "replay.h"
 
 namespace kudlen::testing {
@@ -15,8 +15,8 @@ namespace {
 // The headless services, with the window closed at the n-th wait (a key wait or a pause).
 class ClosingServices : public HeadlessServices {
  public:
-  ClosingServices(const Screen& s, std::vector<ScriptedKey> keys, int close_at_wait)
-      : HeadlessServices(s, std::move(keys), *ParseClock("2026-03-05 10:00:00")),
+  ClosingServices(std::vector<ScriptedKey> keys, int close_at_wait)
+      : HeadlessServices(std::move(keys), *ParseClock("2026-03-05 10:00:00")),
         close_at_(close_at_wait) {}
   uint8_t WaitKey() override {
     Wait();
@@ -64,7 +64,7 @@ TEST_P(Close, KeepsAWholePetAndNothingElse) {
   const auto before = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
   Screen screen;
-  ClosingServices io(screen, *ParseKeyList(c.keys, nullptr), c.close_at_wait);
+  ClosingServices io(*ParseKeyList(c.keys, nullptr), c.close_at_wait);
   const int code = RunGame(screen, io);
   std::filesystem::current_path(before);
   EXPECT_EQ(code, 0);
@@ -100,7 +100,7 @@ TEST(Close, OnTheEndingScreenNothingIsSaved) {
   const auto before = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
   Screen screen;
-  ClosingServices io(screen, *ParseKeyList("x", nullptr), 3);  // the first falling tone
+  ClosingServices io(*ParseKeyList("x", nullptr), 3);  // the first falling tone
   EXPECT_EQ(RunGame(screen, io), 0);
   std::filesystem::current_path(before);
   EXPECT_FALSE(dir.Exists("kudlen.dat"));

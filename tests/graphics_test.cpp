@@ -21,8 +21,8 @@ namespace {
 // The headless services with a display that may refuse to open, and say why.
 class Display : public headless::HeadlessServices {
  public:
-  Display(const Screen& s, bool opens, std::string why)
-      : HeadlessServices(s, {}, 0), opens_(opens), why_(std::move(why)) {}
+  Display(bool opens, std::string why)
+      : HeadlessServices({}, 0), opens_(opens), why_(std::move(why)) {}
   bool OpenDisplay(const Screen& s, const DisplayDriver& d) override {
     return opens_ && HeadlessServices::OpenDisplay(s, d);
   }
@@ -44,7 +44,7 @@ Start StartIn(const GameDir& dir, bool display_opens = true, const std::string& 
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
   Start s{.result = GraphResult::kOk};
-  Display io(s.screen, display_opens, why);
+  Display io(display_opens, why);
   s.result = InitGraph(s.screen, io, &s.reason);
   std::filesystem::current_path(before);
   return s;

@@ -17,8 +17,8 @@
 #include "driver/game.h"
 #include "files/png_file.h"
 #include "files/word_files.h"
-#include "platform/headless/headless_services.h"
 #include "pet_files.h"
+#include "platform/headless/headless_services.h"
 #include "png_reader.h"
 #include "replay.h"
 
@@ -142,8 +142,8 @@ TEST(SaveFile, AFolderOnPathIsListedAgainWhenItChanges) {
 // this copy loads that pet instead of saving a record it never set up over it.
 class SecondCopy : public HeadlessServices {
  public:
-  SecondCopy(const Screen& s, const GameDir& dir)
-      : HeadlessServices(s, *ParseKeyList("x,esc", nullptr), *ParseClock(kClock)), dir_(dir) {}
+  explicit SecondCopy(const GameDir& dir)
+      : HeadlessServices(*ParseKeyList("x,esc", nullptr), *ParseClock(kClock)), dir_(dir) {}
   void PauseMs(int ms) override {
     if (ms == 12000) dir_.Write("kudlen.dat", SaveFileBytes(Pet(4)));  // the greeting's pause
     HeadlessServices::PauseMs(ms);
@@ -158,7 +158,7 @@ TEST(SaveFile, ASaveWrittenDuringTheGreetingIsLoadedNotOverwritten) {
   const auto before = fs::current_path();
   fs::current_path(dir.path());
   Screen screen;
-  SecondCopy io(screen, dir);
+  SecondCopy io(dir);
   const int code = RunGame(screen, io);
   fs::current_path(before);
   EXPECT_EQ(code, 0);
@@ -183,6 +183,18 @@ TEST(SaveFile, ModesAndLinksAreKept) {
   ASSERT_EQ(r.exit_code, 0);
   ASSERT_EQ(stat(dir.File("kudlen.dat").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+  // A mask that leaves nothing (the browser runtime's own) still gives the game a save it can
+  // load and replace: the new pet's placeholder, then the pet saved over it, then loaded.
+  dir.Remove("kudlen.dat");
+  umask(0777);
+  r = RunReplay(dir, {.clock = kClock, .keys = "x,esc"});
+  ReplayResult next = RunReplay(dir, {.clock = kClock, .keys = "x,esc"});
+  umask(mask);
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(next.exit_code, 0) << next.out;
+  ASSERT_EQ(stat(dir.File("kudlen.dat").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 
   const std::string synced = dir.path() + "/../synced";
   fs::create_directory(synced);
@@ -290,7 +302,7 @@ TEST(ReplayOutputs, UnwritableTargetsAndTheSaveAreRefused) {
        {std::vector<std::string>{"--tones", nowhere + "/tones.txt"},
         std::vector<std::string>{"--screenshot", nowhere + "/shot.png"},
         std::vector<std::string>{"--shots", nowhere},
-        std::vector<std::string>{"--tones", dir.File("KUDLEN.DAT")}}) {
+        std::vector<std::string>{"--speaker-log", dir.File("KUDLEN.DAT")}}) {
     const std::string err = dir.path() + "/../err.txt";
     const int code = Shell(std::string(KUDLEN_REPLAY) + " --dir " + Quoted(dir.path()) +
                            " --clock " + Quoted(kClock) + " --keys x,esc " + args[0] + " " +

@@ -39,7 +39,7 @@ uint64_t Fingerprint(const Screen::Pixels& pixels) {
 class WatchingServices : public headless::HeadlessServices {
  public:
   WatchingServices(const Screen& screen, std::vector<ScriptedKey> keys, int64_t start)
-      : HeadlessServices(screen, std::move(keys), start), screen_(screen) {}
+      : HeadlessServices(std::move(keys), start), screen_(screen) {}
   uint8_t WaitKey() override {
     Look();
     return HeadlessServices::WaitKey();

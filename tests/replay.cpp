@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <stdexcept>
 
 #include "driver/graphics.h"
 #include "png_reader.h"
@@ -77,8 +78,8 @@ ReplayResult RunReplay(const GameDir& dir, const ReplayOptions& o) {
   const std::string tones_path = scratch + "/tones.txt", shot_path = scratch + "/screen.png";
   fs::remove(tones_path);
   fs::remove(shot_path);
-  std::vector<std::string> args = {KUDLEN_REPLAY, "--dir",    dir.path(),     "--clock", o.clock,
-                                   "--tones",     tones_path, "--screenshot", shot_path};
+  std::vector<std::string> args = {KUDLEN_REPLAY,   "--dir",    dir.path(),     "--clock", o.clock,
+                                   "--speaker-log", tones_path, "--screenshot", shot_path};
   if (!o.keys.empty()) args.insert(args.end(), {"--keys", o.keys});
   args.insert(args.end(), o.extra_args.begin(), o.extra_args.end());
   std::vector<char*> argv;
@@ -114,7 +115,7 @@ ReplayResult RunReplay(const GameDir& dir, const ReplayOptions& o) {
   posix_spawn_file_actions_destroy(&actions);
   r.out = Slurp(out_path);
   r.err = Slurp(err_path);
-  r.tones = ParseSpeakerLog(Slurp(tones_path));
+  r.tones = SpeakerLogOf(Slurp(tones_path));
   // A run that ends before it starts (a wrong option) writes no screenshot; any other run's
   // screenshot must read back.
   if (fs::exists(shot_path)) {
@@ -130,6 +131,12 @@ const StrokeFont& BuiltFont() {
     return f.value_or(StrokeFont{});
   }();
   return font;
+}
+
+std::vector<SpeakerSwitch> SpeakerLogOf(std::string_view text) {
+  Result<std::vector<SpeakerSwitch>> log = ParseSpeakerLog(text);
+  if (!log) throw std::runtime_error(log.reason());
+  return *std::move(log);
 }
 
 int64_t ToneMs(const std::vector<SpeakerSwitch>& tones) {

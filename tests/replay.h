@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pet_files.h"
@@ -34,10 +35,10 @@ class GameDir {
 
 struct ReplayResult {
   int exit_code = -1;
-  std::string out;                 // standard output
-  std::string err;                 // standard error
+  std::string out;                   // standard output
+  std::string err;                   // standard error
   std::vector<SpeakerSwitch> tones;  // the speaker log, one switch per call
-  Screen::Pixels screen{};         // the screenshot at the end of the run
+  Screen::Pixels screen{};           // the screenshot at the end of the run
 };
 
 struct ReplayOptions {
@@ -47,9 +48,13 @@ struct ReplayOptions {
   std::vector<std::string> env;         // "NAME=value" added to the environment
 };
 
-// Runs kudlen-replay in `dir` with --tones and --screenshot into the directory's parent scratch.
+// Runs kudlen-replay in `dir` with --speaker-log and --screenshot into the directory's parent
+// scratch.
 ReplayResult RunReplay(const GameDir& dir, const ReplayOptions& options);
 
+// The switches of a speaker log's text; throws std::runtime_error, with the reason, when it is
+// not a speaker log.
+std::vector<SpeakerSwitch> SpeakerLogOf(std::string_view text);
 // The total virtual time of the speaker log's tones: sum of (off - on) spans, in ms.
 int64_t ToneMs(const std::vector<SpeakerSwitch>& tones);
 // The log reduced to "HZ:MS" items, one per tone, for comparing sequences.

@@ -27,7 +27,7 @@ TEST(ReplayCli, RefusesBadArgumentsBeforeAnythingRuns) {
       // The speaker log is written as the game plays: a file that cannot be made stops the run
       // before the game starts, not after it has played and saved.
       {"speaker log in no folder",
-       {.keys = "x,esc", .extra_args = {"--tones", "/nonexistent-kudlen-folder/tones.txt"}}},
+       {.keys = "x,esc", .extra_args = {"--speaker-log=/nonexistent-kudlen-folder/tones.txt"}}},
   };
   for (const auto& c : cases) {
     GameDir dir;

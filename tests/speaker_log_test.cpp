@@ -14,7 +14,9 @@ TEST(SpeakerLog, TheReaderGivesBackWhatTheWriterWrote) {
   std::string text;
   for (const SpeakerSwitch& s : log) text += FormatSpeakerSwitch(s) + "\n";
   EXPECT_EQ(text, "0.000 on 300\n1000.000 off\n1000.500 on 400\n2250.125 off\n");
-  EXPECT_EQ(ParseSpeakerLog(text), log);
+  const Result<std::vector<SpeakerSwitch>> back = ParseSpeakerLog(text);
+  ASSERT_TRUE(back) << back.reason();
+  EXPECT_EQ(*back, log);
   EXPECT_EQ(SpeakerTones(log), (std::vector<SpeakerTone>{{300, 1000}, {400, 1249.625}}));
 }
 
@@ -22,12 +24,9 @@ TEST(SpeakerLog, ALineThatIsNotASwitchStopsTheReader) {
   for (const char* bad : {"250 on 50", "250.000 on", "250.000 on 0", "250.000 on 50Hz",
                           "250.000 of", "250.00 off", "-1.000 off", "", "250.000  off"}) {
     const std::string text = std::string("0.000 on 50\n") + bad + "\n";
-    try {
-      ParseSpeakerLog(text);
-      ADD_FAILURE() << "read \"" << bad << "\" as a switch";
-    } catch (const std::runtime_error& e) {
-      EXPECT_NE(std::string(e.what()).find("line 2"), std::string::npos) << e.what();
-    }
+    const Result<std::vector<SpeakerSwitch>> read = ParseSpeakerLog(text);
+    ASSERT_FALSE(read) << "read \"" << bad << "\" as a switch";
+    EXPECT_NE(read.reason().find("line 2"), std::string::npos) << read.reason();
   }
 }
 

@@ -41,26 +41,36 @@ finish_game() {  # NAME CODE SECONDS: the game ends by itself within SECONDS wit
   [ "$code" = "$2" ] || fail "$1: exit code $code, not $2 ($(cat "$scratch/$1.err"))"
 }
 
-# ---- KUDLEN_TONE_LOG never takes the save and never blocks (no display needed) ----
+# ---- The speaker log never takes the save and never blocks (no display needed) ----
+# By each of its names: the option, the variable, and the variable's old name.
 
 mkdir "$scratch/log"
 cp "$build/EGAVGA.BGI" "$build/LITT.CHR" "$scratch/log/"
 printf 'pet of sixty-two bytes, kept whatever the speaker log is told..' > "$scratch/log/kudlen.dat"
 cp "$scratch/log/kudlen.dat" "$scratch/log.before"
 mkfifo "$scratch/log/fifo"
-set +e
-(cd "$scratch/log" && KUDLEN_TONE_LOG=Kudlen.Dat timeout 20 env -u DISPLAY "$kudlen" 2> ../log.err)
-code=$?
-set -e
-[ "$code" = 2 ] && grep -q 'KUDLEN_TONE_LOG names the save file' "$scratch/log.err" ||
-  fail "a speaker log naming the save: exit $code ($(cat "$scratch/log.err"))"
-cmp -s "$scratch/log/kudlen.dat" "$scratch/log.before" || fail "the speaker log emptied the save"
-set +e
-(cd "$scratch/log" && KUDLEN_TONE_LOG=fifo timeout 20 env -u DISPLAY "$kudlen" 2> ../log.err)
-code=$?
-set -e
-[ "$code" = 1 ] && grep -q 'cannot write the speaker log fifo: not a regular file' "$scratch/log.err" ||
-  fail "a speaker log naming a FIFO: exit $code ($(cat "$scratch/log.err"))"
+for named_by in --speaker-log KUDLEN_SPEAKER_LOG KUDLEN_TONE_LOG; do
+  run_with_log() {  # FILE: kudlen with its speaker log at FILE, named by $named_by
+    if [ "$named_by" = --speaker-log ]; then
+      (cd "$scratch/log" && timeout 20 env -u DISPLAY "$kudlen" --speaker-log "$1" 2> ../log.err)
+    else
+      (cd "$scratch/log" && timeout 20 env -u DISPLAY "$named_by=$1" "$kudlen" 2> ../log.err)
+    fi
+  }
+  set +e
+  run_with_log Kudlen.Dat
+  code=$?
+  set -e
+  [ "$code" = 2 ] && grep -q -- "$named_by names the save file" "$scratch/log.err" ||
+    fail "$named_by naming the save: exit $code ($(cat "$scratch/log.err"))"
+  cmp -s "$scratch/log/kudlen.dat" "$scratch/log.before" || fail "the speaker log emptied the save"
+  set +e
+  run_with_log fifo
+  code=$?
+  set -e
+  [ "$code" = 1 ] && grep -q 'cannot write the speaker log fifo: not a regular file' "$scratch/log.err" ||
+    fail "$named_by naming a FIFO: exit $code ($(cat "$scratch/log.err"))"
+done
 
 # ---- Ctrl+C during the greeting's twelve-second pause: the break comes at once ----
 

@@ -13,6 +13,12 @@
 
 namespace kudlen {
 
+// The whole screen black, as the opening picture and the ending screen begin.
+inline constexpr scene::Step kBlackScreen[] = {
+    scene::Fill(0),
+    scene::Bar(0, 0, Screen::MaxX(), Screen::MaxY()),
+};
+
 // The panel over rows 300 to 479: icons, rings, labels, key buttons, the selection ring around
 // action `selection` (1-6) and the status line. Leaves colour 15, fill 7, font 0 at size 1.
 void DrawMainPanel(Screen& s, int selection, const PetRecord& record);
@@ -29,6 +35,9 @@ struct StatusGroup {
 constexpr int kStatusY = 310;
 constexpr int kStatusTextSize = 6;
 std::span<const StatusGroup> StatusLine();
+// The panel's texts that never change: the six actions' labels and the key buttons' texts.
+std::span<const scene::Text> ActionLabels();
+std::span<const scene::Text> KeyButtonTexts();
 
 // The help page's texts: its title in the stroked font at size kHelpTitleSize, then the page in
 // the 8 x 8 font at size 1.
@@ -44,7 +53,11 @@ std::span<const scene::Text> GreetingFirstLine();
 std::span<const scene::Text> GreetingRest();
 void ShowGreeting(Platform& p);
 void FinishGreeting(Platform& p);
-// The title picture. Returns without waiting; leaves colour 0, fill 12.
+// The title picture. Returns without waiting; leaves colour 0, fill 12. Its letters stand between
+// rows kTitleTop and kTitleBottom, KUD from x kTitleLeft to kTitleKudRight and LEN as wide from
+// x kTitleLenLeft: the box the icon is made from.
+constexpr int kTitleTop = 130, kTitleBottom = 325;
+constexpr int kTitleLeft = 50, kTitleKudRight = 314, kTitleLenLeft = 326;
 void ShowOpeningPicture(Screen& s);
 // The ending screen's message for a cause, its lines in white in the stroked font at size
 // kEndingTextSize. Every cause but illness and the new year reads as hunger.

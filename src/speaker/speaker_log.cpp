@@ -1,7 +1,6 @@
 #include "speaker/speaker_log.h"
 
 #include <charconv>
-#include <stdexcept>
 
 namespace kudlen {
 
@@ -54,7 +53,7 @@ bool ParseLine(std::string_view line, SpeakerSwitch* s) {
 
 }  // namespace
 
-std::vector<SpeakerSwitch> ParseSpeakerLog(std::string_view text) {
+Result<std::vector<SpeakerSwitch>> ParseSpeakerLog(std::string_view text) {
   std::vector<SpeakerSwitch> log;
   size_t number = 0;
   while (!text.empty()) {
@@ -64,8 +63,8 @@ std::vector<SpeakerSwitch> ParseSpeakerLog(std::string_view text) {
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     SpeakerSwitch s;
     if (!ParseLine(line, &s))
-      throw std::runtime_error("speaker log line " + std::to_string(number) +
-                               " is not a switch: \"" + std::string(line) + "\"");
+      return Failure{"speaker log line " + std::to_string(number) + " is not a switch: \"" +
+                     std::string(line) + "\""};
     log.push_back(s);
   }
   return log;

@@ -16,8 +16,8 @@ std::optional<int64_t> ParseClock(const std::string& text) {
   if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d%c", &y, &mo, &d, &h, &mi, &s, &tail) != 6)
     return std::nullopt;
   // Four-digit years: the record keeps the year in 16 bits, and the game never met another.
-  if (y < kFirstYear || y > kLastYear || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 ||
-      h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59)
+  if (y < kFirstYear || y > kLastYear || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 ||
+      mi < 0 || mi > 59 || s < 0 || s > 59)
     return std::nullopt;
   std::tm tm{};
   tm.tm_year = y - 1900;
@@ -41,29 +41,45 @@ int64_t LocalNowSeconds() {
   return int64_t(timegm(&tm));
 }
 
-HeadlessServices::HeadlessServices(const Screen& screen, std::vector<ScriptedKey> keys,
-                                   int64_t start_seconds)
-    : screen_(screen), script_(std::move(keys)), start_seconds_(start_seconds) {}
+HeadlessServices::HeadlessServices(std::vector<ScriptedKey> keys, int64_t start_seconds)
+    : script_(std::move(keys)), start_seconds_(start_seconds) {}
 
 void HeadlessServices::SetShotMoments(std::vector<int64_t> moments) {
   std::sort(moments.begin(), moments.end());
   shot_moments_ = std::move(moments);
 }
 
-bool HeadlessServices::OpenDisplay(const Screen&, const DisplayDriver& driver) {
+bool HeadlessServices::OpenDisplay(const Screen& screen, const DisplayDriver& driver) {
+  if (screen_) return true;
+  screen_ = &screen;
   palette_ = driver.palette;
   return true;
 }
 
+// The last picture is the screen as the game leaves it: the moments not reached yet see it.
+void HeadlessServices::CloseDisplay() {
+  if (!screen_) return;
+  FinishShots();
+  screen_ = nullptr;
+}
+
 void HeadlessServices::TakeShot(const std::string& name) {
-  if (shots_dir_.empty()) return;
+  if (shots_dir_.empty() || !screen_) return;
   const std::string path = shots_dir_ + "/" + name;
-  if (!WritePng(path, screen_.pixels(), palette_) && failed_shot_.empty()) failed_shot_ = path;
+  if (!WritePng(path, screen_->pixels(), palette_) && failed_shot_.empty()) failed_shot_ = path;
 }
 
 void HeadlessServices::FinishShots() {
   for (; next_moment_ < shot_moments_.size(); ++next_moment_)
     TakeShot("at-" + std::to_string(shot_moments_[next_moment_]) + ".png");
+}
+
+void HeadlessServices::PressKey(const ScriptedKey& key) {
+  if (key.at_ms) {
+    script_.insert(script_.begin() + std::ptrdiff_t(next_key_), key);
+  } else {
+    Press(key);
+  }
 }
 
 void HeadlessServices::Press(const ScriptedKey& key) {
@@ -114,7 +130,10 @@ void HeadlessServices::ToneOn(int hertz) { LogSwitch({double(now_ms_), hertz}); 
 
 void HeadlessServices::ToneOff() { LogSwitch({double(now_ms_), 0}); }
 
-void HeadlessServices::PauseMs(int ms) { AdvanceTo(now_ms_ + std::max(ms, 0)); }
+void HeadlessServices::PauseMs(int ms) {
+  if (keys_.close_requested()) throw CloseRequested{};
+  AdvanceTo(now_ms_ + std::max(ms, 0));
+}
 
 Date HeadlessServices::ReadDate() {
   time_t t = time_t(start_seconds_ + now_ms_ / 1000);

@@ -29,15 +29,24 @@ class HeadlessServices : public Services {
   // The exit code when the program waits for a key and the script has none left.
   static constexpr int kKeysUsedUp = 3;
 
-  HeadlessServices(const Screen& screen, std::vector<ScriptedKey> keys, int64_t start_seconds);
+  // `keys` are pressed as the script says; the clock starts at `start_seconds` (see ParseClock).
+  HeadlessServices(std::vector<ScriptedKey> keys, int64_t start_seconds);
 
   void SetShotsDirectory(std::string dir) { shots_dir_ = std::move(dir); }
   void SetShotMoments(std::vector<int64_t> moments);
-  // Writes the pictures of the shot moments not reached by the end of the run.
+  // Writes the pictures of the shot moments not reached by the end of the run (CloseDisplay does
+  // so itself, from the screen it leaves).
   void FinishShots();
+  // From the front end, between the game's calls: a key pressed now, or with its at_ms when the
+  // virtual clock reaches it (before the script's keys still to come); and a close, as a window's
+  // close button would ask (the next pause or key wait throws CloseRequested).
+  void PressKey(const ScriptedKey& key);
+  void RequestClose() { keys_.RequestClose(); }
+  // The virtual clock: milliseconds since the start.
+  int64_t now_ms() const { return now_ms_; }
 
   bool OpenDisplay(const Screen& screen, const DisplayDriver& driver) override;
-  void CloseDisplay() override {}
+  void CloseDisplay() override;
   uint8_t WaitKey() override;
   void ToneOn(int hertz) override;
   void ToneOff() override;
@@ -49,7 +58,8 @@ class HeadlessServices : public Services {
   // The first shot that could not be written, or empty.
   const std::string& failed_shot() const { return failed_shot_; }
   // Every speaker switch is kept in memory for tone_log() unless StreamToneLog says otherwise:
-  // written to `out` as it happens (the log of kudlen-replay --tones), or with nullptr dropped.
+  // written to `out` as it happens (the log of kudlen-replay --speaker-log), or with nullptr
+  // dropped.
   void StreamToneLog(std::FILE* out) {
     keep_tone_log_ = false;
     tone_out_ = out;
@@ -64,7 +74,7 @@ class HeadlessServices : public Services {
   void Press(const ScriptedKey& key);
   void TakeShot(const std::string& name);
 
-  const Screen& screen_;
+  const Screen* screen_ = nullptr;  // from OpenDisplay until CloseDisplay
   std::vector<ScriptedKey> script_;
   size_t next_key_ = 0;
   KeyboardBuffer keys_;

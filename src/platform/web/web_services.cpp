@@ -21,6 +21,7 @@ bool WebServices::Key(const DomKey& key) {
 }
 
 bool WebServices::OpenDisplay(const Screen& screen, const DisplayDriver& driver) {
+  if (display_open_) return true;
   screen_ = &screen;
   palette_ = driver.palette;
   shown_ = ~uint64_t(0);
@@ -28,9 +29,14 @@ bool WebServices::OpenDisplay(const Screen& screen, const DisplayDriver& driver)
   return display_open_;
 }
 
+std::string WebServices::DisplayError() const {
+  return display_open_ || !screen_ ? "" : "the page has no canvas to draw on";
+}
+
 void WebServices::CloseDisplay() {
   if (!display_open_) return;
   display_open_ = false;
+  screen_ = nullptr;
   kudlen_web_speaker(kudlen_web_now(), 0);
   kudlen_web_close_display();
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <thread>
 
 #include "files/environment.h"
@@ -132,14 +133,36 @@ void WindowServices::Post(unsigned request) {
 
 // The speaker is opened by the window's thread once the first picture is on the screen: finding
 // the sound device can take a tenth of a second and more (on a machine without one, every driver
-// is tried), and the first picture need not wait for it. The game waits for it at its first tone,
-// pause or wait for a key, which asks for it in case no picture came first.
+// is tried), and the first picture need not wait for it. The game waits for it at its first pause
+// or wait for a key, which asks for it in case no picture came first; a switch before that never
+// waits (SpeakerReady) but is queued, and given to the speaker here, no sooner than the speaker
+// can still play it.
 void WindowServices::AwaitSpeaker() {
   if (speaker_awaited_) return;
   Post(kSpeaker);
-  std::unique_lock lock(mutex_);
-  game_wake_.wait(lock, [this] { return speaker_ready_; });
+  {
+    std::unique_lock lock(mutex_);
+    game_wake_.wait(lock, [this] { return speaker_ready_; });
+  }
   speaker_awaited_ = true;
+  TimePoint last = TimePoint::min();
+  for (const QueuedSwitch& s : queued_switches_) {
+    last = std::max({s.at, speaker_.Earliest(), last});
+    s.hertz ? speaker_.ToneOn(s.hertz, last) : speaker_.ToneOff(last);
+  }
+  queued_switches_.clear();
+}
+
+// Whether a switch may go to the speaker now: once it is open (or known to be missing), never
+// waiting for it.
+bool WindowServices::SpeakerReady() {
+  if (speaker_awaited_) return true;
+  {
+    std::lock_guard lock(mutex_);
+    if (!speaker_ready_) return false;
+  }
+  AwaitSpeaker();  // ready: gives the queued switches and returns at once
+  return true;
 }
 
 bool WindowServices::OpenDisplay(const Screen& screen, const DisplayDriver& driver) {
@@ -155,7 +178,7 @@ bool WindowServices::OpenDisplay(const Screen& screen, const DisplayDriver& driv
   mark_ = Now();
   speaker_awaited_ = !display_open_;
   if (display_open_) {
-    frame_interval_ = std::chrono::nanoseconds(1000000000LL / std::max(refresh_hz_, 1));
+    frame_interval_ = FrameInterval(refresh_hz_);
     window_closed_ = false;
   }
   return display_open_;
@@ -207,7 +230,9 @@ void WindowServices::LogSwitch(TimePoint at, int hertz) {
 // however late the thread woke. Only where the speaker has already played past that moment, or
 // after a stall longer than kMostBehind, does the timeline move on to the earliest moment left.
 TimePoint WindowServices::Timeline() const {
-  return std::max({mark_, speaker_.Earliest(), Now() - kMostBehind});
+  // The speaker belongs to the window's thread until it is awaited.
+  const TimePoint earliest = speaker_awaited_ ? speaker_.Earliest() : TimePoint::min();
+  return std::max({mark_, earliest, Now() - kMostBehind});
 }
 
 uint8_t WindowServices::WaitKey() {
@@ -246,18 +271,26 @@ void WindowServices::PauseMs(int ms) {
 // The picture is handed over before a tone starts and after it stops, never inside it, and
 // outside the timeline.
 void WindowServices::ToneOn(int hertz) {
-  AwaitSpeaker();
+  const bool ready = SpeakerReady();
   const TimePoint at = Timeline();
   Publish(false);
-  speaker_.ToneOn(hertz, at);
+  if (ready) {
+    speaker_.ToneOn(hertz, at);
+  } else {
+    queued_switches_.push_back({at, std::max(hertz, 1)});
+  }
   LogSwitch(at, hertz);
   mark_ = at;
 }
 
 void WindowServices::ToneOff() {
-  AwaitSpeaker();
+  const bool ready = SpeakerReady();
   const TimePoint at = Timeline();
-  speaker_.ToneOff(at);
+  if (ready) {
+    speaker_.ToneOff(at);
+  } else {
+    queued_switches_.push_back({at, 0});
+  }
   LogSwitch(at, 0);
   mark_ = at;
   Publish(false);
@@ -387,7 +420,7 @@ void WindowServices::RunWindow() {
     }
     if (picture) {
       video_.Show(*shown_, palette_);
-      next_frame = Now() + std::chrono::nanoseconds(1000000000LL / std::max(refresh_hz_, 1));
+      next_frame = Now() + FrameInterval(refresh_hz_);
     } else if (repaint_) {
       video_.Repaint();
     }
@@ -439,11 +472,15 @@ void WindowServices::PressKey(const KeyPress& key) {
   if (options_.key_listener) options_.key_listener(key);
 }
 
-// The picture the window shows, into the game folder; the game never sees the key.
+// The picture the window shows, into the game folder (the current directory); the game never sees
+// the key. Its whole path is printed, one a player can open from wherever the game was started.
 void WindowServices::TakeScreenshot() {
   std::string error;
+  std::error_code no_folder;
+  std::string folder = std::filesystem::current_path(no_folder).string();
+  if (no_folder || folder.empty()) folder = ".";
   if (std::optional<std::string> path =
-          SaveScreenshot(*shown_, palette_, ".", std::time(nullptr), &error)) {
+          SaveScreenshot(*shown_, palette_, folder, std::time(nullptr), &error)) {
     std::fprintf(stderr, "kudlen: screenshot %s\n", path->c_str());
   } else {
     std::fprintf(stderr, "kudlen: no screenshot: %s\n", error.c_str());

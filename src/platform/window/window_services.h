@@ -6,7 +6,9 @@
 // drawing between waits at most once per display frame, checked at every speaker switch.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <functional>
@@ -14,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/services.h"
 #include "platform/window/gamepad.h"
@@ -78,6 +81,12 @@ class WindowServices final : public Services {
   std::optional<std::string> EnvValue(std::string_view name) override;
 
  private:
+  // One frame of the display: pictures are handed over and shown at most once a frame.
+  static constexpr int kDefaultRefreshHz = 60;
+  static constexpr std::chrono::nanoseconds FrameInterval(int refresh_hz) {
+    return std::chrono::nanoseconds(1000000000LL / std::max(refresh_hz, 1));
+  }
+
   // What the game's thread asks of the window's.
   enum Request : unsigned { kOpen = 1, kFrame = 2, kClose = 4, kDone = 8, kSpeaker = 16 };
 
@@ -88,6 +97,7 @@ class WindowServices final : public Services {
   void FlushToneLog();
   void FinishGame();
   void AwaitSpeaker();
+  bool SpeakerReady();
   void Post(unsigned request);
   // The window's thread.
   void WindowLoop();
@@ -113,6 +123,12 @@ class WindowServices final : public Services {
   const Screen* screen_ = nullptr;
   bool display_open_ = false;
   bool speaker_awaited_ = true;  // the speaker is open (or cannot be) as far as the game knows
+  // Switches made before the speaker was ready, for AwaitSpeaker to give it.
+  struct QueuedSwitch {
+    TimePoint at;
+    int hertz;  // 0: off
+  };
+  std::vector<QueuedSwitch> queued_switches_;
   uint64_t published_ = ~uint64_t(0);  // the screen generation handed over last
   TimePoint last_publish_{};
   TimePoint last_wait_end_{};
@@ -122,7 +138,7 @@ class WindowServices final : public Services {
   // After a longer stall (a machine suspended, say) the game goes on from there rather than
   // racing through its pauses to catch up.
   static constexpr std::chrono::milliseconds kMostBehind{100};
-  std::chrono::nanoseconds frame_interval_{16666667};
+  std::chrono::nanoseconds frame_interval_{FrameInterval(kDefaultRefreshHz)};
 
   // Between the two.
   mutable std::mutex mutex_;
@@ -141,7 +157,7 @@ class WindowServices final : public Services {
   std::array<Rgb, 16> palette_{};
   std::unique_ptr<Screen::Pixels> handed_;  // the latest picture handed over
   bool handed_new_ = false;
-  int refresh_hz_ = 60;
+  int refresh_hz_ = kDefaultRefreshHz;  // the display's, once the window is open
   std::optional<TimePoint> first_shown_;
   uint64_t handed_count_ = 0;
   uint64_t presents_ = 0;
