@@ -23,7 +23,8 @@ TEST(Screenshot, NamedByDateAndTimeInTheScreenshotsFolderAndNeverOverwritten) {
   std::string error;
   std::vector<std::string> paths;
   for (int n = 0; n < 3; ++n) {
-    std::optional<std::string> path = SaveScreenshot(pixels, kEgaPalette, dir.path(), when, &error);
+    std::optional<std::string> path =
+        SaveScreenshot(pixels, kEgaPalette, dir.path(), when, OutputRule(), &error);
     ASSERT_TRUE(path) << error;
     paths.push_back(std::filesystem::path(*path).lexically_relative(dir.path()).string());
     std::optional<Screen::Pixels> back = testing::ReadPng(*path);
@@ -39,7 +40,7 @@ TEST(Screenshot, AFolderThatCannotBeMadeIsNamed) {
   testing::GameDir dir(false);
   dir.Write("screenshots", {1});  // a file where the folder would go
   std::string error;
-  EXPECT_FALSE(SaveScreenshot(Screen::Pixels{}, kEgaPalette, dir.path(), 0, &error));
+  EXPECT_FALSE(SaveScreenshot(Screen::Pixels{}, kEgaPalette, dir.path(), 0, OutputRule(), &error));
   EXPECT_NE(error.find("screenshots"), std::string::npos) << error;
 }
 

@@ -15,11 +15,8 @@ export function makePicture(canvas) {
   const source = new OffscreenCanvas(WIDTH, HEIGHT);
   const sourceContext = source.getContext('2d', {alpha: false});
   let context = canvas.getContext('2d', {alpha: false});
-  let frame = 0;  // a frame asked for, to enlarge the newest picture onto the canvas
 
   function draw() {
-    if (frame) cancelAnimationFrame(frame);
-    frame = 0;
     context.imageSmoothingEnabled = false;
     context.drawImage(source, 0, 0, canvas.width, canvas.height);
   }
@@ -69,19 +66,28 @@ export function makePicture(canvas) {
   // The controls change their height (a line shown, a message): the room changes with them.
   new ResizeObserver(() => fit()).observe(document.getElementById('controls'));
 
+  // The picture waiting for the next display frame.
+  let waiting = null;
+  function showWaiting() {
+    if (waiting === null) return;  // shown already, by flush
+    sourceContext.putImageData(new ImageData(waiting, WIDTH, HEIGHT), 0, 0);
+    waiting = null;
+    draw();
+  }
+
   return {
     fit,
-    // Takes a 640 x 480 picture, four bytes a pixel. It is enlarged onto the canvas at the next
-    // display frame, once however many pictures came since the last (the falling food brings one
-    // every 2 ms), or at once with flush().
+    // Puts a 640 x 480 picture, four bytes a pixel, on the canvas at the next display frame, not
+    // at once: a task of the game may hand over several pictures, and only the last before a
+    // frame is ever seen, so the canvas takes one upload a frame at most, outside the game's own
+    // tasks. `rgba` is a view of the program's memory (which never grows), so it holds the latest
+    // picture when the frame comes.
     show(rgba) {
-      sourceContext.putImageData(new ImageData(rgba, WIDTH, HEIGHT), 0, 0);
-      if (!frame) frame = requestAnimationFrame(draw);
+      if (waiting === null) requestAnimationFrame(showWaiting);
+      waiting = rgba;
     },
-    // The newest picture on the canvas now: the game waits for a key, or has ended.
-    flush() {
-      if (frame) draw();
-    },
+    // The waiting picture at once: the game waits for a key or has ended, and nothing follows it.
+    flush: showWaiting,
     usable: () => !!context,
   };
 }

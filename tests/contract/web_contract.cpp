@@ -63,13 +63,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE bool kudlen_web_key(const char* code, const char* key, int modifiers) {
   if (!services) return false;
   last_press_ms = kudlen_web_now();
-  using namespace kudlen::web;
-  return services->Key({.code = code,
-                        .key = key,
-                        .shift = bool(modifiers & kDomShift),
-                        .ctrl = bool(modifiers & kDomCtrl),
-                        .alt = bool(modifiers & kDomAlt),
-                        .meta = bool(modifiers & kDomMeta)});
+  return services->Key(kudlen::web::PackedDomKey(code, key, modifiers));
 }
 }
 

@@ -13,6 +13,7 @@ import {cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, trunca
 import {tmpdir} from 'node:os';
 import {delimiter, join, resolve} from 'node:path';
 import {startServer} from '../../tools/serve_web.mjs';
+import {storeSave} from './browser.mjs';
 
 const [buildDir, siteDir] = process.argv.slice(2).map((p) => resolve(p));
 // Without the web build or the browser driver there is nothing to test here (exit 77: skipped).
@@ -108,14 +109,7 @@ const hex = (bytes) => Buffer.from(bytes).toString('hex');
 // A tab of its own (a fresh browser profile), with `save` in its storage at the first load.
 async function openGame(save, query = '?speaker-log') {
   const context = await browser.newContext({acceptDownloads: true, viewport: {width: 1280, height: 1000}});
-  if (save) {
-    await context.addInitScript((h) => {
-      if (!sessionStorage.getItem('kudlen-test-seeded')) {
-        sessionStorage.setItem('kudlen-test-seeded', '1');
-        localStorage.setItem('kudlen.dat', h);
-      }
-    }, hex(save));
-  }
+  if (save) await storeSave(context, save);
   // What the speaker's worklet plays, before the volume: its loudest sample so far.
   await context.addInitScript(() => {
     window.speakerPeak = 0;

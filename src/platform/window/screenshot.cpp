@@ -10,7 +10,7 @@ namespace kudlen::window {
 std::optional<std::string> SaveScreenshot(const Screen::Pixels& pixels,
                                           const std::array<Rgb, 16>& palette,
                                           const std::string& folder, std::time_t now,
-                                          std::string* error) {
+                                          const OutputRule& rule, std::string* error) {
   namespace fs = std::filesystem;
   const fs::path dir = (fs::path(folder) / "screenshots").lexically_normal();
   std::error_code ec;
@@ -26,8 +26,9 @@ std::optional<std::string> SaveScreenshot(const Screen::Pixels& pixels,
   fs::path path = dir / (std::string(stamp) + ".png");
   for (int n = 2; fs::exists(path, ec); ++n)
     path = dir / (std::string(stamp) + "-" + std::to_string(n) + ".png");
-  if (!WritePng(path.string(), pixels, palette)) {
-    *error = "cannot write " + path.string();
+  std::string why;
+  if (!WritePng(path.string(), rule, pixels, palette, &why)) {
+    *error = CannotWrite(path.string(), why);
     return std::nullopt;
   }
   return path.string();

@@ -14,7 +14,6 @@
 
 #include "files/environment.h"
 #include "files/local_time.h"
-#include "files/output_file.h"
 #include "platform/window/quiet_stderr.h"
 #include "platform/window/screenshot.h"
 #include "speaker/speaker_log.h"
@@ -56,29 +55,18 @@ WindowServices::WindowServices(WindowOptions options)
       mark_(start_),
       handed_(std::make_unique<Screen::Pixels>()),
       shown_(std::make_unique<Screen::Pixels>()) {
-  if (!options_.tone_log.empty()) {
-    // Opened without blocking and emptied only once it is known to be a regular file.
-    std::string why;
-    tone_log_ = OpenOutputFile(options_.tone_log, nullptr, &why);
-    // Written out only while the game waits for a key, never inside a tone.
-    if (tone_log_) std::setvbuf(tone_log_, nullptr, _IOFBF, 1 << 20);
-    if (!tone_log_)
-      std::fprintf(stderr, "kudlen: cannot write the speaker log %s: %s\n",
-                   options_.tone_log.c_str(), why.c_str());
-  }
+  tone_log_ = options_.tone_log;
+  if (tone_log_) std::setvbuf(tone_log_, nullptr, _IOFBF, 1 << 20);
 }
 
-// A write error of the speaker log is told once, and the log given up.
+// At a write error the log is given up: its file is then not completed, and the caller, which
+// completes it, tells why.
 void WindowServices::FlushToneLog() {
   if (!tone_log_ || (std::fflush(tone_log_) == 0 && !std::ferror(tone_log_))) return;
-  std::fprintf(stderr, "kudlen: cannot write the speaker log: %s\n", std::strerror(errno));
-  std::fclose(tone_log_);
   tone_log_ = nullptr;
 }
 
-WindowServices::~WindowServices() {
-  if (tone_log_) std::fclose(tone_log_);
-}
+WindowServices::~WindowServices() = default;
 
 std::string WindowServices::DisplayError() const {
   std::lock_guard lock(mutex_);
@@ -480,7 +468,7 @@ void WindowServices::TakeScreenshot() {
   std::string folder = std::filesystem::current_path(no_folder).string();
   if (no_folder || folder.empty()) folder = ".";
   if (std::optional<std::string> path =
-          SaveScreenshot(*shown_, palette_, folder, std::time(nullptr), &error)) {
+          SaveScreenshot(*shown_, palette_, folder, std::time(nullptr), options_.outputs, &error)) {
     std::fprintf(stderr, "kudlen: screenshot %s\n", path->c_str());
   } else {
     std::fprintf(stderr, "kudlen: no screenshot: %s\n", error.c_str());

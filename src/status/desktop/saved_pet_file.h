@@ -9,8 +9,10 @@
 
 namespace kudlen::status {
 
-// Reads the save file of the game folder `folder` without writing or locking it. nullopt, with
-// the reason in `why_none`, when there is none or it is too short to load.
+// Reads the save file of the game folder `folder` without writing or locking it, as the game
+// looks it up and reads it (ReadSaveFile: a regular file, its first 62 bytes). nullopt, with the
+// reason in `why_none` in the game's words, when there is none, it cannot be read, or it is too
+// short to load.
 std::optional<PetRecord> ReadSavedPet(const std::string& folder, std::string* why_none);
 
 }  // namespace kudlen::status

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <optional>
 
 #include "files/local_time.h"
@@ -41,7 +42,8 @@ int PrintStatus(const std::string& folder, StatusFormat format) {
   return Print(format == StatusFormat::kJson ? StatusJson(status) : StatusText(status));
 }
 
-int WriteCalendar(const std::string& folder, const std::string& file, int days) {
+int WriteCalendar(const std::string& folder, const std::string& file, int days,
+                  const OutputRule& rule) {
   std::time_t now;
   const PetStatus status = StatusNow(folder, &now);
   std::tm utc{};
@@ -52,16 +54,10 @@ int WriteCalendar(const std::string& folder, const std::string& file, int days) 
   const std::string ics = CalendarFile(events, stamp);
   if (file == "-") return Print(ics);
   std::string why;
-  const std::string game_folder = folder.empty() ? "." : folder;
-  FILE* out = OpenOutputFile(
-      file, [&](const std::string& path) { return IsSaveFileIn(game_folder, path); }, &why);
-  if (!out) {
+  std::unique_ptr<OutputFile> out = OutputFile::OpenWhole(file, rule, &why);
+  if (out) std::fwrite(ics.data(), 1, ics.size(), out->stream());  // its error reaches Commit
+  if (!out || !out->Commit(&why)) {
     std::fprintf(stderr, "kudlen: cannot write the calendar %s: %s\n", file.c_str(), why.c_str());
-    return 1;
-  }
-  const bool written = std::fwrite(ics.data(), 1, ics.size(), out) == ics.size();
-  if (std::fclose(out) != 0 || !written) {
-    std::fprintf(stderr, "kudlen: cannot write the calendar %s\n", file.c_str());
     return 1;
   }
   std::printf("%s: %zu event(s) for the next %d day(s)%s\n", file.c_str(), events.size(), days,
