@@ -67,10 +67,9 @@ Result<kudlen::recording::RecordedGame> ReadRecordedGame(const std::string& path
   std::stringstream text;
   text << in.rdbuf();
   if (!in) return Failure{"cannot read " + path};
-  std::string error;
-  auto game = kudlen::recording::ParseRecordedGame(text.str(), &error);
-  if (!game) return Failure{path + ": " + error};
-  return *game;
+  auto game = kudlen::recording::ParseRecordedGame(text.str());
+  if (!game) return Failure{path + ": " + game.reason()};
+  return game;
 }
 
 }  // namespace
@@ -150,9 +149,8 @@ int main(int argc, char** argv) {
     keys = game->keys;
     have_clock = true;
   }
-  std::string error;
-  auto script = kudlen::ParseKeyList(keys, &error);
-  if (!script) return Fail(error);
+  auto script = kudlen::ParseKeyList(keys);
+  if (!script) return Fail(script.reason());
   int64_t start = kudlen::headless::LocalNowSeconds();
   if (have_clock) {
     auto parsed = kudlen::headless::ParseClock(clock);

@@ -175,9 +175,9 @@ int main(int argc, char** argv) {
   // Check.
   std::unique_ptr<kudlen::recording::GameRecorder> recorder;
   if (!record.empty()) {
-    std::string error;
-    recorder = kudlen::recording::GameRecorder::Start(record, &error);
-    if (!recorder) return frontend::CommandLineError("kudlen", error);
+    auto started = kudlen::recording::GameRecorder::Start(record);
+    if (!started) return frontend::CommandLineError("kudlen", started.reason());
+    recorder = *std::move(started);
     options.key_listener = [&recorder](const kudlen::window::KeyPress& key) {
       recorder->Key(key.code, key.second, key.kind == kudlen::window::KeyPress::kBreak);
     };

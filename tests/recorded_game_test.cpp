@@ -21,7 +21,7 @@ TEST(RecordedGame, EveryKeysNameReadsBackAsThatKey) {
   for (int c = 0; c < 256; ++c) keys.push_back({ExtendedKey(uint8_t(c)), false, {}});
   for (const ScriptedKey& key : keys) {
     const std::string name = KeyName(key);
-    std::optional<ScriptedKey> back = ParseKey(name + "@17");
+    Result<ScriptedKey> back = ParseKey(name + "@17");
     ASSERT_TRUE(back) << "\"" << name << "\" for " << int(key.codes.code) << ", "
                       << int(key.codes.second);
     EXPECT_EQ(back->codes, key.codes) << name;
@@ -35,30 +35,29 @@ TEST(RecordedGame, TheFileReadsBackAndNothingElseDoes) {
   const std::string text = FormatRecordedGame(game);
   EXPECT_EQ(text,
             "--clock \"2026-03-05 08:15:00\" --keys \"x@0,right@2500,enter@4100,esc@30000\"\n");
-  std::string error;
-  std::optional<RecordedGame> back = ParseRecordedGame(text, &error);
-  ASSERT_TRUE(back) << error;
+  Result<RecordedGame> back = ParseRecordedGame(text);
+  ASSERT_TRUE(back) << back.reason();
   EXPECT_EQ(back->clock, game.clock);
   EXPECT_EQ(back->keys, game.keys);
   for (const char* bad :
        {"", "--keys \"x@0\" --clock \"2026-03-05 08:15:00\"", "--clock \"2026-03-05 08:15:00\"",
         "--clock \"2026-03-05 08:15:00\" --keys \"x@0",
         "--clock \"2026-03-05 08:15:00\" --keys \"x@0\" --tones /tmp/t"}) {
-    EXPECT_FALSE(ParseRecordedGame(bad, &error)) << bad;
+    EXPECT_FALSE(ParseRecordedGame(bad)) << bad;
   }
 }
 
 TEST(RecordedGame, TheRecorderWritesEveryKeyAsItComesInAShellSafeForm) {
   testing::GameDir dir(false);
   const std::string path = dir.File("game.txt");
-  std::string error;
-  std::unique_ptr<GameRecorder> recorder = GameRecorder::Start(path, &error);
-  ASSERT_TRUE(recorder) << error;
+  Result<std::unique_ptr<GameRecorder>> started = GameRecorder::Start(path);
+  ASSERT_TRUE(started) << started.reason();
+  GameRecorder* recorder = started->get();
   const auto read = [&] {
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
-    return *ParseRecordedGame(text.str(), &error);
+    return *ParseRecordedGame(text.str());
   };
   EXPECT_TRUE(headless::ParseClock(read().clock)) << read().clock;
   EXPECT_EQ(read().keys, "");
@@ -68,8 +67,8 @@ TEST(RecordedGame, TheRecorderWritesEveryKeyAsItComesInAShellSafeForm) {
   recorder->Key('"', 0, false);
   recorder->Key('$', 0, false);
   recorder->Key(0, 0, true);
-  std::optional<std::vector<ScriptedKey>> keys = ParseKeyList(read().keys, &error);
-  ASSERT_TRUE(keys) << error;
+  Result<std::vector<ScriptedKey>> keys = ParseKeyList(read().keys);
+  ASSERT_TRUE(keys) << keys.reason();
   ASSERT_EQ(keys->size(), 5u);
   EXPECT_EQ((*keys)[1].codes, ExtendedKey(kKeyRight));
   EXPECT_EQ((*keys)[2].codes, CharacterKey('"'));
@@ -83,9 +82,9 @@ TEST(RecordedGame, TheRecorderWritesEveryKeyAsItComesInAShellSafeForm) {
 TEST(RecordedGame, AFileThatCannotBeWrittenIsSaidAtTheStart) {
   testing::GameDir dir(false);
   const std::string path = dir.File("no-such-folder/game.txt");
-  std::string error;
-  EXPECT_FALSE(GameRecorder::Start(path, &error));
-  EXPECT_NE(error.find(path), std::string::npos) << error;
+  Result<std::unique_ptr<GameRecorder>> started = GameRecorder::Start(path);
+  ASSERT_FALSE(started);
+  EXPECT_NE(started.reason().find(path), std::string::npos) << started.reason();
 }
 
 }  // namespace

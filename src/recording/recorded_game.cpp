@@ -29,19 +29,19 @@ std::string FormatRecordedGame(const RecordedGame& game) {
   return "--clock \"" + game.clock + "\" --keys \"" + game.keys + "\"\n";
 }
 
-std::optional<RecordedGame> ParseRecordedGame(std::string_view text, std::string* error) {
+Result<RecordedGame> ParseRecordedGame(std::string_view text) {
   RecordedGame game;
   std::optional<std::string> clock = TakeOption(text, "clock");
   std::optional<std::string> keys = clock ? TakeOption(text, "keys") : std::nullopt;
   while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
   if (!clock || !keys || !text.empty()) {
-    *error = "not a recorded game (want one line: --clock \"YYYY-MM-DD HH:MM:SS\" --keys \"...\")";
-    return std::nullopt;
+    return Failure{
+        "not a recorded game (want one line: --clock \"YYYY-MM-DD HH:MM:SS\" --keys \"...\")"};
   }
   return RecordedGame{*clock, *keys};
 }
 
-std::unique_ptr<GameRecorder> GameRecorder::Start(const std::string& path, std::string* error) {
+Result<std::unique_ptr<GameRecorder>> GameRecorder::Start(const std::string& path) {
   using namespace std::chrono;
   const auto steady = steady_clock::now();
   const auto wall = system_clock::now();
@@ -65,8 +65,7 @@ std::unique_ptr<GameRecorder> GameRecorder::Start(const std::string& path, std::
   std::unique_ptr<GameRecorder> recorder(new GameRecorder(
       ec ? path : absolute.string(), RecordedGame{clock, ""}, steady - since_whole));
   if (!recorder->Write()) {
-    *error = "cannot write the recording " + path;
-    return nullptr;
+    return Failure{"cannot write the recording " + path};
   }
   return recorder;
 }

@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
+
 namespace kudlen::recording {
 
 struct RecordedGame {
@@ -24,16 +26,16 @@ struct RecordedGame {
 };
 
 std::string FormatRecordedGame(const RecordedGame& game);
-// Reads what FormatRecordedGame wrote (spaces and a line break around it are allowed); nullopt,
-// with the reason in `error`, for anything else.
-std::optional<RecordedGame> ParseRecordedGame(std::string_view text, std::string* error);
+// Reads what FormatRecordedGame wrote (spaces and a line break around it are allowed); fails,
+// with the reason, for anything else.
+Result<RecordedGame> ParseRecordedGame(std::string_view text);
 
 // Writes the recording while the game is played: the file is written whole again after every key,
 // so that it holds the game up to its last key however the program ends.
 class GameRecorder {
  public:
-  // Starts the recording now; nullptr, with the reason in `error`, when the file cannot be written.
-  static std::unique_ptr<GameRecorder> Start(const std::string& path, std::string* error);
+  // Starts the recording now; fails, with the reason, when the file cannot be written.
+  static Result<std::unique_ptr<GameRecorder>> Start(const std::string& path);
 
   // A key pressed now: its codes (a character code, or 0 and the second code), or a break. From
   // any thread.
