@@ -114,8 +114,8 @@ int main(int argc, char** argv) {
        "at once with exit code 137, as a kill would end it",
        [](const std::string& value) -> Result<> {
          auto plan = kudlen::ParseFaultPlan(value);
-         if (!plan) return Failure{"wants CALL:N:ERRNO or CALL:N:exit, not \"" + value + "\""};
-         kudlen::SetFaultPlan(plan);
+         if (!plan) return Failure{plan.reason()};
+         kudlen::SetFaultPlan(*plan);
          return {};
        }},
       {"--fault-trace", "FILE", "for tests: every such call, one \"CALL NAME\" line each",
@@ -182,12 +182,12 @@ int main(int argc, char** argv) {
   // The speaker log goes to its file as the game plays; without --speaker-log it is not kept.
   // Opened before the game runs, so that a target that cannot take it ends the run at once; never
   // the save, which it would empty.
-  std::string why;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> tone_file(
-      tones.empty() ? nullptr : kudlen::OpenOutputFile(tones, kudlen::IsSaveFile, &why),
-      std::fclose);
-  if (!tones.empty() && !tone_file)
-    return Fail("cannot write the speaker log " + tones + ": " + why);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> tone_file(nullptr, std::fclose);
+  if (!tones.empty()) {
+    const Result<std::FILE*> opened = kudlen::OpenOutputFile(tones, kudlen::IsSaveFile);
+    if (!opened) return Fail("cannot write the speaker log " + tones + ": " + opened.reason());
+    tone_file.reset(*opened);
+  }
   io.StreamToneLog(tone_file.get());
   int code = kudlen::RunGame(screen, io, "kudlen-replay");
   io.FinishShots();

@@ -9,36 +9,31 @@
 
 namespace kudlen {
 
-FILE* OpenOutputFile(const std::string& path,
-                     const std::function<bool(const std::string&)>& forbidden, std::string* why) {
+Result<FILE*> OpenOutputFile(const std::string& path,
+                             const std::function<bool(const std::string&)>& forbidden) {
   if (forbidden && forbidden(path)) {
-    *why = "it is the save file";
-    return nullptr;
+    return Failure{"it is the save file"};
   }
   struct stat st;
   if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    *why = "not a regular file";
-    return nullptr;
+    return Failure{"not a regular file"};
   }
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    *why = std::strerror(errno);
-    return nullptr;
-  }
+  if (fd < 0) return Failure{std::strerror(errno)};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    *why = "not a regular file";
-    return nullptr;
+    return Failure{"not a regular file"};
   }
   if (ftruncate(fd, 0) != 0 || fcntl(fd, F_SETFL, 0) != 0) {
-    *why = std::strerror(errno);
+    Failure failed{std::strerror(errno)};
     ::close(fd);
-    return nullptr;
+    return failed;
   }
   FILE* file = fdopen(fd, "w");
   if (!file) {
-    *why = std::strerror(errno);
+    Failure failed{std::strerror(errno)};
     ::close(fd);
+    return failed;
   }
   return file;
 }

@@ -57,13 +57,15 @@ WindowServices::WindowServices(WindowOptions options)
       shown_(std::make_unique<Screen::Pixels>()) {
   if (!options_.tone_log.empty()) {
     // Opened without blocking and emptied only once it is known to be a regular file.
-    std::string why;
-    tone_log_ = OpenOutputFile(options_.tone_log, nullptr, &why);
-    // Written out only while the game waits for a key, never inside a tone.
-    if (tone_log_) std::setvbuf(tone_log_, nullptr, _IOFBF, 1 << 20);
-    if (!tone_log_)
+    const Result<FILE*> opened = OpenOutputFile(options_.tone_log, nullptr);
+    if (opened) {
+      tone_log_ = *opened;
+      // Written out only while the game waits for a key, never inside a tone.
+      std::setvbuf(tone_log_, nullptr, _IOFBF, 1 << 20);
+    } else {
       std::fprintf(stderr, "kudlen: cannot write the speaker log %s: %s\n",
-                   options_.tone_log.c_str(), why.c_str());
+                   options_.tone_log.c_str(), opened.reason().c_str());
+    }
   }
 }
 

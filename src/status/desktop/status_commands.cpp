@@ -51,14 +51,15 @@ int WriteCalendar(const std::string& folder, const std::string& file, int days) 
   const std::vector<CalendarEvent> events = CalendarEvents(status, days);
   const std::string ics = CalendarFile(events, stamp);
   if (file == "-") return Print(ics);
-  std::string why;
   const std::string game_folder = folder.empty() ? "." : folder;
-  FILE* out = OpenOutputFile(
-      file, [&](const std::string& path) { return IsSaveFileIn(game_folder, path); }, &why);
-  if (!out) {
-    std::fprintf(stderr, "kudlen: cannot write the calendar %s: %s\n", file.c_str(), why.c_str());
+  const Result<FILE*> opened = OpenOutputFile(
+      file, [&](const std::string& path) { return IsSaveFileIn(game_folder, path); });
+  if (!opened) {
+    std::fprintf(stderr, "kudlen: cannot write the calendar %s: %s\n", file.c_str(),
+                 opened.reason().c_str());
     return 1;
   }
+  FILE* out = *opened;
   const bool written = std::fwrite(ics.data(), 1, ics.size(), out) == ics.size();
   if (std::fclose(out) != 0 || !written) {
     std::fprintf(stderr, "kudlen: cannot write the calendar %s\n", file.c_str());
