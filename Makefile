@@ -1,7 +1,9 @@
 # Kudlen: `make play` builds the game and plays, `make test` builds and runs every test,
-# `make install` and `make package` install it or make its Debian package.
-# Each first installs the Debian packages it needs, through sudo when not root (and only when
-# some are missing, so that a player with the packages needs no root).
+# `make install` and `make package` install it or make its Debian package, `make web` the game
+# for a browser. Each first installs the Debian packages it needs, through sudo when not root (and
+# only when some are missing, so that a player with the packages needs no root): `make`,
+# `make build` and `make play` only what building and playing need; `make web` emscripten
+# besides; `make test` (through `make deps`) the whole test lab.
 
 BUILD    ?= build
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
@@ -10,13 +12,19 @@ PREFIX   ?= /usr/local
 PLAY_PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev libsystemd-dev
 # What making the Debian package needs besides.
 PACKAGE_PACKAGES := $(PLAY_PACKAGES) dpkg-dev file lintian
-# What the tests need besides: their libraries, the real window's tools, the validators.
-PACKAGES := $(PACKAGE_PACKAGES) libx11-dev libxdamage-dev libxfixes-dev libgtest-dev libbenchmark-dev \
+# What the browser build needs besides.
+WEB_PACKAGES := $(PLAY_PACKAGES) emscripten nodejs
+# What the tests need besides: their libraries, the real window's tools, the validators, the
+# format check.
+PACKAGES := $(PACKAGE_PACKAGES) $(WEB_PACKAGES) clang-format libx11-dev libxdamage-dev libxfixes-dev libgtest-dev libbenchmark-dev \
             xvfb xauth xdotool x11-apps imagemagick sox \
             desktop-file-utils appstream groff-base \
             faketime python3-icalendar dbus-daemon dbus-bin systemd \
             emscripten chromium clang libclang-rt-dev
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+# Warnings as errors: make test turns it on for every build it makes; a player's or a packager's
+# build keeps warnings as warnings.
+WERROR   ?= OFF
 
 # The checking builds, each in its own folder with only what its tests run: the unit and replay
 # tests under AddressSanitizer and UndefinedBehaviorSanitizer, the window build under
@@ -29,7 +37,7 @@ FUZZ_CORPUS = $(CURDIR)/fuzz/corpus/care
 FUZZ_RUNS ?= 30000
 FUZZ_SECONDS ?= 600
 
-.PHONY: all deps play-deps package-deps configure build game play test bench install package clean \
+.PHONY: all deps play-deps package-deps web-deps bench-deps configure build game play test bench install package clean \
         web serve web-test-deps fuzz checked-builds asan-build tsan-build fuzz-build
 
 all: build
@@ -55,12 +63,20 @@ play-deps:
 	$(call install_missing,$(PLAY_PACKAGES))
 package-deps:
 	$(call install_missing,$(PACKAGE_PACKAGES))
+web-deps:
+	$(call install_missing,$(WEB_PACKAGES))
+# The rasteriser's peers in the benchmarks, nowhere else.
+bench-deps:
+	$(call install_missing,$(PACKAGES) libcairo2-dev libpixman-1-dev)
 
 # Configured every time, so that the tests appear once their libraries are installed.
 configure:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) > /dev/null
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) \
+	  -DKUDLEN_WERROR=$(WERROR) > /dev/null
 
-build: deps
+# Everything the installed packages let build: the tests and benchmarks only once make test has
+# installed their libraries.
+build: play-deps
 	$(MAKE) --no-print-directory configure
 	cmake --build $(BUILD) -j $(JOBS)
 
@@ -78,9 +94,10 @@ play: game
 # The game in a browser: build-web/ holds the whole site (page, program, manifest, service worker).
 WEB_BUILD ?= build-web
 EMSCRIPTEN_ENV := NODE_PATH=/usr/share/nodejs
-web: build
+web: web-deps build
 	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(BUILD)/web -DCMAKE_BUILD_TYPE=MinSizeRel \
-	  -DKUDLEN_DATA_DIR=$(abspath $(BUILD)) -DKUDLEN_SITE_DIR=$(abspath $(WEB_BUILD)) > /dev/null
+	  -DKUDLEN_DATA_DIR=$(abspath $(BUILD)) -DKUDLEN_SITE_DIR=$(abspath $(WEB_BUILD)) \
+	  -DKUDLEN_WERROR=$(WERROR) > /dev/null
 	$(EMSCRIPTEN_ENV) cmake --build $(BUILD)/web -j $(JOBS)
 
 # Serves build-web/ on this machine alone and prints the address to open.
@@ -93,7 +110,7 @@ web-test-deps: deps
 # All four builds at once, then the suites one after another; a sanitizer's report (written to
 # $(SANITIZER_LOGS)) fails the run even where the program's exit code would not show it.
 test: deps
-	$(MAKE) --no-print-directory -j 4 build web web-test-deps checked-builds
+	$(MAKE) --no-print-directory -j 4 WERROR=ON build web web-test-deps checked-builds
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	rm -rf $(SANITIZER_LOGS) && mkdir -p $(SANITIZER_LOGS)
 	ASAN_OPTIONS=log_path=$(SANITIZER_LOGS)/asan UBSAN_OPTIONS=log_path=$(SANITIZER_LOGS)/ubsan:print_stacktrace=1 \
@@ -114,25 +131,26 @@ checked-builds: asan-build tsan-build fuzz-build
 
 # Configured every time (it is quick), so that a change of the project's targets is seen.
 asan-build: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKUDLEN_SANITIZE=address,undefined > /dev/null
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKUDLEN_SANITIZE=address,undefined \
+	  -DKUDLEN_WERROR=$(WERROR) > /dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target kudlen-tests kudlen-replay kudlen_data
 
 tsan-build: deps
-	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKUDLEN_SANITIZE=thread > /dev/null
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKUDLEN_SANITIZE=thread \
+	  -DKUDLEN_WERROR=$(WERROR) > /dev/null
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target kudlen-window-test-programs
 
 fuzz-build: deps
-	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DKUDLEN_FUZZ=ON > /dev/null
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DKUDLEN_FUZZ=ON \
+	  -DKUDLEN_WERROR=$(WERROR) > /dev/null
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target kudlen-fuzz
 
 # A long fuzzing run; what it finds joins the corpus in the tree.
 fuzz: deps fuzz-build
 	$(CURDIR)/$(FUZZ_BUILD)/kudlen-fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $(FUZZ_CORPUS)
 
-# The rasteriser's peers in the benchmarks, nowhere else.
-bench: PACKAGES += libcairo2-dev libpixman-1-dev
-bench: build
-	cmake -S . -B $(BUILD)
+bench: bench-deps
+	$(MAKE) --no-print-directory configure
 	cmake --build $(BUILD) -j $(JOBS) --target kudlen-bench kudlen-raster-bench
 	$(BUILD)/kudlen-raster-bench
 	$(BUILD)/kudlen-bench

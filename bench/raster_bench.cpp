@@ -19,10 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "base/game_files.h"
 #include "driver/game.h"
 #include "driver/graphics.h"
 #include "driver/screens.h"
 #include "files/png_file.h"
+#include "pet_files.h"
 #include "platform/headless/headless_services.h"
 #include "raster_peers.h"
 #include "scene/figures.h"
@@ -41,7 +43,7 @@ std::string ScratchDir(const char* name) {
   const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
   std::string dir = (base / (std::string(name) + "-XXXXXX")).string();
   if (!mkdtemp(dir.data())) std::abort();
-  for (const char* f : {"EGAVGA.BGI", "LITT.CHR"})
+  for (const char* f : kudlen::kDataFiles)
     fs::copy_file(fs::path(KUDLEN_BUILD_DIR) / f, fs::path(dir) / f);
   return dir;
 }
@@ -81,13 +83,7 @@ struct Run {
 };
 // A pet reckoned on the day of the runs, healthy.
 std::vector<uint8_t> SavedPet(int health) {
-  std::vector<uint8_t> bytes(62, 0);
-  auto put = [&](int slot, int v) {
-    bytes[2 * (slot - 1)] = uint8_t(v & 0xff);
-    bytes[2 * (slot - 1) + 1] = uint8_t((v >> 8) & 0xff);
-  };
-  put(25, 50), put(26, health), put(27, 5), put(28, 3), put(29, 2026), put(30, 3), put(31, 5);
-  return bytes;
+  return kudlen::testing::SaveFileBytes(kudlen::testing::TestPet(50, health, 5, 3));
 }
 
 const Run kRuns[] = {
@@ -105,7 +101,7 @@ std::vector<Calls> RecordRun(const Run& run, int health = 80) {
   const std::string dir = ScratchDir("kudlen-raster-bench");
   if (run.saved_pet) {
     const auto bytes = SavedPet(std::string(run.name) == "ending" ? 0 : health);
-    std::FILE* f = std::fopen((dir + "/kudlen.dat").c_str(), "wb");
+    std::FILE* f = std::fopen((dir + "/" + kudlen::kSaveFileName).c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
   }
@@ -332,7 +328,7 @@ void BM_WholeGame(benchmark::State& state) {
                                    "2026-03-05 10:00:00", "--keys", "x,enter,esc"};
   if (screenshot) argv.insert(argv.end(), {"--screenshot", png.c_str()});
   for (auto _ : state) {
-    fs::remove(fs::path(dir) / "kudlen.dat");
+    fs::remove(fs::path(dir) / kudlen::kSaveFileName);
     if (!RunProcess(argv, {path.data()})) state.SkipWithError("kudlen-replay failed");
   }
   fs::remove_all(dir);
@@ -363,7 +359,7 @@ void BM_WholeGameInProcess(benchmark::State& state) {
   if (!with_path) unsetenv("PATH");
   const auto keys = *kudlen::ParseKeyList("x,enter,esc");
   for (auto _ : state) {
-    fs::remove("kudlen.dat");
+    fs::remove(kudlen::kSaveFileName);
     Screen screen;
     kudlen::headless::HeadlessServices io(keys, 1772704800);
     io.StreamToneLog(nullptr);

@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/game_files.h"
 #include "driver/game.h"
 #include "platform/window/picture_scaler.h"
 #include "platform/window/video.h"
@@ -112,7 +113,7 @@ void EnterGameFolder(const std::string& name) {
   fs::current_path(scratch);
   fs::remove_all(dir);
   fs::create_directories(dir);
-  for (const char* file : {"EGAVGA.BGI", "LITT.CHR"})
+  for (const char* file : kudlen::kDataFiles)
     fs::copy_file(fs::path(KUDLEN_BUILD_DIR) / file, dir / file);
   const std::string make_pet =
       std::string(KUDLEN_REPLAY) + " --dir " + dir.string() + " --keys space,esc > /dev/null";
@@ -264,7 +265,33 @@ void CountTones(benchmark::State& state, const std::string& prefix, const std::v
 // speaker log (--speaker-log) against kudlen-replay's, and, with the disk audio driver, in the
 // recorded sound. For the recording the speaker is kept running, so that the driver's file holds
 // the sound in real time, silences too; each switch is found in it by fitting the speaker's wave.
+//
+// range(0) 1: with a busy loop on every core of the machine, of ordinary priority, for the whole
+// run; range(1) 0: the game's thread left at ordinary priority (game_thread_first off), for the
+// difference. `heard_worst_tone_samples` is the worst tone in samples of the speaker's rate: the
+// goal is below 1 in every run.
+class BusyCores {
+ public:
+  explicit BusyCores(bool on) {
+    if (!on) return;
+    for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
+      loops_.emplace_back([this] {
+        while (!stop_.load(std::memory_order_relaxed)) {
+        }
+      });
+  }
+  ~BusyCores() {
+    stop_ = true;
+    for (std::thread& t : loops_) t.join();
+  }
+
+ private:
+  std::atomic<bool> stop_ = false;
+  std::vector<std::thread> loops_;
+};
+
 void BM_ToneLengths(benchmark::State& state) {
+  const bool loaded = state.range(0) == 1, first = state.range(1) == 1;
   for (auto _ : state) {
     EnterGameFolder("tones");
     const std::string keys = "space,right,right,right,right,enter,esc";
@@ -277,7 +304,9 @@ void BM_ToneLengths(benchmark::State& state) {
     const char* recording = std::getenv("SDL_DISKAUDIOFILE");
     const bool recorded = recording && std::string(std::getenv("SDL_AUDIODRIVER")) == "disk";
     options.speaker.keep_running = recorded;
+    options.game_thread_first = first;
     {
+      const BusyCores load(loaded);
       kudlen::window::WindowServices io(options);
       PlayGame(io, [] {
         Press(SDL_SCANCODE_SPACE, SDLK_SPACE);
@@ -301,6 +330,8 @@ void BM_ToneLengths(benchmark::State& state) {
       const std::vector<double> heard =
           kudlen::bench::HeardSwitches(kudlen::bench::ReadRecording(recording), level, log);
       CountTones(state, "heard_", Tones(log, &heard), nominal);
+      state.counters["heard_worst_tone_samples"] =
+          state.counters["heard_worst_tone_ms"] * kudlen::window::Speaker::kRate / 1000;
       // The switches as heard, for a look (KUDLEN_BENCH_KEEP keeps the scratch folder).
       if (FILE* out = std::fopen((scratch + "/heard.tones").c_str(), "w")) {
         for (size_t i = 0; i < log.size(); ++i)
@@ -310,7 +341,14 @@ void BM_ToneLengths(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_ToneLengths)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_ToneLengths)
+    ->ArgNames({"load", "first"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 // The picture into display pixels at each whole factor (range(0)), the whole picture, in memory
 // only: our part of a present. Beside it the limit, a memset of the same display pixels.
@@ -405,6 +443,237 @@ BENCHMARK(BM_Present)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(300)
     ->Repetitions(5);
+
+// ---- Presenting against SDL's own paths, round by round ----
+
+// A new screen presented at a whole factor by one way to the display, each with its own window.
+class Presenter {
+ public:
+  virtual ~Presenter() = default;
+  virtual void Show(bool second) = 0;  // the first or the second of two pictures
+};
+
+// Two pictures that differ in every pixel: the game's colours in stripes.
+struct TwoPictures {
+  kudlen::Screen::Pixels a, b;
+  TwoPictures() {
+    for (int y = 0; y < kudlen::Screen::kHeight; ++y)
+      for (int x = 0; x < kudlen::Screen::kWidth; ++x) {
+        const int i = y * kudlen::Screen::kWidth + x;
+        a[i] = uint8_t((x + y) % 15 + 1);
+        b[i] = uint8_t((x + y + 7) % 15 + 1);
+      }
+  }
+};
+const TwoPictures& Pictures() {
+  static const auto* pictures = new TwoPictures;
+  return *pictures;
+}
+
+// Ours (sdl_framebuffer false) or SDL's framebuffer under our conversion (true).
+class OurPresenter : public Presenter {
+ public:
+  OurPresenter(int scale, bool sdl_framebuffer) {
+    kudlen::window::VideoOptions options;
+    options.scale = scale;
+    options.sdl_framebuffer = sdl_framebuffer;
+    std::string error;
+    ok_ = video_.Open(options, &error);
+  }
+  bool ok() const { return ok_; }
+  void Show(bool second) override {
+    video_.Show(second ? Pictures().b : Pictures().a, kudlen::kEgaPalette);
+  }
+
+ private:
+  kudlen::window::Video video_;
+  bool ok_ = false;
+};
+
+// A window of the picture's size at `scale`, shown.
+SDL_Window* PeerWindow(int scale) {
+  return SDL_CreateWindow("peer", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                          kudlen::Screen::kWidth * scale, kudlen::Screen::kHeight * scale,
+                          SDL_WINDOW_SHOWN);
+}
+
+// SDL alone, the way a program with an 8-bit picture would present it: the picture as an indexed
+// surface with the game's palette, blitted to the window's surface (at 2x and 3x through a 32-bit
+// surface of the picture's size, then stretched: SDL scales only within one format), which is then
+// updated. Both pictures are surfaces made ahead: no copy of them per present.
+class BlitPresenter : public Presenter {
+ public:
+  explicit BlitPresenter(int scale) : scale_(scale), window_(PeerWindow(scale)) {
+    SDL_Color colours[16];
+    for (int i = 0; i < 16; ++i)
+      colours[i] = {kudlen::kEgaPalette[i].r, kudlen::kEgaPalette[i].g, kudlen::kEgaPalette[i].b,
+                    255};
+    for (int i = 0; i < 2; ++i) {
+      const auto& pixels = i ? Pictures().b : Pictures().a;
+      pictures_[i] = SDL_CreateRGBSurfaceWithFormatFrom(
+          const_cast<uint8_t*>(pixels.data()), kudlen::Screen::kWidth, kudlen::Screen::kHeight, 8,
+          kudlen::Screen::kWidth, SDL_PIXELFORMAT_INDEX8);
+      if (pictures_[i]) SDL_SetPaletteColors(pictures_[i]->format->palette, colours, 0, 16);
+    }
+  }
+  ~BlitPresenter() override {
+    for (SDL_Surface* p : pictures_) SDL_FreeSurface(p);
+    SDL_FreeSurface(converted_);
+    if (window_) SDL_DestroyWindow(window_);
+  }
+  bool ok() const {
+    return window_ && pictures_[0] && pictures_[1] && SDL_GetWindowSurface(window_);
+  }
+  int failures = 0;
+  void Show(bool second) override {
+    SDL_Surface* target = SDL_GetWindowSurface(window_);
+    SDL_Rect whole{0, 0, kudlen::Screen::kWidth * scale_, kudlen::Screen::kHeight * scale_};
+    int blit;
+    if (scale_ == 1) {
+      blit = SDL_BlitSurface(pictures_[second], nullptr, target, nullptr);
+    } else {
+      // SDL scales only between surfaces of one format: the colours first, then the stretch.
+      if (!converted_)
+        converted_ = SDL_CreateRGBSurfaceWithFormat(
+            0, kudlen::Screen::kWidth, kudlen::Screen::kHeight, 32, target->format->format);
+      blit = SDL_BlitSurface(pictures_[second], nullptr, converted_, nullptr) |
+             SDL_BlitScaled(converted_, nullptr, target, &whole);
+    }
+    if (blit != 0 || SDL_UpdateWindowSurface(window_) != 0) ++failures;
+  }
+
+ private:
+  int scale_;
+  SDL_Window* window_;
+  SDL_Surface* pictures_[2] = {};
+  SDL_Surface* converted_ = nullptr;
+};
+
+// SDL's software renderer: a streaming texture of the picture in 32-bit pixels (converted ahead,
+// in the peer's favour), copied scaled to the window and presented.
+class SoftwareRendererPresenter : public Presenter {
+ public:
+  explicit SoftwareRendererPresenter(int scale) : window_(PeerWindow(scale)) {
+    if (!window_) return;
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) return;
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 kudlen::Screen::kWidth, kudlen::Screen::kHeight);
+    for (int i = 0; i < 2; ++i) {
+      const auto& pixels = i ? Pictures().b : Pictures().a;
+      argb_[i].resize(pixels.size());
+      for (size_t p = 0; p < pixels.size(); ++p) {
+        const kudlen::Rgb c = kudlen::kEgaPalette[pixels[p]];
+        argb_[i][p] = uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+      }
+    }
+  }
+  ~SoftwareRendererPresenter() override {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+  }
+  bool ok() const { return texture_ != nullptr; }
+  void Show(bool second) override {
+    SDL_UpdateTexture(texture_, nullptr, argb_[second].data(), kudlen::Screen::kWidth * 4);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+  }
+
+ private:
+  SDL_Window* window_;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  std::vector<uint32_t> argb_[2];
+};
+
+bool StartVideo() {
+  for (int tries = 0; !SDL_WasInit(SDL_INIT_VIDEO) && tries < 5; ++tries) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) std::this_thread::sleep_for(milliseconds(100));
+  }
+  return SDL_WasInit(SDL_INIT_VIDEO);
+}
+
+// The median time of a present of a new screen, over `n` presents after a first one.
+template <typename P>
+double PresentUs(P& presenter, int n) {
+  presenter.Show(false);
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+  }
+  std::vector<double> us;
+  for (int i = 0; i < n; ++i) {
+    const TimePoint t0 = Now();
+    presenter.Show(i % 2 == 0);
+    us.push_back(MillisecondsBetween(t0, Now()) * 1000);
+  }
+  std::sort(us.begin(), us.end());
+  return us[us.size() / 2];
+}
+
+// Per round and factor: our present, and SDL's framebuffer, surface blit and software renderer
+// in turn, each in a window of its own; the ratio of ours to the fastest of SDL's in that round.
+void BM_PresentGoal(benchmark::State& state) {
+  const int scale = int(state.range(0));
+  if (!StartVideo()) {
+    state.SkipWithError("no video");
+    return;
+  }
+  std::vector<double> ratios, fastest_us, ours_us;
+  std::map<std::string, int> fastest_names;
+  std::map<std::string, std::vector<double>> peer_us;
+  int round = 0;
+  for (auto _ : state) {
+    // The four in a turning order, so that no path is always the first after a quiet moment.
+    double ours = -1;
+    std::vector<std::pair<double, std::string>> peers;
+    auto measure = [&](int which) {
+      if (which == 0) {
+        OurPresenter p(scale, false);
+        if (p.ok()) ours = PresentUs(p, 300);
+      } else if (which == 1) {
+        OurPresenter p(scale, true);
+        if (p.ok()) peers.push_back({PresentUs(p, 300), "sdl_framebuffer"});
+      } else if (which == 2) {
+        BlitPresenter p(scale);
+        if (p.ok()) peers.push_back({PresentUs(p, 300), "sdl_blit"});
+        if (p.failures) std::fprintf(stderr, "kudlen-bench: blit failed: %s\n", SDL_GetError());
+      } else {
+        SoftwareRendererPresenter p(scale);
+        if (p.ok()) peers.push_back({PresentUs(p, 300), "sdl_software"});
+      }
+    };
+    for (int i = 0; i < 4; ++i) measure((round + i) % 4);
+    ++round;
+    if (ours < 0) return state.SkipWithError("no window");
+    if (peers.empty()) return state.SkipWithError("no SDL path");
+    const auto fastest = *std::min_element(peers.begin(), peers.end());
+    ratios.push_back(ours / fastest.first);
+    fastest_us.push_back(fastest.first);
+    ours_us.push_back(ours);
+    ++fastest_names[fastest.second];
+    for (const auto& [us, name] : peers) peer_us[name].push_back(us);
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  for (const auto& [name, us] : peer_us) state.counters[name + "_us"] = median(us);
+  state.counters["ours_us"] = median(ours_us);
+  state.counters["fastest_sdl_us"] = median(fastest_us);
+  state.counters["ratio"] = median(ratios);
+  state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+  state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+  std::string label = "fastest in rounds:";
+  for (const auto& [name, rounds] : fastest_names)
+    label += " " + name + " " + std::to_string(rounds) + "x";
+  state.SetLabel(label + (median(ratios) <= 1 ? "; goal (<= 1) met" : "; goal (<= 1) NOT MET"));
+}
+BENCHMARK(BM_PresentGoal)
+    ->ArgName("scale")
+    ->DenseRange(1, 3)
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
 
 // The feed animation, whose food falls a row every 2 ms, far faster than the display: pictures
 // handed to the window, presents, and display frames in the same time.

@@ -60,7 +60,7 @@ const Case kCases[] = {
     // Other characters.
     {"Backspace", SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, 0, Char(8)},
     {"Tab", SDL_SCANCODE_TAB, SDLK_TAB, 0, Char(9)},
-    {"Shift+Tab", SDL_SCANCODE_TAB, SDLK_TAB, kShift, Ext(15)},
+    {"Shift+Tab", SDL_SCANCODE_TAB, SDLK_TAB, kShift, Ext(kKeyShiftTab)},
     {"Space", SDL_SCANCODE_SPACE, SDLK_SPACE, 0, Char(32)},
     {"7", SDL_SCANCODE_7, SDLK_7, 0, Char('7')},
     {"Shift+1", SDL_SCANCODE_1, SDLK_1, kShift, Char('!')},
@@ -70,7 +70,7 @@ const Case kCases[] = {
     {"Ctrl+A", SDL_SCANCODE_A, SDLK_a, kCtrl, Char(1)},
     {"Ctrl+Z", SDL_SCANCODE_Z, SDLK_z, kCtrl, Char(26)},
     {"Ctrl+C in the window", SDL_SCANCODE_C, SDLK_c, kCtrl, Char(3)},
-    {"Ctrl+Enter", SDL_SCANCODE_RETURN, SDLK_RETURN, kCtrl, Char(10)},
+    {"Ctrl+Enter", SDL_SCANCODE_RETURN, SDLK_RETURN, kCtrl, Char(kKeyCtrlEnter)},
     {"Ctrl+[", SDL_SCANCODE_LEFTBRACKET, SDLK_LEFTBRACKET, kCtrl, Char(27)},
     // Alt+letter is the letter key's scan code, not the letter: Alt+N must not abandon the pet.
     {"Alt+N", SDL_SCANCODE_N, SDLK_n, kAlt, Ext(49)},

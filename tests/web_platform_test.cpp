@@ -37,7 +37,7 @@ TEST(WebKeyMap, GivesThePcCodes) {
       {{"Numpad4", "ArrowLeft"}, Codes(ExtendedKey(kKeyLeft))},
       {{"Numpad5", "Clear"}, kNone},
       {{"Backspace", "Backspace"}, Codes(CharacterKey(kKeyBackspace))},
-      {{"Tab", "Tab", true}, Codes(ExtendedKey(15))},
+      {{"Tab", "Tab", true}, Codes(ExtendedKey(kKeyShiftTab))},
       // A layout's own characters come as the browser types them.
       {{"Semicolon", "\xc3\xb6"}, kNone},
       {{"Digit2", "@", true}, Codes(CharacterKey('@'))},

@@ -1,5 +1,5 @@
-// The speaker on the audio thread: the window build's square wave (speaker.wasm, made from the
-// same code) rendered block by block. The page sends the wasm's bytes when it makes the node and
+// The speaker on the audio thread: the speaker's square wave, the window's too (speaker.wasm,
+// made from src/speaker/square_wave.cpp) rendered block by block. The page sends the wasm's bytes when it makes the node and
 // then each switch as {at, hertz}: `at` in seconds of the audio clock, hertz 0 for off. Switches
 // given with the bytes (processorOptions.switches, [at, hertz] pairs) play from the start, as
 // when a test renders a known list offline.

@@ -13,8 +13,6 @@ namespace {
 
 using namespace scene;
 
-constexpr int kTitleTop = 130, kTitleBottom = 325;
-
 constexpr Step kBlackScreen[] = {
     Fill(0),
     Bar(0, 0, Screen::MaxX(), Screen::MaxY()),

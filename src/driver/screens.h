@@ -44,7 +44,11 @@ std::span<const scene::Text> GreetingFirstLine();
 std::span<const scene::Text> GreetingRest();
 void ShowGreeting(Platform& p);
 void FinishGreeting(Platform& p);
-// The title picture. Returns without waiting; leaves colour 0, fill 12.
+// The title picture. Returns without waiting; leaves colour 0, fill 12. Its letters stand between
+// rows kTitleTop and kTitleBottom, KUD from x kTitleLeft to kTitleKudRight and LEN as wide from
+// x kTitleLenLeft: the box the icon is made from.
+constexpr int kTitleTop = 130, kTitleBottom = 325;
+constexpr int kTitleLeft = 50, kTitleKudRight = 314, kTitleLenLeft = 326;
 void ShowOpeningPicture(Screen& s);
 // The ending screen's message for a cause, its lines in white in the stroked font at size
 // kEndingTextSize. Every cause but illness and the new year reads as hunger.

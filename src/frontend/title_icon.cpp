@@ -9,12 +9,11 @@
 namespace kudlen::frontend {
 namespace {
 
-// The title's letters stand in columns 92 pixels apart, from x 50 to 589, rows 130 to 325. The
-// icon's square holds KUD (x 50 to 314) over LEN (x 326 to 589), with the picture's own margin.
-constexpr int kLeft = 50, kTop = 130, kLetters = 265, kHeight = 196;
+// The icon's square holds the title's KUD over its LEN, with the picture's own margin.
+constexpr int kLetters = kTitleKudRight - kTitleLeft + 1, kHeight = kTitleBottom - kTitleTop + 1;
 constexpr int kRowGap = 28, kMargin = 36;
 constexpr int kSide = kMargin + kHeight + kRowGap + kHeight + kMargin;  // 492
-constexpr int kShift = 276;                                             // from K to L
+constexpr int kShift = kTitleLenLeft - kTitleLeft;                      // from K to L
 constexpr int kInset = (kSide - kLetters) / 2;
 
 // The title pixel that icon square point (x, y) shows, or -1 for the black around the letters.
@@ -22,15 +21,15 @@ constexpr int kInset = (kSide - kLetters) / 2;
 // is black moves to the next pixel to its right, which shows the fill's colour.
 int Source(int x, int y, bool shrunk) {
   int row_top = kMargin;
-  int from_x = kLeft;
+  int from_x = kTitleLeft;
   if (y >= kMargin + kHeight + kRowGap / 2) {
     row_top = kMargin + kHeight + kRowGap;
     from_x += kShift;
   }
   if (x < kInset || x >= kInset + kLetters) return -1;
   int tx = from_x + x - kInset;
-  const int ty = kTop + y - row_top;
-  if (ty < kTop || ty >= kTop + kHeight) return -1;
+  const int ty = kTitleTop + y - row_top;
+  if (ty < kTitleTop || ty > kTitleBottom) return -1;
   if (shrunk && (tx + ty) % 2 != 0) ++tx;
   return ty * Screen::kWidth + tx;
 }

@@ -1,6 +1,7 @@
 // The PC's key codes, as the game reads them: a key with a character gives its character code; a
-// key without one gives 0 and then its second code. Every front end makes these codes, and the
-// game and the tests name them from here.
+// key without one gives 0 and then its second code. Every front end makes these codes (through
+// the PC keyboard's table, keyboard/pc_keyboard.h), and the game and the tests name them from
+// here.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,9 @@ constexpr uint8_t kKeySpace = 32;
 constexpr uint8_t kKeyComma = 44;
 constexpr uint8_t kKeyCapitalN = 78;
 constexpr uint8_t kKeySmallN = 110;
+// With Ctrl.
+constexpr uint8_t kKeyCtrlEnter = 10;
+constexpr uint8_t kKeyCtrlBackspace = 127;
 
 // Second codes of the keys without a character.
 constexpr uint8_t kKeyF1 = 59;  // F1 to F10 are 59 to 68
@@ -40,6 +44,19 @@ constexpr uint8_t kKeyInsert = 82;
 constexpr uint8_t kKeyDelete = 83;
 constexpr uint8_t kKeyF11 = 133;
 constexpr uint8_t kKeyF12 = 134;
+// Second codes of keys with a modifier, where the key has a character of its own plain.
+constexpr uint8_t kKeyAltEsc = 1;
+constexpr uint8_t kKeyAltBackspace = 14;
+constexpr uint8_t kKeyShiftTab = 15;
+constexpr uint8_t kKeyCtrlTab = 148;
+constexpr uint8_t kKeyAltTab = 165;
+// F11 and F12 with Shift, Ctrl or Alt.
+constexpr uint8_t kKeyShiftF11 = 135;
+constexpr uint8_t kKeyShiftF12 = 136;
+constexpr uint8_t kKeyCtrlF11 = 137;
+constexpr uint8_t kKeyCtrlF12 = 138;
+constexpr uint8_t kKeyAltF11 = 139;
+constexpr uint8_t kKeyAltF12 = 140;
 
 // The second codes of F1 to F10, plain and with Shift, Ctrl or Alt (n from 1 to 10). Alt+F7 is
 // 110, the code of n.

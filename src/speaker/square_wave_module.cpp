@@ -1,6 +1,7 @@
-// The window build's speaker sound for the web build's audio worklet (web/speaker_worklet.js):
-// the same square wave, built into a small module of its own that the worklet runs on the audio
-// thread. One wave, rendered a block at a time into a buffer the worklet reads.
+// The square wave as the browser's speaker (web/speaker_worklet.js): the wave the window plays
+// too, built into a small WebAssembly module of its own that the page's audio worklet runs on the
+// audio thread. One wave, rendered a block at a time into a buffer the worklet reads. Built only
+// by the browser build (web/CMakeLists.txt), never into a library.
 #include "speaker/square_wave.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// The window build's square wave for the web test to hold the audio worklet's sound against.
+// The speaker's square wave (the window's and the page's) for the web test to hold the audio worklet's sound against.
 // usage: kudlen-square-wave RATE SAMPLES AT:HERTZ...   (AT a sample position, HERTZ 0 for off)
 // Prints the SAMPLES rendered at full scale, one a line.
 #include <algorithm>

@@ -1,24 +1,36 @@
 #include "platform/web/keymap.h"
 
+#include "keyboard/pc_keyboard.h"
+
 namespace kudlen::web {
 namespace {
 
-constexpr KeyPress Char(int code) { return {KeyPress::kCodes, CharacterKey(uint8_t(code))}; }
-constexpr KeyPress Ext(uint8_t second) { return {KeyPress::kCodes, ExtendedKey(second)}; }
 constexpr KeyPress kNothing{};
+constexpr KeyPress Char(int code) { return {KeyPress::kCodes, CharacterKey(uint8_t(code))}; }
 
-// The navigation keys by the name the browser gives them, both the keys of their own block and
-// the keypad's with Num Lock off.
-struct NavigationRow {
+KeyPress Press(std::optional<KeyCodes> codes) {
+  return codes ? KeyPress{KeyPress::kCodes, *codes} : kNothing;
+}
+
+// The keys of the PC keyboard's table by the name the browser gives them (KeyboardEvent.key): the
+// navigation keys of their own block and the keypad's with Num Lock off, and the four keys whose
+// codes change with a modifier.
+struct NamedRow {
   std::string_view name;
-  uint8_t second;
+  PcKey key;
 };
 
-constexpr NavigationRow kNavigation[] = {
-    {"Home", kKeyHome},      {"ArrowUp", kKeyUp},        {"PageUp", kKeyPageUp},
-    {"ArrowLeft", kKeyLeft}, {"ArrowRight", kKeyRight},  {"End", kKeyEnd},
-    {"ArrowDown", kKeyDown}, {"PageDown", kKeyPageDown}, {"Insert", kKeyInsert},
-    {"Delete", kKeyDelete},
+constexpr NamedRow kNavigation[] = {
+    {"Home", PcKey::kHome},      {"ArrowUp", PcKey::kUp},        {"PageUp", PcKey::kPageUp},
+    {"ArrowLeft", PcKey::kLeft}, {"ArrowRight", PcKey::kRight},  {"End", PcKey::kEnd},
+    {"ArrowDown", PcKey::kDown}, {"PageDown", PcKey::kPageDown}, {"Insert", PcKey::kInsert},
+    {"Delete", PcKey::kDelete},
+};
+constexpr NamedRow kModified[] = {
+    {"Enter", PcKey::kEnter},
+    {"Escape", PcKey::kEsc},
+    {"Backspace", PcKey::kBackspace},
+    {"Tab", PcKey::kTab},
 };
 
 // F1 to F12 by their number, n from 1 to 12, or 0.
@@ -32,40 +44,34 @@ int FunctionNumber(std::string_view code) {
   return n >= 1 && n <= 12 ? n : 0;
 }
 
-KeyPress FunctionKeyPress(int n, const DomKey& k) {
-  if (n == 11 || n == 12) {
-    if (k.shift || k.ctrl || k.alt) return kNothing;  // the browser's own (full screen, tools)
-    return Ext(n == 11 ? kKeyF11 : kKeyF12);
-  }
-  if (k.alt) return Ext(AltFunctionKey(n));
-  if (k.ctrl) return Ext(CtrlFunctionKey(n));
-  if (k.shift) return Ext(ShiftFunctionKey(n));
-  return Ext(FunctionKey(n));
-}
-
 }  // namespace
 
 KeyPress MapKey(const DomKey& k) {
   if (k.meta) return kNothing;
+  const KeyShift shift = ShiftOf(k.shift, k.ctrl, k.alt);
   // Ctrl+Break: a PC keyboard's Pause key with Ctrl held, which browsers name "Cancel".
   if (k.code == "Pause" || k.key == "Cancel") return k.ctrl ? KeyPress{KeyPress::kBreak} : kNothing;
-  if (int n = FunctionNumber(k.code)) return FunctionKeyPress(n, k);
-  for (const NavigationRow& row : kNavigation) {
+  if (int n = FunctionNumber(k.code)) {
+    // F11 and F12 with a modifier are the browser's own (full screen, its tools).
+    if (n >= 11 && shift != KeyShift::kPlain) return kNothing;
+    return Press(PcKeyCodes(FunctionPcKey(n), shift));
+  }
+  for (const NamedRow& row : kNavigation) {
     if (k.key != row.name) continue;
     // With Ctrl or Alt these keys have codes of their own that the game never reads.
-    return k.ctrl || k.alt ? kNothing : Ext(row.second);
+    return k.ctrl || k.alt ? kNothing : Press(PcKeyCodes(row.key, shift));
   }
-  if (k.key == "Enter") return Char(k.ctrl ? 10 : kKeyEnter);
-  if (k.key == "Escape") return k.alt ? Ext(1) : Char(kKeyEsc);
-  if (k.key == "Backspace") return k.alt ? Ext(14) : Char(k.ctrl ? 127 : kKeyBackspace);
-  if (k.key == "Tab") return k.shift && !k.ctrl && !k.alt ? Ext(15) : Char(kKeyTab);
+  for (const NamedRow& row : kModified)
+    if (k.key == row.name) return Press(PcKeyCodes(row.key, shift));
   if (k.key.size() != 1) return kNothing;
   const char c = k.key[0];
   if (c < ' ' || c > '~') return kNothing;
   if (k.alt) return kNothing;  // Alt+letter belongs to the browser's menus
   if (k.ctrl) {
+    // Ctrl with a letter only: Ctrl with - or a digit is the browser's (its zoom, its tabs).
     const char lower = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-    return lower >= 'a' && lower <= 'z' ? Char(lower - 'a' + 1) : kNothing;
+    return lower >= 'a' && lower <= 'z' ? Press(CharacterKeyCodes(lower, KeyShift::kCtrl))
+                                        : kNothing;
   }
   return Char(c);
 }

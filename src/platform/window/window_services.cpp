@@ -100,6 +100,7 @@ int WindowServices::Run(const std::function<int()>& game) {
   int code = 0;
   std::thread game_thread([&] {
     TightenTimerSlack();
+    if (options_.game_thread_first) RunBeforeOrdinaryThreads();
     code = game();
     FinishGame();
     {

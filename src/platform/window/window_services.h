@@ -33,6 +33,10 @@ struct WindowOptions {
   SpeakerOptions speaker;
   bool mute = false;
   std::string tone_log;  // a file for the speaker log, or empty
+  // The game's thread asks to run before ordinary threads (RunBeforeOrdinaryThreads), so that a
+  // machine busy on every core does not make it late for a switch of the speaker; off only to
+  // measure the difference.
+  bool game_thread_first = true;
   // Told of every key the window presses into the keyboard buffer (from the keyboard or a
   // gamepad) and of every break, as it happens, for a recorded game: on the window's thread, and
   // for Ctrl+C in the terminal on the signals' thread.
