@@ -154,10 +154,7 @@ int main(int argc, char** argv) {
   int64_t start = kudlen::headless::LocalNowSeconds();
   if (have_clock) {
     auto parsed = kudlen::headless::ParseClock(clock);
-    if (!parsed)
-      return Fail("malformed clock \"" + clock + "\" (want \"YYYY-MM-DD HH:MM:SS\", a year from " +
-                  std::to_string(kudlen::headless::kFirstYear) + " to " +
-                  std::to_string(kudlen::headless::kLastYear) + ")");
+    if (!parsed) return Fail(parsed.reason());
     start = *parsed;
   }
   if (!moments.empty() && shots.empty()) return Fail("--shot-at needs --shots DIR");

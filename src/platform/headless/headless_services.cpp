@@ -10,15 +10,18 @@
 
 namespace kudlen::headless {
 
-std::optional<int64_t> ParseClock(const std::string& text) {
+Result<int64_t> ParseClock(const std::string& text) {
+  const Failure malformed{"malformed clock \"" + text +
+                          "\" (want \"YYYY-MM-DD HH:MM:SS\", a year from " +
+                          std::to_string(kFirstYear) + " to " + std::to_string(kLastYear) + ")"};
   int y, mo, d, h, mi, s;
   char tail;
   if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d%c", &y, &mo, &d, &h, &mi, &s, &tail) != 6)
-    return std::nullopt;
+    return malformed;
   // Four-digit years: the record keeps the year in 16 bits, and the game never met another.
   if (y < kFirstYear || y > kLastYear || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 ||
       mi < 0 || mi > 59 || s < 0 || s > 59)
-    return std::nullopt;
+    return malformed;
   std::tm tm{};
   tm.tm_year = y - 1900;
   tm.tm_mon = mo - 1;
@@ -30,7 +33,7 @@ std::optional<int64_t> ParseClock(const std::string& text) {
   std::tm back{};
   time_t tt = time_t(t);
   gmtime_r(&tt, &back);
-  if (back.tm_mday != d) return std::nullopt;  // no 31 April
+  if (back.tm_mday != d) return malformed;  // no 31 April
   return t;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "keyboard/key_names.h"
 #include "keyboard/keyboard_buffer.h"
 #include "platform/services.h"
@@ -20,8 +21,9 @@ namespace kudlen::headless {
 // The years a --clock may name.
 constexpr int kFirstYear = 1000, kLastYear = 9999;
 // Seconds since 1970 of a local time read as if it were UTC, so that adding seconds never meets
-// a clock change. Parses "YYYY-MM-DD HH:MM:SS".
-std::optional<int64_t> ParseClock(const std::string& text);
+// a clock change. Parses "YYYY-MM-DD HH:MM:SS", a year from kFirstYear to kLastYear; fails with
+// "malformed clock ..." and the form it wants.
+Result<int64_t> ParseClock(const std::string& text);
 int64_t LocalNowSeconds();
 
 class HeadlessServices : public Services {
