@@ -7,18 +7,13 @@
 
 namespace kudlen::window {
 
-std::optional<std::string> SaveScreenshot(const Screen::Pixels& pixels,
-                                          const std::array<Rgb, 16>& palette,
-                                          const std::string& folder, std::time_t now,
-                                          std::string* error) {
+Result<std::string> SaveScreenshot(const Screen::Pixels& pixels, const std::array<Rgb, 16>& palette,
+                                   const std::string& folder, std::time_t now) {
   namespace fs = std::filesystem;
   const fs::path dir = (fs::path(folder) / "screenshots").lexically_normal();
   std::error_code ec;
   fs::create_directories(dir, ec);
-  if (ec) {
-    *error = "cannot make " + dir.string() + ": " + ec.message();
-    return std::nullopt;
-  }
+  if (ec) return Failure{"cannot make " + dir.string() + ": " + ec.message()};
   std::tm tm{};
   localtime_r(&now, &tm);
   char stamp[32];
@@ -26,10 +21,7 @@ std::optional<std::string> SaveScreenshot(const Screen::Pixels& pixels,
   fs::path path = dir / (std::string(stamp) + ".png");
   for (int n = 2; fs::exists(path, ec); ++n)
     path = dir / (std::string(stamp) + "-" + std::to_string(n) + ".png");
-  if (!WritePng(path.string(), pixels, palette)) {
-    *error = "cannot write " + path.string();
-    return std::nullopt;
-  }
+  if (!WritePng(path.string(), pixels, palette)) return Failure{"cannot write " + path.string()};
   return path.string();
 }
 

@@ -212,12 +212,10 @@ void WindowServices::PressKey(const KeyPress& key) {
 
 // The picture the window shows, into the game folder; the game never sees the key.
 void WindowServices::TakeScreenshot() {
-  std::string error;
-  if (std::optional<std::string> path =
-          SaveScreenshot(*shown_, palette_, ".", std::time(nullptr), &error)) {
+  if (const Result<std::string> path = SaveScreenshot(*shown_, palette_, ".", std::time(nullptr))) {
     std::fprintf(stderr, "kudlen: screenshot %s\n", path->c_str());
   } else {
-    std::fprintf(stderr, "kudlen: no screenshot: %s\n", error.c_str());
+    std::fprintf(stderr, "kudlen: no screenshot: %s\n", path.reason().c_str());
   }
 }
 
