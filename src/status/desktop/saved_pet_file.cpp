@@ -9,21 +9,19 @@
 
 namespace kudlen::status {
 
-std::optional<PetRecord> ReadSavedPet(const std::string& game_folder, std::string* why_none) {
+Result<PetRecord> ReadSavedPet(const std::string& game_folder) {
   const std::string folder = game_folder.empty() ? "." : game_folder;
   const std::string name = folder + "/" + ResolveName(folder, kSaveFileName);
   std::ifstream in(name, std::ios::binary);
   if (!in) {
-    *why_none = "No pet: there is no save file " + std::string(kSaveFileName) + " in " + folder +
-                ", so the next start greets a new one.";
-    return std::nullopt;
+    return Failure{"No pet: there is no save file " + std::string(kSaveFileName) + " in " + folder +
+                   ", so the next start greets a new one."};
   }
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const std::span<const uint8_t> saved(reinterpret_cast<const uint8_t*>(bytes.data()),
                                        bytes.size());
   if (std::string fault = SaveFileFault(saved, SaveCheck::kAsLoaded); !fault.empty()) {
-    *why_none = "The save file " + name + " holds no pet the game loads: " + fault + ".";
-    return std::nullopt;
+    return Failure{"The save file " + name + " holds no pet the game loads: " + fault + "."};
   }
   return PetRecordFromBytes(saved.first<kSaveFileBytes>());
 }

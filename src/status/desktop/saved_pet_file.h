@@ -2,15 +2,15 @@
 // (the browser hands the report the bytes it keeps).
 #pragma once
 
-#include <optional>
 #include <string>
 
+#include "base/result.h"
 #include "pet/pet_record.h"
 
 namespace kudlen::status {
 
-// Reads the save file of the game folder `folder` without writing or locking it. nullopt, with
-// the reason in `why_none`, when there is none or it is too short to load.
-std::optional<PetRecord> ReadSavedPet(const std::string& folder, std::string* why_none);
+// Reads the save file of the game folder `folder` without writing or locking it. Fails, with the
+// reason, when there is none or it is too short to load.
+Result<PetRecord> ReadSavedPet(const std::string& folder);
 
 }  // namespace kudlen::status
