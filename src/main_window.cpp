@@ -184,13 +184,13 @@ int main(int argc, char** argv) {
   }
   const SpeakerLogTarget log = ChooseSpeakerLog(speaker_log);
   options.tone_log = log.path;
-  std::string warning;
-  if (const auto why = frontend::EnterGameFolder(folder, KUDLEN_DATA_DIR, &warning); !why.empty()) {
-    std::fprintf(stderr, "kudlen: %s\n", why.c_str());
-    kudlen::window::TellDesktopPlayer("kudlen: " + why);
+  const kudlen::Result<std::string> entered = frontend::EnterGameFolder(folder, KUDLEN_DATA_DIR);
+  if (!entered) {
+    std::fprintf(stderr, "kudlen: %s\n", entered.reason().c_str());
+    kudlen::window::TellDesktopPlayer("kudlen: " + entered.reason());
     return 1;
   }
-  if (!warning.empty()) std::fprintf(stderr, "kudlen: cannot refresh %s\n", warning.c_str());
+  if (!entered->empty()) std::fprintf(stderr, "kudlen: cannot refresh %s\n", entered->c_str());
   // Never the save, which the log would empty before the pet is loaded.
   if (!log.path.empty() && kudlen::IsSaveFile(log.path))
     return frontend::CommandLineError("kudlen", log.named_by + " names the save file " + log.path);

@@ -133,9 +133,8 @@ TEST(GameFolder, PlayerFolderMadeAndStockedWithoutTouchingThePet) {
   GameDir scratch(false);
   const std::string folder = scratch.File("deep/data/kudlen");
   for (const char* name : kDataFiles) SetTime(installed.File(name), 1000000);
-  std::string error, warning;
-
-  ASSERT_TRUE(frontend::StockFolder(folder, installed.path(), &error, &warning)) << error;
+  Result<std::string> stocked = frontend::StockFolder(folder, installed.path());
+  ASSERT_TRUE(stocked) << stocked.reason();
   struct stat st;
   ASSERT_EQ(stat(folder.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u) << "the player's folder is the player's alone";
@@ -143,7 +142,7 @@ TEST(GameFolder, PlayerFolderMadeAndStockedWithoutTouchingThePet) {
     EXPECT_EQ(installed.Read(name), scratch.Read(std::string("deep/data/kudlen/") + name));
     EXPECT_EQ(ModTime(folder + "/" + name), 1000000) << "the copy keeps the installed time";
   }
-  EXPECT_TRUE(warning.empty()) << warning;
+  EXPECT_EQ(*stocked, "");
 
   // The pet and a player's own file stay as they are, at every later start.
   const std::vector<uint8_t> pet = SaveFileBytes(TestPet(7, 7, 7, 7, {7, 7, 7}));
@@ -154,7 +153,8 @@ TEST(GameFolder, PlayerFolderMadeAndStockedWithoutTouchingThePet) {
   SetTime(installed.File("LITT.CHR"), 1000000);
   installed.Write("EGAVGA.BGI", {4, 5});
   SetTime(installed.File("EGAVGA.BGI"), 2000000);
-  ASSERT_TRUE(frontend::StockFolder(folder, installed.path(), &error, &warning)) << error;
+  stocked = frontend::StockFolder(folder, installed.path());
+  ASSERT_TRUE(stocked) << stocked.reason();
   EXPECT_NE(scratch.Read("deep/data/kudlen/LITT.CHR"), installed.Read("LITT.CHR"));
   EXPECT_EQ(scratch.Read("deep/data/kudlen/EGAVGA.BGI"), (std::vector<uint8_t>{4, 5}));
   EXPECT_EQ(scratch.Read("deep/data/kudlen/kudlen.dat"), pet);
@@ -169,11 +169,12 @@ TEST(GameFolder, PlayerFolderMadeAndStockedWithoutTouchingThePet) {
 TEST(GameFolder, FolderThatCannotBeMadeIsReported) {
   GameDir scratch(false);
   scratch.Write("file", {1});
-  std::string error, warning;
-  EXPECT_FALSE(frontend::StockFolder(scratch.File("file/kudlen"), "", &error, &warning));
-  EXPECT_NE(error.find("cannot make the game folder"), std::string::npos) << error;
+  const Result<std::string> refused = frontend::StockFolder(scratch.File("file/kudlen"), "");
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.reason().find("cannot make the game folder"), std::string::npos)
+      << refused.reason();
   // Without installed data files the folder is still made: the game then says what is missing.
-  EXPECT_TRUE(frontend::StockFolder(scratch.File("empty"), "", &error, &warning));
+  EXPECT_TRUE(frontend::StockFolder(scratch.File("empty"), ""));
   EXPECT_TRUE(fs::is_directory(scratch.File("empty")));
 }
 

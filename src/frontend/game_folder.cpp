@@ -49,11 +49,8 @@ bool Newer(const struct stat& a, const struct stat& b) {
 // Copies `from` to `to` through a temporary file beside it, so that a game started at the same
 // moment never reads half a file, and gives the copy the installed file's time, so that an
 // installed file counts as newer exactly when it changed since.
-bool CopyFile(const std::string& from, const std::string& to, std::string* error) {
-  auto failed = [&](const std::string& name) {
-    *error = name + ": " + std::strerror(errno);
-    return false;
-  };
+Result<> CopyFile(const std::string& from, const std::string& to) {
+  auto failed = [](const std::string& name) { return Failure{name + ": " + std::strerror(errno)}; };
   const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat st;
   if (in < 0 || fstat(in, &st) != 0) return failed(from);
@@ -71,10 +68,10 @@ bool CopyFile(const std::string& from, const std::string& to, std::string* error
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
   ok = ok && fchmod(out, 0644) == 0 && futimens(out, times) == 0;
   ok = close(out) == 0 && ok && rename(temp.c_str(), to.c_str()) == 0;
-  if (ok) return true;
-  failed(to);
+  if (ok) return {};
+  Failure why = failed(to);
   unlink(temp.c_str());
-  return false;
+  return why;
 }
 
 }  // namespace
@@ -120,36 +117,36 @@ GameFolder ChooseGameFolder(const std::optional<std::string>& dir) {
   return {PlayerFolder(), FolderReason::kPlayerFolder};
 }
 
-bool StockFolder(const std::string& folder, const std::string& data_dir, std::string* error,
-                 std::string* warning) {
-  if (!MakeFolders(folder)) {
-    *error = "cannot make the game folder " + folder + ": " + std::strerror(errno);
-    return false;
-  }
-  if (data_dir.empty()) return true;
+Result<std::string> StockFolder(const std::string& folder, const std::string& data_dir) {
+  if (!MakeFolders(folder))
+    return Failure{"cannot make the game folder " + folder + ": " + std::strerror(errno)};
+  std::string warning;
+  if (data_dir.empty()) return warning;
   for (const char* name : kDataFiles) {
     const std::string from = data_dir + "/" + ResolveName(data_dir, name);
     const std::string to = folder + "/" + ResolveName(folder, name);
     struct stat installed, copy;
     if (stat(from.c_str(), &installed) != 0) continue;
     if (stat(to.c_str(), &copy) == 0 && !Newer(installed, copy)) continue;
-    std::string why;
-    if (!CopyFile(from, to, &why)) *warning += (warning->empty() ? "" : "; ") + why;
+    if (Result<> copied = CopyFile(from, to); !copied)
+      warning += (warning.empty() ? "" : "; ") + copied.reason();
   }
-  return true;
+  return warning;
 }
 
-std::string EnterGameFolder(const GameFolder& folder, const std::string& built_in,
-                            std::string* warning) {
-  if (folder.path.empty()) return "no folder for the pet: neither XDG_DATA_HOME nor HOME is set";
+Result<std::string> EnterGameFolder(const GameFolder& folder, const std::string& built_in) {
+  if (folder.path.empty())
+    return Failure{"no folder for the pet: neither XDG_DATA_HOME nor HOME is set"};
+  std::string warning;
   if (folder.reason == FolderReason::kPlayerFolder) {
-    std::string error;
-    if (!StockFolder(folder.path, FindDataDirectory(ProgramDirectory(), built_in), &error, warning))
-      return error;
+    Result<std::string> stocked =
+        StockFolder(folder.path, FindDataDirectory(ProgramDirectory(), built_in));
+    if (!stocked) return stocked;
+    warning = *stocked;
   }
   if (chdir(folder.path.c_str()) != 0)
-    return "cannot enter the game folder " + folder.path + ": " + std::strerror(errno);
-  return "";
+    return Failure{"cannot enter the game folder " + folder.path + ": " + std::strerror(errno)};
+  return warning;
 }
 
 const char* ReasonText(FolderReason reason) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/game_files.h"
+#include "base/result.h"
 
 namespace kudlen::frontend {
 
@@ -40,16 +41,15 @@ GameFolder ChooseGameFolder(const std::optional<std::string>& dir);
 
 // Makes `folder` (and its parents) when it is missing, and copies each data file from
 // `data_dir` into it when the folder lacks it or the installed one is newer. Nothing else in the
-// folder is touched: not the save file, not other files. False with `error` set when the folder
-// cannot be made; a data file that cannot be copied is reported in `warning` and skipped.
-bool StockFolder(const std::string& folder, const std::string& data_dir, std::string* error,
-                 std::string* warning);
+// folder is touched: not the save file, not other files. Fails, with the reason, when the folder
+// cannot be made; a data file that cannot be copied is skipped, and the value names it ("" when
+// every file is in place).
+Result<std::string> StockFolder(const std::string& folder, const std::string& data_dir);
 
 // Enters `folder`, making and stocking it first when it is the player's own folder (from the
-// installed data files, found from the program's own place or else `built_in`). Empty on
-// success, else the one-line reason; a data file that could not be refreshed goes to `warning`.
-std::string EnterGameFolder(const GameFolder& folder, const std::string& built_in,
-                            std::string* warning);
+// installed data files, found from the program's own place or else `built_in`). Fails with the
+// one-line reason; the value names a data file that could not be refreshed ("" when none).
+Result<std::string> EnterGameFolder(const GameFolder& folder, const std::string& built_in);
 
 // Why a folder was chosen, in a few words.
 const char* ReasonText(FolderReason reason);
