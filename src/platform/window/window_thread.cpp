@@ -80,8 +80,8 @@ bool WindowServices::OpenWindow() {
     error = SDL_GetError();
   } else if (DrawsNowhere(SDL_GetCurrentVideoDriver())) {
     error = std::string("SDL found only its \"") + SDL_GetCurrentVideoDriver() + "\" video driver";
-  } else if (!video_.Open(options_.video, &error)) {
-    error = "cannot open the window: " + error;
+  } else if (Result<> opened = video_.Open(options_.video); !opened) {
+    error = "cannot open the window: " + opened.reason();
   }
   if (!error.empty()) {
     SDL_Quit();
@@ -105,7 +105,8 @@ void WindowServices::OpenSpeaker() {
       QuietStderr quiet;  // the audio libraries' own complaints; SDL's reason is enough
       if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         why = SDL_GetError();
-      } else if (!speaker_.Open(&why)) {
+      } else if (Result<> opened = speaker_.Open(); !opened) {
+        why = opened.reason();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
       }
     }
