@@ -29,14 +29,7 @@ extern "C" {
 
 // A keydown; true when the game took it. `modifiers` packs kudlen::web::DomModifier bits.
 EMSCRIPTEN_KEEPALIVE bool kudlen_web_key(const char* code, const char* key, int modifiers) {
-  if (!services) return false;
-  using namespace kudlen::web;
-  return services->Key({.code = code,
-                        .key = key,
-                        .shift = bool(modifiers & kDomShift),
-                        .ctrl = bool(modifiers & kDomCtrl),
-                        .alt = bool(modifiers & kDomAlt),
-                        .meta = bool(modifiers & kDomMeta)});
+  return services && services->Key(kudlen::web::PackedDomKey(code, key, modifiers));
 }
 
 // The tab is going away.

@@ -8,8 +8,9 @@
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import {existsSync} from 'node:fs';
-import {delimiter, join, resolve} from 'node:path';
+import {join, resolve} from 'node:path';
 import {startServer} from '../../tools/serve_web.mjs';
+import {chromiumDriverOrSkip, findChromium} from './browser.mjs';
 
 const contractDir = resolve(process.argv[2] || '');
 // Without the web build or the browser driver there is nothing to test here (exit 77: skipped).
@@ -17,23 +18,7 @@ if (!existsSync(join(contractDir, 'kudlen-contract.wasm'))) {
   console.log(`web contract test skipped: no contract program in ${contractDir} (make web)`);
   process.exit(77);
 }
-let chromium;
-try {
-  ({chromium} = await import('playwright-core'));
-} catch {
-  console.log('web contract test skipped: playwright-core is not installed (make web-test-deps)');
-  process.exit(77);
-}
-
-function findChromium() {
-  if (process.env.KUDLEN_CHROMIUM) return process.env.KUDLEN_CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      if (existsSync(join(dir, name))) return join(dir, name);
-    }
-  }
-  return null;
-}
+const chromium = await chromiumDriverOrSkip('web contract test');
 
 let server, browser;
 

@@ -10,8 +10,9 @@ import assert from 'node:assert/strict';
 import {execFileSync, spawnSync} from 'node:child_process';
 import {cpSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
-import {delimiter, join, resolve} from 'node:path';
+import {join, resolve} from 'node:path';
 import {startServer} from '../../tools/serve_web.mjs';
+import {chromiumDriverOrSkip, findChromium} from './browser.mjs';
 
 const [buildDir, siteDir] = process.argv.slice(2).map((p) => resolve(p));
 // Without the web build or the browser driver there is nothing to test here (exit 77: skipped).
@@ -19,26 +20,10 @@ if (!existsSync(join(siteDir, 'kudlen.wasm'))) {
   console.log(`web test skipped: no web build in ${siteDir} (make web)`);
   process.exit(77);
 }
-let chromium;
-try {
-  ({chromium} = await import('playwright-core'));
-} catch {
-  console.log('web test skipped: playwright-core is not installed (make web-test-deps)');
-  process.exit(77);
-}
+const chromium = await chromiumDriverOrSkip('web test');
 const replay = join(buildDir, 'kudlen-replay');
 const SIZE_GOAL = 200 * 1024;  // the whole site, compressed as served
 const PICTURE_WAIT_MS = 15000;
-
-function findChromium() {
-  if (process.env.KUDLEN_CHROMIUM) return process.env.KUDLEN_CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      if (existsSync(join(dir, name))) return join(dir, name);
-    }
-  }
-  return null;
-}
 
 const scratch = mkdtempSync(join(tmpdir(), 'kudlen-web-test-'));
 let server, browser;

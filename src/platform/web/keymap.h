@@ -32,6 +32,16 @@ struct KeyPress {
 // The modifier bits the page packs a DomKey's flags into.
 enum DomModifier : int { kDomShift = 1, kDomCtrl = 2, kDomAlt = 4, kDomMeta = 8 };
 
+// The DomKey of a keydown as the page passes it: its code, its key and the packed modifiers.
+inline DomKey PackedDomKey(std::string_view code, std::string_view key, int modifiers) {
+  return {.code = code,
+          .key = key,
+          .shift = bool(modifiers & kDomShift),
+          .ctrl = bool(modifiers & kDomCtrl),
+          .alt = bool(modifiers & kDomAlt),
+          .meta = bool(modifiers & kDomMeta)};
+}
+
 KeyPress MapKey(const DomKey& key);
 
 }  // namespace kudlen::web
