@@ -20,8 +20,9 @@ Result<PetRecord> ReadSavedPet(const std::string& game_folder) {
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const std::span<const uint8_t> saved(reinterpret_cast<const uint8_t*>(bytes.data()),
                                        bytes.size());
-  if (std::string fault = SaveFileFault(saved, SaveCheck::kAsLoaded); !fault.empty()) {
-    return Failure{"The save file " + name + " holds no pet the game loads: " + fault + "."};
+  if (Result<> checked = CheckSaveFile(saved, SaveCheck::kAsLoaded); !checked) {
+    return Failure{"The save file " + name + " holds no pet the game loads: " + checked.reason() +
+                   "."};
   }
   return PetRecordFromBytes(saved.first<kSaveFileBytes>());
 }
