@@ -17,7 +17,7 @@ WEB_PACKAGES := $(PLAY_PACKAGES) emscripten nodejs
 # What the tests need besides: their libraries, the real window's tools, the validators, the
 # format check.
 PACKAGES := $(PACKAGE_PACKAGES) $(WEB_PACKAGES) clang-format libx11-dev libxdamage-dev libxfixes-dev libgtest-dev libbenchmark-dev \
-            xvfb xauth xdotool x11-apps imagemagick sox \
+            xvfb xauth xdotool x11-apps imagemagick sox evilwm \
             desktop-file-utils appstream groff-base \
             faketime python3-icalendar dbus-daemon dbus-bin systemd \
             emscripten chromium clang libclang-rt-dev

@@ -325,8 +325,7 @@ void BM_ToneLengths(benchmark::State& state) {
     state.counters["tones"] = double(real.size());
     CountTones(state, "", real, nominal);
     if (recorded) {
-      const double level =
-          kudlen::window::Speaker::kFullVolume * options.speaker.volume / 100.0 * 32767;
+      const double level = kudlen::Loudness(options.speaker.volume) * 32767.0;
       const std::vector<double> heard =
           kudlen::bench::HeardSwitches(kudlen::bench::ReadRecording(recording), level, log);
       CountTones(state, "heard_", Tones(log, &heard), nominal);

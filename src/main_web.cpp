@@ -1,15 +1,21 @@
 // kudlen in a browser tab: the game built to WebAssembly, with the page (web/) around it. The two
 // data files are built into the program under the game's folder, where the save file is kept too;
-// the page mirrors that one file into the browser's storage.
+// each change of that one file is handed to the page, which keeps it in the browser's storage.
 #include <emscripten.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/game_files.h"
+#include "base/program_end.h"
 #include "driver/game.h"
+#include "files/word_files.h"
 #include "pet/save_check.h"
 #include "platform/web/browser.h"
 #include "platform/web/web_services.h"
@@ -21,6 +27,21 @@ namespace {
 const std::string kGameFolder = std::string("/") + kudlen::kGameFolderName;
 
 kudlen::web::WebServices* services = nullptr;
+
+// A file of the game's folder has changed: when it is the save file (by any spelling), the page
+// is given its bytes, or told that it is gone.
+void SaveFileChanged(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (strcasecmp(name.c_str(), kudlen::kSaveFileName) != 0) return;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    kudlen_web_save_changed(nullptr, -1);
+    return;
+  }
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  kudlen_web_save_changed(bytes.data(), int(bytes.size()));
+}
 
 }  // namespace
 
@@ -60,7 +81,8 @@ EMSCRIPTEN_KEEPALIVE const char* kudlen_web_check_save(const uint8_t* bytes, int
 int main(int argc, char** argv) {
   const bool keep_speaker_log = argc > 1 && std::string_view(argv[1]) == "--speaker-log";
   std::string why;
-  int code = 1;
+  int code = kudlen::kExitNoGraphics;
+  kudlen::ListenToFileChanges(SaveFileChanged);
   if (chdir(kGameFolder.c_str()) != 0) {
     why = "the game's folder is missing";
   } else {
@@ -68,8 +90,9 @@ int main(int argc, char** argv) {
     static kudlen::web::WebServices io(keep_speaker_log);
     services = &io;
     code = kudlen::RunGame(screen, io, "kudlen", &why);
+    io.Show();
   }
   std::fflush(stdout);
-  kudlen_web_ended(code, code == 1 ? why.c_str() : "");
+  kudlen_web_ended(code, code == kudlen::kExitNoGraphics ? why.c_str() : "");
   return code;
 }

@@ -5,12 +5,14 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 
+#include "base/game_files.h"
 #include "driver/game.h"
 #include "files/process_start.h"
 #include "files/word_files.h"
@@ -25,17 +27,23 @@
 
 namespace {
 
-// The synopsis of --help; the options' lines follow it, from the table in main.
+// The synopsis of --help and what the game folder is; the options' lines follow them, from the
+// table in main.
 constexpr const char* kSynopsis =
     "usage: kudlen [--dir DIR] [--where] [--fullscreen] [--scale N] [--gpu] [--volume 0-100]\n"
     "              [--mute] [--record FILE] [--speaker clean|cone] [--speaker-log FILE]\n"
     "       kudlen [--dir DIR] --status [--format text|json]\n"
     "       kudlen [--dir DIR] --calendar FILE.ics [--days N]\n"
-    "       kudlen [--dir DIR] --remind\n"
-    "Kudlen, the puppy to look after. The game folder holds the pet, kudlen.dat, and the data\n"
-    "files EGAVGA.BGI and LITT.CHR. It is DIR with --dir; else the current directory when it\n"
-    "holds EGAVGA.BGI; else the player's own folder, $XDG_DATA_HOME/kudlen (by default\n"
-    "~/.local/share/kudlen), made on first start and given the installed data files.\n";
+    "       kudlen [--dir DIR] --remind\n";
+std::string GameFolderText() {
+  using namespace kudlen;
+  return std::string("Kudlen, the puppy to look after. The game folder holds the pet, ") +
+         kSaveFileName + ", and the data\nfiles " + kDriverFileName + " and " + kFontFileName +
+         ". It is DIR with --dir; else the current directory when it\nholds " + kDriverFileName +
+         "; else the player's own folder, $XDG_DATA_HOME/" + kGameFolderName +
+         " (by default\n~/.local/share/" + kGameFolderName +
+         "), made on first start and given the installed data files.\n";
+}
 constexpr const char* kEnvironment =
     "Environment: KUDLEN_SPEAKER_LOG=FILE (or, by its old name, KUDLEN_TONE_LOG) as\n"
     "--speaker-log FILE.\n";
@@ -101,6 +109,14 @@ int main(int argc, char** argv) {
   auto format = kudlen::status::StatusFormat::kText;
   std::string calendar;
   int days = kudlen::status::kCalendarDefaultDays;
+  bool format_given = false, days_given = false;
+  // A row's take that also notes that its option was given.
+  const auto noting = [](bool& given, std::function<kudlen::Result<>(const std::string&)> take) {
+    return [&given, take](const std::string& value) {
+      given = true;
+      return take(value);
+    };
+  };
   const frontend::Option table[] = {
       {"--dir", "DIR", "play in DIR, as it is", frontend::StoreText(dir)},
       {"--where", nullptr, "print the game folder and leave", frontend::SetFlag(where)},
@@ -133,15 +149,16 @@ int main(int argc, char** argv) {
        "each of the next days would cost; reads the save file, writes nothing",
        frontend::SetFlag(status)},
       {"--format", "F", "the report as text (default) or json (docs/status-json.md)",
-       frontend::OneOf(format, {{"text", kudlen::status::StatusFormat::kText},
-                                {"json", kudlen::status::StatusFormat::kJson}})},
+       noting(format_given,
+              frontend::OneOf(format, {{"text", kudlen::status::StatusFormat::kText},
+                                       {"json", kudlen::status::StatusFormat::kJson}}))},
       {"--calendar", "FILE",
        "write the good hours of the next days, the last day a start costs\n"
        "nothing and the day a start would find the pet dead, as an iCalendar\n"
        "file to import into a calendar (\"-\": standard output)",
        frontend::StoreFileName(calendar)},
       {"--days", "N", "the calendar's days, 1 to 366 (default 7)",
-       frontend::StoreWholeNumber(days, 1, kudlen::status::kCalendarMaxDays)},
+       noting(days_given, frontend::StoreWholeNumber(days, 1, kudlen::status::kCalendarMaxDays))},
       {"--remind", nullptr,
        "one desktop notification when an action is in a good hour and within\n"
        "its daily limit, or the last day a start costs nothing is near; reads the\n"
@@ -155,7 +172,8 @@ int main(int argc, char** argv) {
     return frontend::CommandLineError("kudlen", parsed.reason());
   const auto folder = frontend::ChooseGameFolder(dir);
   if (help) {
-    std::printf("%s%s%s", kSynopsis, frontend::OptionHelp(table).c_str(), kEnvironment);
+    std::printf("%s%s%s%s", kSynopsis, GameFolderText().c_str(),
+                frontend::OptionHelp(table).c_str(), kEnvironment);
     std::printf("Game folder now: %s (%s)\n", folder.path.c_str(),
                 frontend::ReasonText(folder.reason));
     return 0;
@@ -168,6 +186,13 @@ int main(int argc, char** argv) {
     std::printf("%s\n", folder.path.c_str());
     return folder.path.empty();
   }
+  if (int(status) + int(!calendar.empty()) + int(remind) > 1)
+    return frontend::CommandLineError("kudlen",
+                                      "--status, --calendar and --remind go one at a time");
+  if (format_given && !status)
+    return frontend::CommandLineError("kudlen", "--format goes with --status");
+  if (days_given && calendar.empty())
+    return frontend::CommandLineError("kudlen", "--days goes with --calendar");
   if (status) return kudlen::status::PrintStatus(folder.path, format);
   if (!calendar.empty()) return kudlen::status::WriteCalendar(folder.path, calendar, days);
   if (remind) return kudlen::status::Remind(folder.path);

@@ -184,6 +184,18 @@ TEST(SaveFile, ModesAndLinksAreKept) {
   ASSERT_EQ(stat(dir.File("kudlen.dat").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 
+  // A mask that leaves nothing (the browser runtime's own) still gives the game a save it can
+  // load and replace: the new pet's placeholder, then the pet saved over it, then loaded.
+  dir.Remove("kudlen.dat");
+  umask(0777);
+  r = RunReplay(dir, {.clock = kClock, .keys = "x,esc"});
+  ReplayResult next = RunReplay(dir, {.clock = kClock, .keys = "x,esc"});
+  umask(mask);
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(next.exit_code, 0) << next.out;
+  ASSERT_EQ(stat(dir.File("kudlen.dat").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
   const std::string synced = dir.path() + "/../synced";
   fs::create_directory(synced);
   dir.Remove("kudlen.dat");

@@ -25,6 +25,16 @@ cleanup() {
 trap cleanup EXIT
 export TZ=UTC
 
+count_in() {  # FILE PATTERN: how many lines of FILE match
+  grep -c "$2" "$1" || true
+}
+wait_for_count() {  # FILE PATTERN N: until N lines of FILE match (ten seconds at most)
+  for _ in $(seq 100); do
+    [ "$(count_in "$1" "$2")" -ge "$3" ] && return
+    sleep 0.1
+  done
+}
+
 # ---- The private bus, the monitor and the stand-in service ----
 dbus-daemon --session --nofork --nopidfile --print-address=3 3> "$scratch/address" \
   2> "$scratch/daemon.log" &
@@ -83,23 +93,17 @@ for row in "${cases[@]}"; do
   [ "$(cat "$scratch/out")" = "$summary$nl$body" ] ||
     fail "$what: printed$nl$(cat "$scratch/out")${nl}not$nl$summary$nl$body"
   # What the service received, and what went over the bus.
-  for _ in $(seq 100); do
-    [ "$(grep -c '^summary: ' "$scratch/service.log")" -ge "$sent" ] && break
-    sleep 0.1
-  done
-  [ "$(grep -c '^summary: ' "$scratch/service.log")" = "$sent" ] ||
-    fail "$what: the service got $(grep -c '^summary: ' "$scratch/service.log") of $sent"
+  wait_for_count "$scratch/service.log" '^summary: ' "$sent"
+  [ "$(count_in "$scratch/service.log" '^summary: ')" = "$sent" ] ||
+    fail "$what: the service got $(count_in "$scratch/service.log" '^summary: ') of $sent"
   tail -n "$(($(wc -l <<< "$body") + 1))" "$scratch/service.log" > "$scratch/got"
   [ "$(cat "$scratch/got")" = "summary: $summary${nl}body: $body" ] ||
     fail "$what: the service got$nl$(cat "$scratch/got")"
 done
 # dbus-monitor saw each Notify call, from the app "Kudlen", with each summary.
-for _ in $(seq 50); do
-  [ "$(grep -c 'member=Notify' "$scratch/monitor.log")" -ge "$sent" ] && break
-  sleep 0.1
-done
-[ "$(grep -c 'member=Notify' "$scratch/monitor.log")" = "$sent" ] ||
-  fail "dbus-monitor saw $(grep -c 'member=Notify' "$scratch/monitor.log") Notify calls, not $sent"
+wait_for_count "$scratch/monitor.log" 'member=Notify' "$sent"
+[ "$(count_in "$scratch/monitor.log" 'member=Notify')" = "$sent" ] ||
+  fail "dbus-monitor saw $(count_in "$scratch/monitor.log" 'member=Notify') Notify calls, not $sent"
 for row in "${cases[@]}"; do
   IFS='|' read -r _ _ summary _ <<< "${row%%${nl}*}"
   [ -z "$summary" ] || grep -qF "string \"$summary\"" "$scratch/monitor.log" ||

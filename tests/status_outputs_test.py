@@ -373,6 +373,14 @@ try:
                          capture_output=True, text=True)
     check(run.returncode != 0 and "save file" in run.stderr, f"the save as calendar: {run.stderr}")
     check(len(open(os.path.join(folder, "kudlen.dat"), "rb").read()) == 62, "the save kept")
+    # Options that do not go together, or values out of range: exit 2 and one line, nothing run.
+    for args in (["--format", "json"], ["--status", "--format", "xml"], ["--days", "3"],
+                 ["--calendar", "x.ics", "--days", "0"], ["--calendar", "x.ics", "--days", "367"],
+                 ["--status", "--remind"], ["--calendar", "x.ics", "--status"]):
+        run = subprocess.run([KUDLEN, "--dir", folder, *args], capture_output=True, text=True)
+        check(run.returncode == 2 and len(run.stderr.splitlines()) == 1 and not run.stdout,
+              f"{args}: exit {run.returncode}, {run.stderr!r}")
+    check(not os.path.exists(os.path.join(folder, "x.ics")), "a refused calendar was written")
 finally:
     shutil.rmtree(SCRATCH)
 print(f"status outputs: {len(CASES)} cases, {crossed} replayed checks, {len(failures)} failed")

@@ -15,7 +15,8 @@ fail() {
   exit 1
 }
 . "$(dirname "$0")/window_session.sh"
-require_tools Xvfb xdotool xwd convert compare od awk
+require_tools Xvfb xdotool xwd convert compare od awk faketime
+source_dir=$(cd "$2" && pwd)
 
 # ---- Command line and start-up failures: no window needed ----
 
@@ -217,6 +218,49 @@ for attempt in 1 2 3; do
   echo "window test: timing off in session $attempt, playing again"
 done
 
+# ---- Full screen (Alt+Enter and back), without and with a window manager ----
+
+# Without one (a bare X server), the window keeps its size: the picture stays whole and centred in
+# it, in full screen and after going back, also in a window made larger.
+start_game fullscreen
+expect_picture opening
+key space
+expect_picture menu
+key alt+Return
+expect_picture menu
+key alt+Return
+expect_picture menu
+convert "$scratch/menu.png" -background black -gravity center -extent 900x700 \
+  "$scratch/menu-900.png"
+timeout 5 xdotool windowsize "$window" 900 700
+expect_picture menu-900
+key Escape
+finish_game fullscreen 0
+# With one (evilwm, which carries out the switch), the window fills the screen, the picture
+# centred on black; back in a window, the window's own size again.
+if command -v evilwm > /dev/null; then
+  evilwm -fn fixed > "$scratch/evilwm.log" 2>&1 &
+  wm_pid=$!
+  sleep 0.5
+  kill -0 "$wm_pid" 2> /dev/null || fail "evilwm did not start: $(cat "$scratch/evilwm.log")"
+  start_game fullscreen-wm
+  expect_picture opening
+  key space
+  expect_picture menu
+  convert "$scratch/menu.png" -background black -gravity center -extent 1024x768 \
+    "$scratch/menu-screen.png"
+  key alt+Return
+  expect_picture menu-screen
+  key alt+Return
+  expect_picture menu
+  key Escape
+  finish_game fullscreen-wm 0
+  kill "$wm_pid" 2> /dev/null || true
+  wait "$wm_pid" 2> /dev/null || true
+else
+  echo "window test: evilwm is not installed (make deps), full screen with a window manager not run"
+fi
+
 # ---- Ctrl+Break: the end at once, nothing saved ----
 
 start_game break
@@ -347,8 +391,9 @@ shot=$(ls "$scratch/rec/screenshots/"kudlen-*.png 2> /dev/null | head -n 1)
 [ -n "$shot" ] || fail "PrintScreen wrote no screenshot ($(cat "$scratch/rec.err"))"
 [ "$(compare -metric AE "$scratch/wash-menu.png" "$shot" null: 2>&1)" = 0 ] ||
   fail "the screenshot is not the picture shown"
-grep -qx "kudlen: screenshot screenshots/$(basename "$shot")" "$scratch/rec.err" ||
-  fail "the screenshot's name is not on standard error: $(cat "$scratch/rec.err")"
+# Its whole path, one to open from wherever the game was started.
+grep -qx "kudlen: screenshot $(cd "$scratch/rec" && pwd -P)/screenshots/$(basename "$shot")" \
+  "$scratch/rec.err" || fail "the screenshot's path is not on standard error: $(cat "$scratch/rec.err")"
 key Return
 entered=$(date +%s)
 # The water stands on the screen for half a second of the wash, about nine seconds after Enter:
@@ -391,5 +436,65 @@ done
 compare_last=$(ls "$scratch/replayed-shots/"wait-*.png | tail -n 1)
 [ "$(compare -metric AE "$compare_last" "$scratch/wash-done.window.png" null: 2>&1)" = 0 ] ||
   fail "the replayed game did not end on the window's last picture"
+
+# ---- The rows of the whole-games table marked for the window, on the row's clock ----
+# Each key is pressed once the window shows the picture kudlen-replay waits on before it; the last
+# key of these rows draws nothing, so the picture before it is the row's last.
+
+golden="$source_dir/tests/golden/games"
+window_key() {  # kudlen-replay's key name as xdotool's
+  case "$1" in
+    space) echo space ;; esc) echo Escape ;; enter) echo Return ;; left) echo Left ;;
+    right) echo Right ;; f1) echo F1 ;; ctrl+break) echo ctrl+Pause ;; *) echo "$1" ;;
+  esac
+}
+while IFS='|' read -r name clock save keys code page window_row; do
+  name=$(echo $name) clock=$(echo $clock) save=$(echo $save) keys=$(echo $keys) code=$(echo $code)
+  [ "$(echo $window_row)" = yes ] || continue
+  mkdir "$scratch/row-$name"
+  cp "$build/EGAVGA.BGI" "$build/LITT.CHR" "$scratch/row-$name/"
+  if [ "$save" != - ]; then
+    from=${save#=}
+    if [ "${from%/*}" != "$from" ]; then
+      head -c "${from#*/}" "$golden/${from%/*}.dat" > "$scratch/row-$name/kudlen.dat"
+    else
+      cp "$golden/$from.dat" "$scratch/row-$name/kudlen.dat"
+    fi
+  fi
+  cp -r "$scratch/row-$name" "$scratch/row-$name-start"
+  (cd "$scratch/row-$name" &&
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$scratch/row-$name.raw" \
+      KUDLEN_TONE_LOG="$scratch/row-$name.log" FAKETIME_DONT_FAKE_MONOTONIC=1 \
+      exec faketime -f "@$clock" "$kudlen" --scale 1 > "$scratch/row-$name.out" 2> "$scratch/row-$name.err") &
+  game_pid=$!
+  wait_for_window "row-$name"
+  timeout 5 xdotool windowfocus --sync "$window" 2> /dev/null || true
+  IFS=, read -ra row_keys <<< "$keys"
+  pressed=
+  for key in "${row_keys[@]}"; do
+    rm -rf "$scratch/ref-row"
+    cp -r "$scratch/row-$name-start" "$scratch/ref-row"
+    set +e
+    "$replay" --dir "$scratch/ref-row" --clock "$clock" ${pressed:+--keys "${pressed#,}"} \
+      --screenshot "$scratch/row-$name-at.png" > /dev/null 2>&1
+    set -e
+    expect_picture "row-$name-at"
+    key "$(window_key "$key")"
+    pressed="$pressed,$key"
+  done
+  cmp -s "$scratch/row-$name-at.png" "$golden/$name.png" ||
+    [ "$(compare -metric AE "$scratch/row-$name-at.png" "$golden/$name.png" null: 2>&1)" = 0 ] ||
+    fail "row $name: the window's last picture is not the row's"
+  finish_game "row-$name" "$code"
+  if [ -f "$golden/$name.dat" ]; then
+    cmp -s "$scratch/row-$name/kudlen.dat" "$golden/$name.dat" || fail "row $name: the save left"
+  else
+    [ ! -e "$scratch/row-$name/kudlen.dat" ] || fail "row $name: a save was left"
+  fi
+  paste <(tones "$golden/$name.tones") <(tones "$scratch/row-$name.log") | awk '
+    { d = $4 - $2; if (d < 0) d = -d; if (NF != 4 || $1 != $3 || d > 0.0025) bad = 1 }
+    END { exit bad }' && [ "$(tones "$golden/$name.tones" | wc -l)" = "$(tones "$scratch/row-$name.log" | wc -l)" ] ||
+    fail "row $name: the tones: $(tones "$scratch/row-$name.log" | tr '\n' ';')"
+done < <(grep -v '^#' "$source_dir/tests/whole_games.txt" | grep .)
 
 echo "window test passed"

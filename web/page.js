@@ -1,199 +1,38 @@
-// The page around the game (kudlen.js): the canvas and its scaling, the keys and the on-screen
-// buttons, the speaker, and the save file kept in the browser. The game reaches all of it through
-// Module.kudlen (browser.js); the page reaches the game through a few exported calls.
-'use strict';
+// The page around the game (kudlen.js): the canvas, the keys and the on-screen buttons, and the
+// save links; the picture's size (picture.js), the speaker (speaker.js) and the save kept in the
+// browser (storage.js) have modules of their own. The game reaches the page through Module.kudlen
+// (browser.js); the page reaches the game through a few exported calls.
+import {EXIT, GAME_FOLDER, MODIFIER, SAVE_BYTES, SAVE_NAME} from './constants.js';
+import {makePicture} from './picture.js';
+import {speaker} from './speaker.js';
+import {makeStore} from './storage.js';
 
-(() => {
-  const WIDTH = 640, HEIGHT = 480;
-  const GAME_FOLDER = '/kudlen';
-  const SAVE_NAME = 'kudlen.dat';
-  // The save file's bytes, as hexadecimal digits, under this name in localStorage.
-  const STORE_KEY = 'kudlen.dat';
+{
   const SOUND_KEY = 'kudlen.sound';
-  // The window build's loudness at its default volume.
-  const VOLUME = 0.15;
-  // The speaker plays each switch this long after the game made it, so that every tone is
-  // placed on the audio clock ahead of time and lasts exactly as long as the game let it.
-  const AUDIO_LATENCY_S = 0.04;
   const params = new URLSearchParams(location.search);
 
   const canvas = document.getElementById('screen');
-  const context = canvas.getContext('2d', {alpha: false});
+  const picture = makePicture(canvas);
   const message = document.getElementById('message');
 
   function say(text) { message.textContent = text; }
 
   // ---- The save file in the browser's storage ----
 
-  const store = {
-    works: true,
-    read() {
-      try {
-        const hex = localStorage.getItem(STORE_KEY);
-        if (hex === null || !/^([0-9a-f]{2})*$/.test(hex)) return null;
-        return Uint8Array.from(hex.match(/../g) || [], (b) => parseInt(b, 16));
-      } catch (e) {
-        this.failed(e);
-        return null;
-      }
-    },
-    write(bytes) {
-      try {
-        if (bytes === null) {
-          localStorage.removeItem(STORE_KEY);
-        } else {
-          localStorage.setItem(STORE_KEY,
-              Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join(''));
-        }
-      } catch (e) {
-        this.failed(e);
-      }
-    },
-    failed(e) {
-      if (!this.works) return;
-      this.works = false;
-      say('This browser does not let the page keep Kudlen (' + e.message +
-          '): the pet lasts only while the page is open.');
-    },
-  };
-
-  // The save file as the game's folder holds it now (any letter case), or null.
-  function saveFileBytes() {
-    const FS = Module.FS;
-    const name = FS.readdir(GAME_FOLDER).find((n) => n.toLowerCase() === SAVE_NAME);
-    if (!name) return null;
-    const path = GAME_FOLDER + '/' + name;
-    if (!FS.isFile(FS.stat(path).mode)) return null;
-    return FS.readFile(path);
-  }
-
-  // Every change the game makes to its folder (a file closed, renamed or removed) is copied to
-  // the storage at once, with a synchronous store, so that nothing waits to be written when the
-  // tab goes away.
-  function keepSaveFileInStorage() {
-    const FS = Module.FS;
-    const inFolder = (path) => typeof path === 'string' &&
-        (path.startsWith(GAME_FOLDER + '/') || !path.startsWith('/'));
-    let syncing = false;  // reading the file back closes it too
-    const sync = () => {
-      if (syncing) return;
-      syncing = true;
-      try {
-        store.write(saveFileBytes());
-      } finally {
-        syncing = false;
-      }
-    };
-    const close = FS.close;
-    FS.close = function(stream) {
-      const result = close.apply(this, arguments);
-      if (stream && inFolder(stream.path)) sync();
-      return result;
-    };
-    for (const name of ['rename', 'unlink']) {
-      const original = FS[name];
-      FS[name] = function(path) {
-        const result = original.apply(this, arguments);
-        if (inFolder(path)) sync();
-        return result;
-      };
-    }
-  }
-
+  const store = makeStore(say);
+  // The stored save becomes the save file in the game's folder before the game starts; the game
+  // tells the page of every change to it (kudlen.saveChanged), which is stored at once, with a
+  // synchronous store, so that nothing waits to be written when the tab goes away.
   function loadSaveFileFromStorage() {
+    const unreadable = store.setAsideUnreadable();
+    if (unreadable !== null) {
+      const link = document.getElementById('aside-download');
+      link.href = URL.createObjectURL(new Blob([unreadable], {type: 'text/plain'}));
+      document.getElementById('aside').hidden = false;
+    }
     const bytes = store.read();
     if (bytes) Module.FS.writeFile(GAME_FOLDER + '/' + SAVE_NAME, bytes);
   }
-
-  // ---- The picture ----
-
-  function fitCanvas() {
-    const ratio = window.devicePixelRatio || 1;
-    const main = canvas.parentElement;
-    const spare = main.offsetHeight - canvas.offsetHeight;  // the keys, buttons and links
-    const roomWidth = Math.max(main.clientWidth - 16, 160);
-    // On a short screen (a phone on its side) the picture keeps most of the height and the
-    // buttons scroll.
-    const roomHeight = Math.max(window.innerHeight - spare, window.innerHeight * 0.7, 120);
-    let width;
-    if (Math.min(roomWidth / WIDTH, roomHeight / HEIGHT) >= 1) {
-      // A whole number of device pixels for each of the game's pixels.
-      const factor = Math.floor(Math.min(roomWidth * ratio / WIDTH, roomHeight * ratio / HEIGHT));
-      width = WIDTH * factor / ratio;
-    } else {
-      // Smaller than the game's screen: the largest picture that keeps its 4:3 shape.
-      width = Math.min(roomWidth, roomHeight * WIDTH / HEIGHT);
-    }
-    canvas.style.width = width + 'px';
-    canvas.style.height = width * HEIGHT / WIDTH + 'px';
-  }
-
-  // ---- The speaker: the window build's square wave, switched on the audio clock ----
-
-  // The wave is rendered on the audio thread (speaker_worklet.js) by the window build's own code
-  // (speaker.wasm), so that both builds sound the same: the pitch the PC timer's divisor gives,
-  // every switch in order at its time, a click at least 0.1 ms long, band-limited edges.
-  const speakerWasm = fetch('speaker.wasm').then((r) => {
-    if (!r.ok) throw new Error('speaker.wasm: ' + r.status);
-    return r.arrayBuffer();
-  });
-  speakerWasm.catch(() => { /* the game plays on without sound */ });
-
-  const speaker = {
-    context: null,
-    node: null,     // the worklet, once it has started
-    gain: null,
-    hertz: 0,       // what the game last switched the speaker to
-    offset: null,   // audio time minus performance time, in seconds, while the anchor holds
-    lastEdge: 0,    // audio time of the last switch
-    muted: false,
-    // Made and resumed from a key or a tap: browsers start sound only from a player's action.
-    wake() {
-      if (this.muted) return;
-      try {
-        if (!this.context) {
-          const c = this.context = new AudioContext({latencyHint: 'interactive'});
-          this.gain = c.createGain();
-          this.gain.gain.value = VOLUME;
-          this.gain.connect(c.destination);
-          Promise.all([c.audioWorklet.addModule('speaker_worklet.js'), speakerWasm])
-              .then(([, wasm]) => {
-                this.node = new AudioWorkletNode(c, 'kudlen-speaker',
-                    {numberOfInputs: 0, outputChannelCount: [1], processorOptions: {wasm}});
-                this.node.connect(this.gain);
-                // A tone the game is playing now sounds from here on.
-                if (this.hertz > 0) this.node.port.postMessage({at: c.currentTime, hertz: this.hertz});
-              })
-              .catch((e) => console.warn('no speaker:', e.message));
-        }
-        if (this.context.state === 'suspended') this.context.resume();
-        if (this.gain) this.gain.gain.setValueAtTime(VOLUME, this.context.currentTime);
-      } catch (e) {
-        this.context = null;
-      }
-    },
-    // The audio time of the moment `ms` of the performance clock, plus the latency. The two
-    // clocks are tied anew only while the speaker is silent, so that no tone is stretched.
-    when(ms) {
-      const c = this.context;
-      if (this.offset === null || (!this.hertz && c.currentTime > this.lastEdge + 0.5)) {
-        this.offset = c.currentTime - performance.now() / 1000 + AUDIO_LATENCY_S;
-      }
-      return Math.max(ms / 1000 + this.offset, c.currentTime, this.lastEdge);
-    },
-    switchAt(ms, hertz) {
-      const c = this.context;
-      if (this.node && c.state === 'running') {
-        const at = this.when(ms);
-        this.node.port.postMessage({at, hertz});
-        this.lastEdge = at;
-      }
-      this.hertz = hertz;
-    },
-    silence() {
-      if (this.gain) this.gain.gain.setValueAtTime(0, this.context.currentTime);
-    },
-  };
 
   // ---- The game's side (browser.js calls these) ----
 
@@ -203,22 +42,38 @@
   let running = true;
   let leaving = false;       // the tab goes away; the game leaves at its wait
   let replacing = false;     // a loaded save takes the pet's place: nothing is saved on leaving
+  let sleepsUntil = 0;       // the end of the game's pause, on the performance clock
+  let keysTaken = 0;
+  let exitCode = null;
+  const hint = document.getElementById('hint');
+
+  // What the game is doing, for tests that drive the page's clock: 'loading', 'key' (waiting for
+  // one), 'pause' (until `untilMs`), 'running' or 'ended' (with its exit code).
+  window.kudlenState = () => ({
+    waits: !running ? 'ended' : !started ? 'loading' : !wakeGame ? 'running' :
+        waitingForKey ? 'key' : 'pause',
+    untilMs: sleepsUntil,
+    exit: exitCode,
+  });
 
   const kudlen = {
     openDisplay() {
       started = true;
-      fitCanvas();
-      return !!context;
+      picture.fit();
+      return picture.usable();
     },
     closeDisplay() {
       speaker.silence();
     },
     show(rgba) {
-      context.putImageData(new ImageData(rgba, WIDTH, HEIGHT), 0, 0);
+      picture.show(rgba);
     },
     sleep(untilMs, forKey, wakeUp) {
       let timer = null;
       waitingForKey = forKey;
+      sleepsUntil = untilMs;
+      // The title picture waits for its key: the line under it says how to pass it.
+      hint.hidden = !(forKey && keysTaken === 0);
       wakeGame = () => {
         if (timer !== null) clearTimeout(timer);
         wakeGame = null;
@@ -234,19 +89,27 @@
     speaker(atMs, hertz) {
       speaker.switchAt(atMs, hertz);
     },
+    saveChanged(bytes) {
+      store.write(bytes);
+    },
     ended(code, why) {
       running = false;
+      exitCode = code;
+      hint.hidden = true;
       speaker.silence();
       if (leaving) return;
       document.getElementById('again').hidden = false;
-      if (code === 1) {
+      if (code === EXIT.noGraphics) {
         say('Kudlen cannot start: ' + (why || 'no picture') + '.');
-      } else if (code === 255) {
+      } else if (code === EXIT.break) {
         say('Stopped by Ctrl+Break; nothing was saved.');
-      } else if (code === 0) {
-        say(saveFileBytes() ? 'Kudlen is saved in this browser.' : 'Goodbye, Kudlen.');
-      } else if (!message.textContent) {
-        say('Kudlen stopped (' + code + ').');
+      } else if (code === EXIT.done) {
+        say(store.read() ? 'Kudlen is saved in this browser.' : 'Goodbye, Kudlen.');
+      } else {
+        if (!message.textContent) say('Kudlen stopped (' + code + ').');
+        // The game stopped on the stored save, which a browser's player cannot reach to mend or
+        // delete: the two ways out a desktop player has.
+        if (store.read()) document.getElementById('stuck').hidden = false;
       }
     },
   };
@@ -272,6 +135,10 @@
     if (!started || !running) return false;
     const taken = cString(code, (c) => cString(key, (k) =>
         Module._kudlen_web_key(c, k, modifiers))) !== 0;
+    if (taken) {
+      ++keysTaken;
+      hint.hidden = true;
+    }
     if (taken && waitingForKey && wakeGame) wakeGame();
     return taken;
   }
@@ -285,8 +152,8 @@
   document.addEventListener('keydown', (e) => {
     if (e.target instanceof HTMLInputElement || document.querySelector('dialog[open]')) return;
     speaker.wake();
-    const modifiers = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) |
-        (e.metaKey ? 8 : 0);
+    const modifiers = (e.shiftKey ? MODIFIER.shift : 0) | (e.ctrlKey ? MODIFIER.ctrl : 0) |
+        (e.altKey ? MODIFIER.alt : 0) | (e.metaKey ? MODIFIER.meta : 0);
     if (press(e.code, e.key, modifiers) && !browserKeeps(e)) e.preventDefault();
   });
 
@@ -329,8 +196,16 @@
 
   // ---- Moving a pet between the browser and the desktop game ----
 
+  document.getElementById('stuck-download').addEventListener('click', () =>
+    document.getElementById('download').click());
+  document.getElementById('stuck-remove').addEventListener('click', async () => {
+    if (!(await ask(document.getElementById('remove')))) return;
+    store.write(null);
+    location.reload();
+  });
+
   document.getElementById('download').addEventListener('click', (e) => {
-    const bytes = store.read() || (running && Module.FS ? saveFileBytes() : null);
+    const bytes = store.read();
     if (!bytes) {
       e.preventDefault();
       say('There is no save yet: Kudlen is saved when you leave with Esc or close the page.');
@@ -348,6 +223,12 @@
     if (!file) return;
     if (!started) {
       say('Wait for the opening picture, then load the save again.');
+      return;
+    }
+    // A file larger than a save file is refused before it is read.
+    if (file.size > SAVE_BYTES) {
+      say('"' + file.name + '" is not a Kudlen save file: it holds ' + file.size + ' bytes, and a ' +
+          'save file holds ' + SAVE_BYTES + '. Kudlen is kept as he was.');
       return;
     }
     const bytes = new Uint8Array(await file.arrayBuffer());
@@ -385,8 +266,8 @@
   // A page added to a phone's home screen has no reload button of its own.
   document.getElementById('again').addEventListener('click', () => location.reload());
 
-  window.addEventListener('resize', fitCanvas);
-  fitCanvas();
+  window.addEventListener('resize', picture.fit);
+  picture.fit();
 
   if ('serviceWorker' in navigator) {
     navigator.serviceWorker.register('sw.js').catch(() => { /* plays on without */ });
@@ -395,10 +276,7 @@
   window.Module = {
     kudlen,
     arguments: params.has('speaker-log') ? ['--speaker-log'] : [],
-    preRun: [() => {
-      loadSaveFileFromStorage();
-      keepSaveFileInStorage();
-    }],
+    preRun: [loadSaveFileFromStorage],
     print: (text) => say(text),
     printErr: (text) => console.warn(text),
   };
@@ -427,4 +305,4 @@
   } else {
     startGame();
   }
-})();
+}

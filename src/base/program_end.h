@@ -5,6 +5,11 @@
 
 namespace kudlen {
 
+// The exit codes of the game's own ends; a failed file operation ends with its error number.
+inline constexpr int kExitDone = 0;        // after Esc and after the ending screen
+inline constexpr int kExitNoGraphics = 1;  // the graphics could not start
+inline constexpr int kExitBreak = 255;     // Ctrl+Break at a key read
+
 struct ProgramEnd {
   int exit_code;
 };

@@ -1,10 +1,10 @@
 // The end of a life: the garden without the dog and with a black cross among the flowers, the
 // cause of death below it, the save file gone, a slow falling run of low tones, then a key and
 // the end of the program.
+#include "base/program_end.h"
+#include "driver/graphics.h"
 #include "driver/screens.h"
 #include "pet/save_file.h"
-#include "driver/graphics.h"
-#include "base/program_end.h"
 #include "scene/cues.h"
 #include "scene/figure.h"
 #include "scene/figures.h"
@@ -13,11 +13,6 @@ namespace kudlen {
 namespace {
 
 using namespace scene;
-
-constexpr Step kBlackScreen[] = {
-    Fill(0),
-    Bar(0, 0, Screen::MaxX(), Screen::MaxY()),
-};
 
 // The cross, behind the flowers.
 constexpr Step kCross[] = {
@@ -64,7 +59,7 @@ void ShowEndingScreen(Platform& p, DeathCause cause) {
   Perform(p, kFallingTones);
   p.io.WaitKey();
   CloseGraph(p.io);
-  throw ProgramEnd{0};
+  throw ProgramEnd{kExitDone};
 }
 
 }  // namespace kudlen

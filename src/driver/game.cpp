@@ -37,7 +37,7 @@ struct Game {
 [[noreturn]] void Leave(Game& g) {
   if (g.record_whole) SavePetRecord(g.record);
   CloseGraph(g.p.io);
-  throw ProgramEnd{0};
+  throw ProgramEnd{kExitDone};
 }
 
 // One menu pass; false when N starts a new life.
@@ -147,7 +147,7 @@ int RunGame(Screen& screen, Services& io, std::string_view program, std::string*
       // The game only ended with 1; the reason on standard error is ours (docs/fidelity.md).
       std::fprintf(stderr, "%s\n", StartFailureLine(program, reason).c_str());
       if (start_failure) *start_failure = reason;
-      return 1;
+      return kExitNoGraphics;
     }
     ShowOpeningPicture(screen);
     io.WaitKey();  // the key is thrown away; an extended key's second code stays queued
@@ -158,7 +158,7 @@ int RunGame(Screen& screen, Services& io, std::string_view program, std::string*
     try {
       if (g.record_whole) SavePetRecord(g.record);
       CloseGraph(io);
-      return 0;
+      return kExitDone;
     } catch (const ProgramEnd& end) {
       return end.exit_code;
     }

@@ -13,11 +13,6 @@ namespace {
 
 using namespace scene;
 
-constexpr Step kBlackScreen[] = {
-    Fill(0),
-    Bar(0, 0, Screen::MaxX(), Screen::MaxY()),
-};
-
 constexpr Step kFace[] = {
     Color(15),
     Fill(15),

@@ -13,6 +13,12 @@
 
 namespace kudlen {
 
+// The whole screen black, as the opening picture and the ending screen begin.
+inline constexpr scene::Step kBlackScreen[] = {
+    scene::Fill(0),
+    scene::Bar(0, 0, Screen::MaxX(), Screen::MaxY()),
+};
+
 // The panel over rows 300 to 479: icons, rings, labels, key buttons, the selection ring around
 // action `selection` (1-6) and the status line. Leaves colour 15, fill 7, font 0 at size 1.
 void DrawMainPanel(Screen& s, int selection, const PetRecord& record);

@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <tuple>
 #include <sstream>
+#include <tuple>
 #include <vector>
 
 #include "base/program_end.h"
@@ -97,9 +97,9 @@ std::vector<std::string> CachedSpellings(const std::string& dir, std::string_vie
 }
 
 struct Lookup {
-  std::string name;   // the name on disk, or the name as given when nothing matches
+  std::string name;  // the name on disk, or the name as given when nothing matches
   bool regular = false;
-  int error = 0;      // the folder could not be listed
+  int error = 0;  // the folder could not be listed
 };
 
 // The entry of `dir` that `name` reaches case-blind. The exact name comes first, then the
@@ -162,12 +162,14 @@ void SweepAbandoned(const std::string& dir, const std::string& base) {
   for (const std::string& path : abandoned) SysUnlink(path);
 }
 
-// The mode a new file gets: what the umask leaves of 0666.
+// The mode a new file gets: what the umask leaves of 0666, and always reading and writing for
+// its owner. A mask that takes those away too (0777 is the browser runtime's default) would
+// make a save that the game that wrote it can neither load nor replace.
 mode_t NewFileMode() {
   static const mode_t mode = [] {
     const mode_t mask = umask(022);
     umask(mask);
-    return 0666 & ~mask;
+    return (0666 & ~mask) | S_IRUSR | S_IWUSR;
   }();
   return mode;
 }
@@ -183,7 +185,14 @@ std::string StopReport(int number, FileOp place) {
 
 namespace {
 std::string last_stop_report;
+FileChangeListener file_change_listener = nullptr;
+
+void Changed(const std::string& path) {
+  if (file_change_listener) file_change_listener(path);
+}
 }  // namespace
+
+void ListenToFileChanges(FileChangeListener listener) { file_change_listener = listener; }
 
 const std::string& LastStopReport() { return last_stop_report; }
 
@@ -366,6 +375,7 @@ void WordFile::Close() {
   temp_path_.clear();
   ::close(fd_);
   fd_ = -1;
+  Changed(path_);
   // The new name made lasting. The file is whole under its name already; a folder that cannot be
   // flushed loses nothing that is not lost with the rest of an unflushed disk.
   auto [dir, base] = Split(path_);
@@ -382,6 +392,7 @@ void WordFile::Delete(std::string_view name) {
   struct stat st;
   if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) IoStop(5, FileOp::kDelete);
   if (SysUnlink(path) != 0) StopOnErrno(FileOp::kDelete);
+  Changed(path);
 }
 
 // Whatever stops a creation stops the removal at the same place; then the file goes in one
@@ -394,6 +405,7 @@ void WordFile::Remove(std::string_view name) {
   struct stat st;
   if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) IoStop(5, FileOp::kDelete);
   if (SysUnlink(path) != 0 && errno != ENOENT) StopOnErrno(FileOp::kDelete);
+  Changed(path);
 }
 
 }  // namespace kudlen

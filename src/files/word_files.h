@@ -29,6 +29,12 @@ const std::string& LastStopReport();
 // The error number of a failed system call's errno.
 int ErrorNumber(int errno_value);
 
+// Told the path (as named on disk) of each file whose content under its name has changed: a
+// created file renamed into place, a file deleted or removed. For a front end that keeps the
+// game's files somewhere else as well (the browser's storage); nobody is told by default.
+using FileChangeListener = void (*)(const std::string& path);
+void ListenToFileChanges(FileChangeListener listener);
+
 // The name in directory `dir` as it stands on disk when some entry matches it case-blind, else
 // the name as given: the exact name, then the lower-case one, then any other spelling, a regular
 // file before an entry of another kind; the game's files are found in any letter case, as on

@@ -41,6 +41,10 @@ const std::map<std::string, ScriptedKey, std::less<>>& Names() {
   return *names;
 }
 
+// Built while the program starts, before any thread: the window's signal thread names the break
+// it records while the game's thread names the keys it is pressed.
+[[maybe_unused]] const auto& kNamesBuiltAtStart = Names();
+
 std::optional<int> Number(std::string_view s) {
   int v = 0;
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);

@@ -24,7 +24,7 @@ uint8_t KeyboardBuffer::TakeKey() {
     break_ = false;
     std::fputs("^C\n", stdout);
     std::fflush(stdout);
-    throw ProgramEnd{255};
+    throw ProgramEnd{kExitBreak};
   }
   if (second_) {
     const uint8_t code = *second_;

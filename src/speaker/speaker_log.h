@@ -1,6 +1,8 @@
 // The speaker log: every switch of the speaker as the game made it, one line each, in
-// milliseconds since the start with three decimals: "1250.000 on 50" and "1500.000 off". The
-// headless and the window front ends write it the same way; tests and benchmarks read it back.
+// milliseconds since the start with three decimals: "1250.000 on 50" and "1500.000 off". Every
+// front end writes it the same way, under one name: --speaker-log FILE of kudlen-replay and
+// kudlen (KUDLEN_SPEAKER_LOG; --tones and KUDLEN_TONE_LOG are its old names), ?speaker-log of the
+// page; tests and benchmarks read it back.
 #pragma once
 
 #include <cstdio>

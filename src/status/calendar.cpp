@@ -1,10 +1,10 @@
 #include "status/calendar.h"
 
 #include <array>
-#include <cstdio>
 
 #include "care/care_table.h"
 #include "status/status_report.h"
+#include "status/text_format.h"
 
 namespace kudlen::status {
 namespace {
@@ -13,12 +13,6 @@ namespace {
 constexpr std::array<const char*, kCareActionCount> kToDo = {
     "Feed Kudlen",         "Cure Kudlen",           "Play with Kudlen",
     "Put Kudlen to sleep", "Clean up after Kudlen", "Wash Kudlen"};
-
-std::string Printf(const char* format, auto... args) {
-  char text[512];
-  std::snprintf(text, sizeof text, format, args...);
-  return text;
-}
 
 std::string Compact(const Date& d) { return Printf("%04d%02d%02d", d.year, d.month, d.day); }
 std::string Iso(const Date& d) { return Printf("%04d-%02d-%02d", d.year, d.month, d.day); }
@@ -64,7 +58,7 @@ void AddGoodHours(const PetStatus& s, const ActionStatus& a, int n,
       e.to_hour = parts[p].to + 1;
       const std::string uses =
           a.daily_limit == 0 ? "" : Printf("; %d of %d uses left today", left, a.daily_limit);
-      e.summary = Printf("%s: %s (other hours: %s)%s", kToDo[int(a.action) - 1],
+      e.summary = Printf("%s, a good hour: %s (at other hours: %s)%s", kToDo[int(a.action) - 1],
                          EffectText(good).c_str(), EffectText(other).c_str(), uses.c_str());
       e.description =
           Printf("%s between %d:00 and %d:59.\nIn these hours: %s.\nAt other hours: %s.",
@@ -101,8 +95,9 @@ std::vector<CalendarEvent> CalendarEvents(const PetStatus& s, int days) {
     if (date.month == 12 && date.day == 31) {
       events.push_back(AllDay(
           "year-end", date,
-          Printf("Last day of %d for Kudlen: the first start in %d kills it", date.year,
-                 date.year + 1),
+          Printf("Last day of %d with Kudlen: the first start in %d kills it, however well looked "
+                 "after",
+                 date.year, date.year + 1),
           Printf("The first start of the game in %d or later finds the pet dead, however well "
                  "it was looked after; the start after brings a new puppy.",
                  date.year + 1)));
@@ -140,7 +135,8 @@ std::vector<CalendarEvent> CalendarEvents(const PetStatus& s, int days) {
     const StartForecast& death = s.later.back();
     CalendarEvent e =
         AllDay("death-day", death.date,
-               std::string("Kudlen dies at a start today, of ") + CauseName(*death.outcome),
+               std::string("Start Kudlen before today: a start today finds it dead, of ") +
+                   CauseName(*death.outcome),
                "If the game is not started before this day, a start today finds the pet dead, of " +
                    std::string(CauseName(*death.outcome)) + ".");
     e.alarm = "Start Kudlen today: from tomorrow a start finds it dead, of " +

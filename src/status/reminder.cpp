@@ -1,17 +1,12 @@
 #include "status/reminder.h"
 
 #include <cctype>
-#include <cstdio>
 #include <vector>
+
+#include "status/text_format.h"
 
 namespace kudlen::status {
 namespace {
-
-std::string Printf(const char* format, auto... args) {
-  char text[256];
-  std::snprintf(text, sizeof text, format, args...);
-  return text;
-}
 
 bool SameDay(const Date& a, const Date& b) {
   return a.year == b.year && a.month == b.month && a.day == b.day;

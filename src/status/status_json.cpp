@@ -1,17 +1,10 @@
 #include "status/status_json.h"
 
-#include <cstdio>
-
 #include "status/status_report.h"
+#include "status/text_format.h"
 
 namespace kudlen::status {
 namespace {
-
-std::string Printf(const char* format, auto... args) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, args...);
-  return text;
-}
 
 std::string Quoted(const std::string& text) {
   std::string out = "\"";

@@ -2,19 +2,14 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <sstream>
+
+#include "status/text_format.h"
 
 namespace kudlen::status {
 namespace {
 
 constexpr std::array<const char*, 7> kWeekdays = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-
-std::string Printf(const char* format, auto... args) {
-  char text[256];
-  std::snprintf(text, sizeof text, format, args...);
-  return text;
-}
 
 std::string Signed(int n) { return n > 0 ? "+" + std::to_string(n) : std::to_string(n); }
 

@@ -8,7 +8,8 @@
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import {execFileSync, spawnSync} from 'node:child_process';
-import {cpSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, truncateSync, writeFileSync}
+  from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
 import {startServer} from '../../tools/serve_web.mjs';
@@ -126,8 +127,10 @@ async function openGame(save, query = '?speaker-log') {
 }
 
 // How many pixels of the canvas differ from the PNG; decoded by the browser, read back exactly.
-function canvasDifference(page, png) {
-  return page.evaluate(async (base64) => {
+// The canvas holds the picture enlarged by a whole factor: one pixel of each square is read, or,
+// with `whole`, every pixel (slow: not while the game plays, whose thread it holds).
+function canvasDifference(page, png, whole = false) {
+  return page.evaluate(async ([base64, whole]) => {
     const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
     const image = await createImageBitmap(new Blob([bytes], {type: 'image/png'}),
         {colorSpaceConversion: 'none', premultiplyAlpha: 'none'});
@@ -135,15 +138,28 @@ function canvasDifference(page, png) {
     const sc = scratch.getContext('2d');
     sc.drawImage(image, 0, 0);
     const want = sc.getImageData(0, 0, image.width, image.height).data;
-    const canvas = document.getElementById('screen');
-    if (canvas.width !== image.width || canvas.height !== image.height) return -1;
+    let canvas = document.getElementById('screen');
+    const factor = canvas.width / image.width;
+    if (!Number.isInteger(factor) || canvas.height !== image.height * factor) return -1;
+    if (!whole && factor > 1) {
+      const shrunk = new OffscreenCanvas(image.width, image.height);
+      const context = shrunk.getContext('2d');
+      context.imageSmoothingEnabled = false;
+      context.drawImage(canvas, 0, 0, image.width, image.height);
+      canvas = shrunk;
+    }
+    const f = canvas.width / image.width;
     const got = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
     let differ = 0;
-    for (let i = 0; i < got.length; i += 4) {
-      if (got[i] !== want[i] || got[i + 1] !== want[i + 1] || got[i + 2] !== want[i + 2]) ++differ;
+    for (let y = 0; y < canvas.height; ++y) {
+      for (let x = 0; x < canvas.width; ++x) {
+        const i = 4 * (y * canvas.width + x);
+        const j = 4 * (Math.floor(y / f) * image.width + Math.floor(x / f));
+        if (got[i] !== want[j] || got[i + 1] !== want[j + 1] || got[i + 2] !== want[j + 2]) ++differ;
+      }
     }
     return differ;
-  }, png.toString('base64'));
+  }, [png.toString('base64'), whole]);
 }
 
 // The canvas comes to show the picture (the game may still be drawing).
@@ -164,6 +180,95 @@ async function waitForEnd(page) {
 
 async function tap(page, label) {
   await page.getByRole('button', {name: label, exact: true}).click();
+}
+
+// ---- The table of whole games (tests/whole_games.txt), as every front end plays it ----
+
+const GOLDEN = new URL('../golden/games/', import.meta.url);
+const wholeGames = readFileSync(new URL('../whole_games.txt', import.meta.url), 'utf8')
+    .split('\n').filter((line) => line.trim() && !line.startsWith('#'))
+    .map((line) => {
+      const [name, clock, save, keys, exit, page] = line.split('|').map((c) => c.trim());
+      return {name, clock, save, keys: keys ? keys.split(',') : [], exit: Number(exit), page};
+    });
+const golden = (name, ext) => {
+  const file = new URL(name + ext, GOLDEN);
+  return existsSync(file) ? readFileSync(file) : null;
+};
+// The save a row starts from: none, or the save another row ends with, whole or its first bytes.
+function startingSave(spec) {
+  if (spec === '-') return null;
+  const [row, length] = spec.slice(1).split('/');
+  const bytes = golden(row, '.dat') || Buffer.alloc(0);
+  if (length === undefined) return golden(row, '.dat');
+  const cut = Buffer.alloc(Number(length));
+  bytes.copy(cut, 0, 0, Math.min(bytes.length, cut.length));
+  return cut;
+}
+// kudlen-replay's key names as the browser's keys.
+const BROWSER_KEYS = {enter: 'Enter', esc: 'Escape', space: 'Space', left: 'ArrowLeft',
+  right: 'ArrowRight', f1: 'F1', 'alt+f7': 'Alt+F7', 'ctrl+break': 'Control+Pause'};
+const browserKey = (name) => BROWSER_KEYS[name] || (/^[a-z]$/.test(name) ? name : null);
+
+// A fresh profile whose stored save is `stored` (a string as localStorage holds it, or null), on
+// the page's own clock, set to `clock` and stopped there; `init` runs in the page before it.
+async function openAt(clock, stored, init) {
+  const context = await browser.newContext({timezoneId: 'UTC', viewport: {width: 1280, height: 1000},
+    acceptDownloads: true});
+  if (stored !== null) {
+    await context.addInitScript((value) => {
+      if (!sessionStorage.getItem('kudlen-test-seeded')) {
+        sessionStorage.setItem('kudlen-test-seeded', '1');
+        localStorage.setItem('kudlen.dat', value);
+      }
+    }, stored);
+  }
+  if (init) await context.addInitScript(init);
+  const [date, time] = clock.split(' ');
+  const start = Date.parse(`${date}T${time}Z`);
+  await context.clock.install({time: start - 1000});
+  await context.clock.pauseAt(start);
+  const page = await context.newPage();
+  page.on('pageerror', (e) => console.error('page error:', e.message));
+  await page.goto(server.url + '?speaker-log');
+  return page;
+}
+
+// Runs the game as fast as it lets itself be run: each pause to its end at once, each key pressed
+// when the game waits for one, until it ends or waits with no key left. Gives the game's state.
+async function playKeys(page, names, what) {
+  const keys = [...names];
+  const until = Date.now() + 60000;
+  for (;;) {
+    assert.ok(Date.now() < until, `${what}: the game never came to its end`);
+    const state = await page.evaluate(() => ({...kudlenState(), now: performance.now()}));
+    if (state.waits === 'ended' || (state.waits === 'key' && !keys.length)) return state;
+    if (state.waits === 'key') {
+      const key = browserKey(keys.shift());
+      assert.ok(key, `${what}: a key the page cannot press`);
+      await page.keyboard.press(key);
+    } else if (state.waits === 'pause') {
+      await page.clock.runFor(Math.max(0, Math.ceil(state.untilMs - state.now)));
+    } else {
+      await new Promise((r) => setTimeout(r, 10));
+    }
+  }
+}
+
+// One row in a fresh profile, on the page's own clock set to the row's and run as fast as the
+// game lets it.
+async function playRow(row) {
+  const save = startingSave(row.save);
+  const page = await openAt(row.clock, save ? hex(save) : null);
+  const state = await playKeys(page, row.keys, row.name);
+  assert.equal(state.waits === 'ended' ? state.exit : 3, row.exit, `${row.name}: the exit code`);
+  const picture = await canvasDifference(page, golden(row.name, '.png'));
+  assert.equal(picture, 0, `${row.name}: ${picture} pixels differ from its last picture`);
+  assert.equal(await page.evaluate(() => kudlenSpeakerLog()), golden(row.name, '.tones').toString(),
+      `${row.name}: the speaker log`);
+  const saved = golden(row.name, '.dat');
+  assert.equal(await stored(page), saved ? hex(saved) : null, `${row.name}: the save kept`);
+  await page.context().close();
 }
 
 // ---- The tests ----
@@ -189,6 +294,147 @@ after(async () => {
   await browser?.close();
   server?.close();
   if (!process.env.KEEP_WEB_TEST) rmSync(scratch, {recursive: true, force: true});
+});
+
+test('every whole game of the table, each from an empty profile, as kudlen-replay plays it',
+    async () => {
+      const rows = wholeGames.filter((row) => row.page === 'yes');
+      assert.ok(rows.length > 10 && rows.some((row) => row.name === 'first-visit'));
+      // A few rows at a time, each in a context of its own: the time goes on round trips to the
+      // browser, one per pause, not on work.
+      const queue = [...rows];
+      await Promise.all(Array.from({length: 4}, async () => {
+        while (queue.length) await playRow(queue.shift());
+      }));
+    });
+
+// The storage's faults: none of them loses a stored pet.
+test('a stored value the page cannot read, an empty one, a huge upload, a refused persistence',
+    async () => {
+      const pet = golden('new-pet-esc', '.dat'), nextDay = golden('next-day-esc', '.dat');
+      const day = '2026-03-06 09:00:00';
+      const aside = (page) => page.evaluate(() => localStorage.getItem('kudlen.dat.unreadable'));
+      const said = (page) => page.locator('#message').textContent();
+      const refuse = () => {
+        navigator.storage.persisted = async () => false;
+        navigator.storage.persist = async () => false;
+      };
+      const cases = [
+        ['an odd number of digits', hex(pet).slice(1), async (page, stored) => {
+          assert.ok(await page.locator('#aside').isVisible(), 'the page says it was put aside');
+          await playKeys(page, ['space'], 'odd');  // a new pet, its placeholder written
+          assert.equal(await aside(page), stored, 'the value kept aside as it was');
+          const [download] = await Promise.all([page.waitForEvent('download'),
+            page.click('#aside-download')]);
+          assert.equal(readFileSync(await download.path(), 'utf8'), stored, 'offered as it is');
+        }],
+        ['no hexadecimal digits', 'not a pet at all', async (page, stored) => {
+          assert.ok(await page.locator('#aside').isVisible());
+          await playKeys(page, ['space'], 'not hex');
+          assert.equal(await aside(page), stored);
+        }],
+        ['upper-case digits', hex(pet).toUpperCase(), async (page) => {
+          assert.ok(!(await page.locator('#aside').isVisible()));
+          await playKeys(page, ['space', 'esc'], 'upper case');
+          assert.equal(await stored(page), hex(nextDay), 'the pet loaded and saved');
+        }],
+        ['an empty value: the game stops with 100, as on a short file', '', async (page) => {
+          const state = await playKeys(page, ['space'], 'empty');
+          assert.equal(state.exit, 100);
+          assert.match(await said(page), /Runtime error 100/);
+          await page.getByRole('button', {name: 'Remove it and start anew'}).click();
+          await page.getByRole('button', {name: 'Keep it'}).click();
+          assert.equal(await stored(page), '', 'declined: the stored save stays');
+          await page.getByRole('button', {name: 'Remove it and start anew'}).click();
+          await Promise.all([page.waitForEvent('load'),
+            page.getByRole('button', {name: 'Remove it', exact: true}).click()]);
+          assert.equal(await stored(page), null, 'removed when asked');
+        }],
+        ['a huge upload', hex(pet), async (page) => {
+          const huge = join(scratch, 'huge.dat');
+          writeFileSync(huge, '');
+          truncateSync(huge, 300 * 1024 * 1024);
+          await page.setInputFiles('#upload', huge);
+          await page.waitForFunction(() => /314572800 bytes/.test(
+              document.getElementById('message').textContent));
+          assert.equal(await stored(page), hex(pet), 'the pet kept');
+          assert.equal((await playKeys(page, ['space'], 'after huge')).waits, 'key', 'plays on');
+        }],
+        ['persistence refused: said once', null, async (page) => {
+          await playKeys(page, ['space'], 'refused');  // the placeholder: the first save
+          await page.waitForFunction(() => /does not promise/.test(
+              document.getElementById('message').textContent));
+          await page.reload();
+          await playKeys(page, ['space', 'esc'], 'refused again');
+          assert.doesNotMatch(await said(page), /does not promise/, 'said only once');
+        }, refuse],
+      ];
+      for (const [what, value, check, init] of cases) {
+        const page = await openAt(day, value, init);
+        await playKeys(page, [], what);  // the title picture
+        await check(page, value).catch((e) => {
+          e.message = `${what}: ${e.message}`;
+          throw e;
+        });
+        await page.context().close();
+      }
+    });
+
+// The picture fills the page's free area, 4:3 and centred, at a whole factor of device pixels
+// where one fills most of it; every button and link stays on the first screen. A screenshot of
+// each is written into the build folder for a person to look at.
+test('the picture fills desktops and phones, upright and on their side', async () => {
+  const shots = join(buildDir, 'web-screenshots');
+  mkdirSync(shots, {recursive: true});
+  const menu = golden('first-visit', '.png');
+  for (const [width, height] of [[1280, 800], [1920, 1080], [390, 844], [844, 390]]) {
+    for (const scale of [1, 2, 3]) {
+      const what = `${width}x${height}@${scale}`;
+      const context = await browser.newContext({timezoneId: 'UTC', viewport: {width, height},
+        deviceScaleFactor: scale, isMobile: width < height || height < 500, hasTouch: width < 1000});
+      const start = Date.UTC(2026, 2, 5, 10);
+      await context.clock.install({time: start - 1000});
+      await context.clock.pauseAt(start);
+      const page = await context.newPage();
+      await page.goto(server.url);
+      await playKeys(page, [], what);
+      assert.ok(await page.locator('#hint').isVisible(), `${what}: the line under the title`);
+      await playKeys(page, ['space'], what);  // the first visit's greeting, then the menu
+      const box = await page.locator('#screen').boundingBox();
+      const fit = await page.evaluate(() => {
+        const c = document.getElementById('screen');
+        return {backing: c.width, rendering: getComputedStyle(c).imageRendering};
+      });
+      assert.ok(Math.abs(box.width * 3 - box.height * 4) < 1, `${what}: ${box.width} x ${box.height}`);
+      assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= width + 0.5 &&
+          box.y + box.height <= height + 0.5, `${what}: the picture at ${JSON.stringify(box)}`);
+      // Large: it takes most of the screen's width or of its height.
+      assert.ok(box.width >= 0.6 * width || box.height >= 0.6 * height, `${what}: ${box.width} wide`);
+      // Centred: alone across the screen, or with the controls beside it on a short screen.
+      const controls = await page.locator('#controls').boundingBox();
+      const beside = controls.x >= box.x + box.width;
+      const left = box.x, right = width - (beside ? controls.x + controls.width : box.x + box.width);
+      assert.ok(Math.abs(left - right) <= 1, `${what}: ${left} left of the picture, ${right} right`);
+      const devicePixels = box.width * scale;
+      if (fit.rendering === 'pixelated') {
+        assert.ok(Math.abs(devicePixels - fit.backing) < 0.5, `${what}: a whole factor is shown 1:1`);
+      } else {
+        assert.ok(fit.backing >= devicePixels && fit.backing - 640 < devicePixels,
+            `${what}: enlarged to ${fit.backing} to be smoothed down to ${devicePixels}`);
+      }
+      assert.equal(await canvasDifference(page, menu, true), 0,
+          `${what}: the canvas holds the picture, every pixel a square of the factor`);
+      for (const control of await page.locator('#pad button, #links > *').all()) {
+        const b = await control.boundingBox();
+        assert.ok(b && b.x >= 0 && b.y >= 0 && b.x + b.width <= width + 0.5 &&
+            b.y + b.height <= height + 0.5, `${what}: a control at ${JSON.stringify(b)}`);
+        assert.ok(b.y >= box.y + box.height - 0.5 || b.x >= box.x + box.width - 0.5,
+            `${what}: a control over the picture`);
+      }
+      await page.screenshot({path: join(shots, `${what}.png`)});
+      await context.close();
+    }
+  }
 });
 
 test('a game by keys: pictures, tones and the save as kudlen-replay has them', async () => {

@@ -19,6 +19,9 @@ double kudlen_web_now();
 void kudlen_web_sleep(double until_ms, bool for_key);
 // Switches the speaker to `hertz` (0: off) at the moment `at_ms` of the clock.
 void kudlen_web_speaker(double at_ms, int hertz);
+// The save file has changed under its name: its `size` bytes at `bytes`, or none (`size` -1)
+// when it is gone. The page keeps them in the browser's storage at once.
+void kudlen_web_save_changed(const uint8_t* bytes, int size);
 // The game has ended with `code`; `why` says why the graphics could not start, when they could not.
 void kudlen_web_ended(int code, const char* why);
 }

@@ -11,5 +11,8 @@ mergeInto(LibraryManager.library, {
     Asyncify.handleSleep(function(wakeUp) { Module.kudlen.sleep(untilMs, forKey, wakeUp); });
   },
   kudlen_web_speaker: function(atMs, hertz) { Module.kudlen.speaker(atMs, hertz); },
+  kudlen_web_save_changed: function(bytes, size) {
+    Module.kudlen.saveChanged(size < 0 ? null : HEAPU8.slice(bytes, bytes + size));
+  },
   kudlen_web_ended: function(code, why) { Module.kudlen.ended(code, UTF8ToString(why)); },
 });

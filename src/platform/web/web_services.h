@@ -31,6 +31,9 @@ class WebServices final : public Services {
   bool Key(const DomKey& key);
   // The tab is going away: the game leaves at its current wait as it does on a closed window.
   void RequestClose() { keys_.RequestClose(); }
+  // Puts the screen on the canvas now, when it has changed since it was last put there: at the
+  // game's end, so that a stop leaves the picture as the game had drawn it, as the PC's screen did.
+  void Show();
   // Every speaker switch so far, as the speaker log has them, when asked to keep it.
   const std::vector<SpeakerSwitch>& speaker_log() const { return log_; }
 
@@ -46,7 +49,6 @@ class WebServices final : public Services {
   std::optional<std::string> EnvValue(std::string_view name) override;
 
  private:
-  void Show();
   // Where the next pause or speaker switch stands on the timeline, in milliseconds: the last
   // point of a run when it was reached a moment ago, else now.
   double TimelineNow() const;

@@ -73,7 +73,7 @@ bool WindowServices::OpenDisplay(const Screen& screen, const DisplayDriver& driv
   mark_ = Now();
   speaker_awaited_ = !display_open_;
   if (display_open_) {
-    frame_interval_ = std::chrono::nanoseconds(1000000000LL / std::max(refresh_hz_, 1));
+    frame_interval_ = FrameInterval(refresh_hz_);
     window_closed_ = false;
   }
   return display_open_;

@@ -21,7 +21,7 @@ constexpr auto kRecordingGiveUp = std::chrono::seconds(10);
 }  // namespace
 
 Speaker::Speaker(SpeakerOptions options)
-    : options_(options), amplitude_(kFullVolume * std::clamp(options.volume, 0, 100) / 100.0f) {}
+    : options_(options), amplitude_(Loudness(options.volume)) {}
 
 Speaker::~Speaker() { Close(); }
 

@@ -21,6 +21,7 @@
 #include "base/result.h"
 #include "platform/window/monotonic_clock.h"
 #include "platform/window/speaker_cone.h"
+#include "speaker/loudness.h"
 #include "speaker/square_wave.h"
 
 namespace kudlen::window {
@@ -29,7 +30,7 @@ namespace kudlen::window {
 enum class SpeakerSound { kClean, kCone };
 
 struct SpeakerOptions {
-  int volume = 50;  // 0-100
+  int volume = kDefaultVolume;  // 0-100
   SpeakerSound sound = SpeakerSound::kClean;
   // The device keeps playing (silence) once started, never paused: for recording the sound in
   // real time through a driver that writes nothing while paused.
@@ -40,8 +41,6 @@ class Speaker {
  public:
   static constexpr int kRate = 48000;
   static constexpr int kBlock = 480;  // 10 ms
-  // The loudest the speaker gets, at volume 100: a square wave well below full scale.
-  static constexpr float kFullVolume = 0.3f;
   static constexpr auto kLatency = std::chrono::milliseconds(30);
   // A moment is rendered no sooner than this after it has come, so that a switch stamped that far
   // behind the clock still arrives in time to be played at its stamp.

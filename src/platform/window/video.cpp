@@ -184,6 +184,22 @@ void Video::Draw(PictureRect rect, bool whole) {
   ++presents_;
 }
 
+void Video::WindowSize(bool ask, int* w, int* h) {
+  if (ask || shown_w_ <= 0) {
+    SDL_GetWindowSize(window_, &shown_w_, &shown_h_);
+    // On X11 the server's size of the window: without a window manager, a switch to full screen
+    // leaves the window as it was, while SDL takes it for the screen's size (and keeps that when
+    // switched back), so that a picture centred by SDL's size would be cut off.
+    int real_w, real_h;
+    if (X11WindowSize(window_, &real_w, &real_h) && real_w > 0 && real_h > 0) {
+      shown_w_ = real_w;
+      shown_h_ = real_h;
+    }
+  }
+  *w = shown_w_;
+  *h = shown_h_;
+}
+
 void Video::DrawToSurface(PictureRect rect, bool whole) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return;
@@ -198,7 +214,9 @@ void Video::DrawToSurface(PictureRect rect, bool whole) {
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     rect = {0, 0, kW, kH};
   }
-  const auto [scale, left, top] = Place(surface->w, surface->h, &rect);
+  int w, h;
+  WindowSize(whole, &w, &h);
+  const auto [scale, left, top] = Place(std::min(w, surface->w), std::min(h, surface->h), &rect);
   if (rect.empty()) return;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   uint8_t* origin =
@@ -225,7 +243,7 @@ void Video::DrawToSurface(PictureRect rect, bool whole) {
 
 void Video::DrawToImage(PictureRect rect, bool whole) {
   int w, h;
-  SDL_GetWindowSize(window_, &w, &h);
+  WindowSize(whole, &w, &h);
   if (w <= 0 || h <= 0) return;
   bool renewed;
   if (!image_.Fit(w, h, &renewed)) {

@@ -82,6 +82,9 @@ class Video {
   void ShowWindow();
   void MakeTexture();
   void Draw(PictureRect rect, bool whole);
+  // The size of the window as it shows, asked anew for a whole picture (after a resize, a switch
+  // of full screen, an uncovering) and kept for the parts drawn between.
+  void WindowSize(bool ask, int* w, int* h);
   void DrawToSurface(PictureRect rect, bool whole);
   void DrawToImage(PictureRect rect, bool whole);
   void DrawToRenderer(PictureRect rect);
@@ -95,6 +98,7 @@ class Video {
   bool shown_ = false;
   bool has_picture_ = false;
   std::unique_ptr<Screen::Pixels> drawn_;  // the picture on the window
+  int shown_w_ = 0, shown_h_ = 0;          // the window's size as it shows, from WindowSize
   std::array<Rgb, 16> palette_{};
   // The framebuffer's pixel format (kImageFormat: our X11 image's) and the 16 colours in it; 0
   // when they are to be mapped again.

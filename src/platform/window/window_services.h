@@ -8,7 +8,9 @@
 // drawing between waits at most once per display frame, checked at every speaker switch.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <functional>
@@ -81,6 +83,12 @@ class WindowServices final : public Services {
   std::optional<std::string> EnvValue(std::string_view name) override;
 
  private:
+  // One frame of the display: pictures are handed over and shown at most once a frame.
+  static constexpr int kDefaultRefreshHz = 60;
+  static constexpr std::chrono::nanoseconds FrameInterval(int refresh_hz) {
+    return std::chrono::nanoseconds(1000000000LL / std::max(refresh_hz, 1));
+  }
+
   // What the game's thread asks of the window's.
   enum Request : unsigned { kOpen = 1, kFrame = 2, kClose = 4, kDone = 8, kSpeaker = 16 };
 
@@ -132,7 +140,7 @@ class WindowServices final : public Services {
   // After a longer stall (a machine suspended, say) the game goes on from there rather than
   // racing through its pauses to catch up.
   static constexpr std::chrono::milliseconds kMostBehind{100};
-  std::chrono::nanoseconds frame_interval_{16666667};
+  std::chrono::nanoseconds frame_interval_{FrameInterval(kDefaultRefreshHz)};
 
   // Between the two.
   mutable std::mutex mutex_;
@@ -151,7 +159,7 @@ class WindowServices final : public Services {
   std::array<Rgb, 16> palette_{};
   std::unique_ptr<Screen::Pixels> handed_;  // the latest picture handed over
   bool handed_new_ = false;
-  int refresh_hz_ = 60;
+  int refresh_hz_ = kDefaultRefreshHz;  // the display's, once the window is open
   std::optional<TimePoint> first_shown_;
   uint64_t handed_count_ = 0;
   uint64_t presents_ = 0;

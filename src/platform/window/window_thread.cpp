@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 
 #include "platform/window/quiet_stderr.h"
 #include "platform/window/screenshot.h"
@@ -159,7 +160,7 @@ void WindowServices::RunWindow() {
     }
     if (picture) {
       video_.Show(*shown_, palette_);
-      next_frame = Now() + std::chrono::nanoseconds(1000000000LL / std::max(refresh_hz_, 1));
+      next_frame = Now() + FrameInterval(refresh_hz_);
     } else if (repaint_) {
       video_.Repaint();
     }
@@ -211,9 +212,14 @@ void WindowServices::PressKey(const KeyPress& key) {
   if (options_.key_listener) options_.key_listener(key);
 }
 
-// The picture the window shows, into the game folder; the game never sees the key.
+// The picture the window shows, into the game folder (the current directory); the game never sees
+// the key. Its whole path is printed, one a player can open from wherever the game was started.
 void WindowServices::TakeScreenshot() {
-  if (const Result<std::string> path = SaveScreenshot(*shown_, palette_, ".", std::time(nullptr))) {
+  std::error_code no_folder;
+  std::string folder = std::filesystem::current_path(no_folder).string();
+  if (no_folder || folder.empty()) folder = ".";
+  if (const Result<std::string> path =
+          SaveScreenshot(*shown_, palette_, folder, std::time(nullptr))) {
     std::fprintf(stderr, "kudlen: screenshot %s\n", path->c_str());
   } else {
     std::fprintf(stderr, "kudlen: no screenshot: %s\n", path.reason().c_str());

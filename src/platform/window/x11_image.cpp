@@ -96,6 +96,21 @@ struct X11Image::State {
   }
 };
 
+bool X11WindowSize(SDL_Window* window, int* w, int* h) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  Window root;
+  int x, y;
+  unsigned width, height, border, depth;
+  if (!XGetGeometry(info.info.x11.display, info.info.x11.window, &root, &x, &y, &width, &height,
+                    &border, &depth))
+    return false;
+  *w = int(width);
+  *h = int(height);
+  return true;
+}
+
 X11Image::X11Image() = default;
 X11Image::~X11Image() { Close(); }
 
@@ -171,6 +186,7 @@ void X11Image::Wait() {
 
 #else  // no X11 headers at build time: the window's SDL framebuffer everywhere
 
+bool X11WindowSize(SDL_Window*, int*, int*) { return false; }
 struct X11Image::State {};
 X11Image::X11Image() = default;
 X11Image::~X11Image() = default;

@@ -17,6 +17,11 @@
 
 namespace kudlen::window {
 
+// The size the X server gives `window` itself, which is what shows: SDL's own idea of it can be
+// another, as after a switch to full screen that no window manager carried out (SDL then takes
+// the window for as large as the screen while it kept its size). False off X11.
+bool X11WindowSize(SDL_Window* window, int* w, int* h);
+
 class X11Image {
  public:
   X11Image();

@@ -1,0 +1,131 @@
+// The table of whole games (tests/whole_games.txt), played through kudlen-replay: each row must end
+// on its picture, its speaker log, its save and its exit code, as kept under tests/golden/games/.
+// The page and the window play the same table (tests/web/web_test.mjs, tests/window_test.sh).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "png_reader.h"
+#include "replay.h"
+
+namespace kudlen {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::GameDir;
+using testing::ReplayResult;
+
+const std::string kSource = KUDLEN_SOURCE_DIR;
+const std::string kTable = kSource + "/tests/whole_games.txt";
+const std::string kGolden = kSource + "/tests/golden/games/";
+
+struct WholeGame {
+  std::string name, clock, save, keys;
+  int exit_code = -1;
+  std::string page, window;
+};
+
+std::string Trim(std::string s) {
+  const size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
+  return a == std::string::npos ? "" : s.substr(a, b - a + 1);
+}
+
+std::vector<WholeGame> ReadTable() {
+  std::vector<WholeGame> rows;
+  std::ifstream in(kTable);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (Trim(line).empty() || line[0] == '#') continue;
+    std::vector<std::string> cells;
+    std::stringstream split(line);
+    for (std::string cell; std::getline(split, cell, '|');) cells.push_back(Trim(cell));
+    EXPECT_EQ(cells.size(), 7u) << "a row of the table: " << line;
+    if (cells.size() != 7) continue;
+    rows.push_back(
+        {cells[0], cells[1], cells[2], cells[3], std::stoi(cells[4]), cells[5], cells[6]});
+  }
+  return rows;
+}
+
+std::optional<std::vector<uint8_t>> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::vector<uint8_t>{std::istreambuf_iterator<char>(in), {}};
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The save a row starts from: none, or the save another row ends with, whole or its first bytes.
+std::optional<std::vector<uint8_t>> StartingSave(const std::string& spec) {
+  if (spec == "-") return std::nullopt;
+  EXPECT_TRUE(spec.starts_with("=")) << "a starting save: " << spec;
+  const size_t slash = spec.find('/');
+  std::optional<std::vector<uint8_t>> bytes =
+      ReadBytes(kGolden + spec.substr(1, slash - 1) + ".dat");
+  if (slash != std::string::npos) {
+    if (!bytes) bytes.emplace();
+    bytes->resize(std::stoul(spec.substr(slash + 1)), 0);
+  }
+  return bytes;
+}
+
+std::string LogText(const std::vector<SpeakerSwitch>& log) {
+  std::string text;
+  for (const SpeakerSwitch& s : log) text += FormatSpeakerSwitch(s) + "\n";
+  return text;
+}
+
+TEST(WholeGames, EveryRowEndsOnItsPictureToneLogAndSave) {
+  const std::vector<WholeGame> rows = ReadTable();
+  ASSERT_GT(rows.size(), 10u);
+  std::map<std::string, int> seen;
+  for (const WholeGame& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(seen[row.name]++, 0) << "two rows named " << row.name;
+    EXPECT_TRUE(row.page == "yes" || row.page.find(' ') == std::string::npos);
+    GameDir dir;
+    if (auto save = StartingSave(row.save)) dir.Write("kudlen.dat", *save);
+    const ReplayResult r = RunReplay(dir, {.clock = row.clock, .keys = row.keys});
+    EXPECT_EQ(r.exit_code, row.exit_code) << r.out << r.err;
+
+    const std::string base = kGolden + row.name;
+    const std::string shot = fs::path(dir.path()).parent_path().string() + "/screen.png";
+    const std::string log = LogText(r.tones);
+    const std::optional<std::vector<uint8_t>> saved =
+        dir.Exists("kudlen.dat") ? std::optional(dir.Read("kudlen.dat")) : std::nullopt;
+    if (!fs::exists(base + ".png")) {
+      // A new row: its results are written for a look, and the test fails until they are in.
+      fs::copy_file(shot, base + ".png");
+      std::ofstream(base + ".tones", std::ios::binary) << log;
+      if (saved)
+        std::ofstream(base + ".dat", std::ios::binary)
+            .write(reinterpret_cast<const char*>(saved->data()), std::streamsize(saved->size()));
+      ADD_FAILURE() << "new row: " << base << ".png, .tones and .dat written; look at them and "
+                    << "commit them";
+      continue;
+    }
+    const std::optional<Screen::Pixels> want = testing::ReadPng(base + ".png");
+    ASSERT_TRUE(want);
+    if (r.screen != *want) {
+      fs::copy_file(shot, fs::path(KUDLEN_BUILD_DIR) / (row.name + "-actual.png"),
+                    fs::copy_options::overwrite_existing);
+      ADD_FAILURE() << "the last picture differs from " << base << ".png (the run's is " << row.name
+                    << "-actual.png in the build folder)";
+    }
+    EXPECT_EQ(log, ReadText(base + ".tones")) << "the speaker log";
+    EXPECT_EQ(saved, ReadBytes(base + ".dat")) << "the save file left";
+  }
+}
+
+}  // namespace
+}  // namespace kudlen

@@ -1,0 +1,78 @@
+// The picture on the page: the largest 4:3 size that fits the room the controls leave, centred.
+// Where a whole number of device pixels for each of the game's pixels fills most of that room,
+// the picture is shown at it, every pixel a sharp square. Otherwise it is scaled as the best
+// emulators scale to a fractional size (sharp-bilinear): enlarged by a whole factor first, pixel
+// for pixel, then smoothed down once to its size, so that no column looks wider than the next and
+// the checker fills do not shimmer. The canvas holds the enlarged picture: its own pixels are
+// always the game's pixels at a whole factor.
+import {HEIGHT, WIDTH} from './constants.js';
+
+// A whole factor is used when it fills at least this much of the room's width.
+const WHOLE_FACTOR_FILLS = 0.9;
+
+export function makePicture(canvas) {
+  // The game's screen at its own size; the canvas gets it enlarged.
+  const source = new OffscreenCanvas(WIDTH, HEIGHT);
+  const sourceContext = source.getContext('2d', {alpha: false});
+  let context = canvas.getContext('2d', {alpha: false});
+
+  function draw() {
+    context.imageSmoothingEnabled = false;
+    context.drawImage(source, 0, 0, canvas.width, canvas.height);
+  }
+
+  // The room: the page, less its padding and the controls beside or below the picture.
+  function room() {
+    const main = canvas.parentElement;
+    const controls = document.getElementById('controls');
+    const style = getComputedStyle(main);
+    const gap = parseFloat(style.rowGap) || 0;
+    const padX = parseFloat(style.paddingLeft) + parseFloat(style.paddingRight);
+    const padY = parseFloat(style.paddingTop) + parseFloat(style.paddingBottom);
+    const width = window.innerWidth - padX, height = window.innerHeight - padY;
+    if (style.flexDirection === 'row') {
+      return {width: width - controls.offsetWidth - gap, height};
+    }
+    return {width, height: height - controls.offsetHeight - gap};
+  }
+
+  function fit() {
+    const ratio = window.devicePixelRatio || 1;
+    const {width: roomWidth, height: roomHeight} = room();
+    // The largest 4:3 picture the room holds, in CSS pixels.
+    const largest = Math.max(Math.min(roomWidth, roomHeight * WIDTH / HEIGHT), 160);
+    const whole = Math.floor(largest * ratio / WIDTH);
+    let width, factor;
+    if (whole >= 1 && whole * WIDTH / ratio >= WHOLE_FACTOR_FILLS * largest) {
+      factor = whole;
+      width = whole * WIDTH / ratio;
+      canvas.style.imageRendering = 'pixelated';
+    } else {
+      // Enlarged to the first whole factor at least as large as the picture, then smoothed down.
+      factor = Math.max(1, Math.ceil(largest * ratio / WIDTH));
+      width = largest;
+      canvas.style.imageRendering = 'auto';
+    }
+    canvas.style.width = width + 'px';
+    canvas.style.height = width * HEIGHT / WIDTH + 'px';
+    if (canvas.width !== WIDTH * factor) {
+      canvas.width = WIDTH * factor;
+      canvas.height = HEIGHT * factor;
+      context = canvas.getContext('2d', {alpha: false});
+      draw();
+    }
+  }
+
+  // The controls change their height (a line shown, a message): the room changes with them.
+  new ResizeObserver(() => fit()).observe(document.getElementById('controls'));
+
+  return {
+    fit,
+    // Puts a 640 x 480 picture, four bytes a pixel, on the canvas.
+    show(rgba) {
+      sourceContext.putImageData(new ImageData(rgba, WIDTH, HEIGHT), 0, 0);
+      draw();
+    },
+    usable: () => !!context,
+  };
+}

@@ -1,0 +1,71 @@
+// The speaker: the window build's square wave, switched on the audio clock.
+import {VOLUME} from './constants.js';
+
+// The speaker plays each switch this long after the game made it, so that every tone is
+// placed on the audio clock ahead of time and lasts exactly as long as the game let it.
+const AUDIO_LATENCY_S = 0.04;
+
+// The wave is rendered on the audio thread (speaker_worklet.js) by the window build's own code
+// (speaker.wasm), so that both builds sound the same: the pitch the PC timer's divisor gives,
+// every switch in order at its time, a click at least 0.1 ms long, band-limited edges.
+const speakerWasm = fetch('speaker.wasm').then((r) => {
+  if (!r.ok) throw new Error('speaker.wasm: ' + r.status);
+  return r.arrayBuffer();
+});
+speakerWasm.catch(() => { /* the game plays on without sound */ });
+
+export const speaker = {
+  context: null,
+  node: null,     // the worklet, once it has started
+  gain: null,
+  hertz: 0,       // what the game last switched the speaker to
+  offset: null,   // audio time minus performance time, in seconds, while the anchor holds
+  lastEdge: 0,    // audio time of the last switch
+  muted: false,
+  // Made and resumed from a key or a tap: browsers start sound only from a player's action.
+  wake() {
+    if (this.muted) return;
+    try {
+      if (!this.context) {
+        const c = this.context = new AudioContext({latencyHint: 'interactive'});
+        this.gain = c.createGain();
+        this.gain.gain.value = VOLUME;
+        this.gain.connect(c.destination);
+        Promise.all([c.audioWorklet.addModule('speaker_worklet.js'), speakerWasm])
+            .then(([, wasm]) => {
+              this.node = new AudioWorkletNode(c, 'kudlen-speaker',
+                  {numberOfInputs: 0, outputChannelCount: [1], processorOptions: {wasm}});
+              this.node.connect(this.gain);
+              // A tone the game is playing now sounds from here on.
+              if (this.hertz > 0) this.node.port.postMessage({at: c.currentTime, hertz: this.hertz});
+            })
+            .catch((e) => console.warn('no speaker:', e.message));
+      }
+      if (this.context.state === 'suspended') this.context.resume();
+      if (this.gain) this.gain.gain.setValueAtTime(VOLUME, this.context.currentTime);
+    } catch (e) {
+      this.context = null;
+    }
+  },
+  // The audio time of the moment `ms` of the performance clock, plus the latency. The two
+  // clocks are tied anew only while the speaker is silent, so that no tone is stretched.
+  when(ms) {
+    const c = this.context;
+    if (this.offset === null || (!this.hertz && c.currentTime > this.lastEdge + 0.5)) {
+      this.offset = c.currentTime - performance.now() / 1000 + AUDIO_LATENCY_S;
+    }
+    return Math.max(ms / 1000 + this.offset, c.currentTime, this.lastEdge);
+  },
+  switchAt(ms, hertz) {
+    const c = this.context;
+    if (this.node && c.state === 'running') {
+      const at = this.when(ms);
+      this.node.port.postMessage({at, hertz});
+      this.lastEdge = at;
+    }
+    this.hertz = hertz;
+  },
+  silence() {
+    if (this.gain) this.gain.gain.setValueAtTime(0, this.context.currentTime);
+  },
+};
