@@ -18,6 +18,7 @@
 #include "files/process_start.h"
 #include "frontend/command_line.h"
 #include "frontend/title_icon.h"
+#include "page/screen_text.h"
 #include "pet/save_file.h"
 #include "platform/headless/headless_services.h"
 #include "recording/recorded_game.h"
@@ -61,6 +62,17 @@ Result<> ParseMoments(const std::string& list, std::vector<int64_t>& moments) {
   return {};
 }
 
+// An output of the run beside the screenshot, opened before the game runs: a target that cannot
+// take it ends the run at once, and the save, which it would empty, is refused. None without a
+// path.
+using OutputFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+Result<OutputFile> OpenRunOutput(const std::string& path, const std::string& what) {
+  if (path.empty()) return OutputFile(nullptr, std::fclose);
+  const Result<std::FILE*> opened = kudlen::OpenOutputFile(path, kudlen::IsSaveFile);
+  if (!opened) return Failure{"cannot write " + what + " " + path + ": " + opened.reason()};
+  return OutputFile(*opened, std::fclose);
+}
+
 // The clock and the keys of a game recorded with kudlen --record.
 Result<kudlen::recording::RecordedGame> ReadRecordedGame(const std::string& path) {
   std::ifstream in(path);
@@ -79,7 +91,7 @@ int main(int argc, char** argv) {
   kudlen::PrepareProcess();
 
   // Parse.
-  std::string dir = ".", clock, keys, screenshot, shots, tones, play, fault_trace;
+  std::string dir = ".", clock, keys, screenshot, shots, tones, screen_text, play, fault_trace;
   std::vector<int64_t> moments;
   int icon_size = 0;
   bool have_clock = false, help = false, version = false;
@@ -108,6 +120,10 @@ int main(int argc, char** argv) {
        "the speaker log: \"MS on HZ\" and \"MS off\" lines (by its old name,\n"
        "--tones FILE)",
        frontend::StoreText(tones), "--tones"},
+      {"--screen-text", "FILE",
+       "what the game writes on its screen, a line each, as the page says it\n"
+       "to a screen reader",
+       frontend::StoreText(screen_text)},
       {"--fault", "CALL:N:E",
        "for tests: the N-th open, read, write, fsync, rename or unlink of the\n"
        "file services fails with errno E, or with E \"exit\" the run ends there\n"
@@ -167,6 +183,7 @@ int main(int argc, char** argv) {
   screenshot = Absolute(screenshot);
   shots = Absolute(shots);
   tones = Absolute(tones);
+  screen_text = Absolute(screen_text);
   if (chdir(dir.c_str()) != 0) return Fail("cannot enter directory " + dir);
   if (!shots.empty() && access(shots.c_str(), W_OK | X_OK) != 0)
     return Fail("cannot write into " + shots + ": " + std::strerror(errno));
@@ -177,15 +194,18 @@ int main(int argc, char** argv) {
   io.SetShotsDirectory(shots);
   io.SetShotMoments(std::move(moments));
   // The speaker log goes to its file as the game plays; without --speaker-log it is not kept.
-  // Opened before the game runs, so that a target that cannot take it ends the run at once; never
-  // the save, which it would empty.
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> tone_file(nullptr, std::fclose);
-  if (!tones.empty()) {
-    const Result<std::FILE*> opened = kudlen::OpenOutputFile(tones, kudlen::IsSaveFile);
-    if (!opened) return Fail("cannot write the speaker log " + tones + ": " + opened.reason());
-    tone_file.reset(*opened);
-  }
+  Result<OutputFile> tone_opened = OpenRunOutput(tones, "the speaker log");
+  if (!tone_opened) return Fail(tone_opened.reason());
+  OutputFile tone_file = *std::move(tone_opened);
   io.StreamToneLog(tone_file.get());
+  Result<OutputFile> text_opened = OpenRunOutput(screen_text, "the screen's text");
+  if (!text_opened) return Fail(text_opened.reason());
+  OutputFile text_file = *std::move(text_opened);
+  kudlen::page::ScreenText reader([&](std::string_view line) {
+    std::fprintf(text_file.get(), "%.*s\n", int(line.size()), line.data());
+  });
+  if (text_file)
+    screen.SetTextListener([&](int x, int y, std::string_view text) { reader.Drawn(x, y, text); });
   int code = kudlen::RunGame(screen, io, "kudlen-replay");
   io.FinishShots();
   if (!io.failed_shot().empty()) code = Fail("cannot write " + io.failed_shot());
@@ -198,5 +218,8 @@ int main(int argc, char** argv) {
   if (!shot_written) code = Fail("cannot write " + screenshot);
   if (tone_file && (!io.tone_log_written() || std::fclose(tone_file.release()) != 0))
     code = Fail("cannot write the speaker log " + tones);
+  screen.SetTextListener(nullptr);
+  if (text_file && std::fclose(text_file.release()) != 0)
+    code = Fail("cannot write the screen's text " + screen_text);
   return code;
 }

@@ -16,6 +16,7 @@
 #include "base/program_end.h"
 #include "driver/game.h"
 #include "files/word_files.h"
+#include "page/screen_text.h"
 #include "pet/save_check.h"
 #include "platform/web/browser.h"
 #include "platform/web/web_services.h"
@@ -42,6 +43,11 @@ void SaveFileChanged(const std::string& path) {
   const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
   kudlen_web_save_changed(bytes.data(), int(bytes.size()));
 }
+
+// The texts the game draws, line by line, to the page's text for screen readers (live_text.js).
+EM_JS(void, kudlen_web_screen_text, (const char* line), {
+  if (Module.screenText) Module.screenText(UTF8ToString(line));
+});
 
 }  // namespace
 
@@ -88,6 +94,9 @@ int main(int argc, char** argv) {
   } else {
     static kudlen::Screen screen;
     static kudlen::web::WebServices io(keep_speaker_log);
+    static kudlen::page::ScreenText reader(
+        [](std::string_view line) { kudlen_web_screen_text(std::string(line).c_str()); });
+    screen.SetTextListener([](int x, int y, std::string_view text) { reader.Drawn(x, y, text); });
     services = &io;
     code = kudlen::RunGame(screen, io, "kudlen", &why);
     io.Show();

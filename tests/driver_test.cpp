@@ -79,37 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"right,f1,esc", {kArrow, "200:250", "200:250"}, 2}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
-TEST(Driver, EscSavesWithThreeTonesAndEndsWithZero) {
-  GameDir dir;
-  ReplayResult r = RunWithPet(dir, "x,esc");
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(ToneList(r.tones), kEscTones);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(SavedRecord(dir.Read("kudlen.dat")), PetSavedToday());
-}
-
-// N, n and Alt+F7 (whose second code is n's) erase the save file and greet a new pet.
-TEST(Driver, NewPetKeysEraseTheSaveFile) {
-  for (const char* keys : {"x,n", "x,N", "x,alt+f7", "alt+f7"}) {
-    GameDir dir;
-    ReplayResult r = RunWithPet(dir, keys);
-    EXPECT_EQ(r.exit_code, 3) << keys;
-    ASSERT_FALSE(ToneList(r.tones).empty()) << keys;
-    EXPECT_EQ(ToneList(r.tones)[0], "200:250") << keys;
-    // The next life found no file: the new pet's placeholder is all that is there.
-    PetRecord placeholder = SavedRecord(dir.Read("kudlen.dat"));
-    EXPECT_EQ(placeholder.Health(), 0) << keys;
-    EXPECT_EQ(placeholder.ReckonYear(), 2026) << keys;
-  }
-}
-
-// F1 on the opening picture: its second code 59 reaches the menu as a plain key and does nothing.
-TEST(Driver, ExtendedKeyOnTheOpeningPictureLeavesItsSecondCode) {
-  GameDir dir;
-  ReplayResult r = RunWithPet(dir, "f1,esc");
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(ToneList(r.tones), kEscTones);
-}
+// Esc after a start, N and n, Alt+F7 in the menu and on the opening picture, and F1 on the opening
+// picture are rows of the whole-games table (tests/whole_games.txt), played by every front end.
 
 // Enters pressed while an action plays stay queued and each runs the action again.
 TEST(Driver, QueuedEntersRunTheActionAgain) {

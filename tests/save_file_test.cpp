@@ -93,36 +93,28 @@ TEST_P(Stops, EndTheProgramWithTheReportAndTheNumber) {
   EXPECT_EQ(r.out, std::string(GetParam().report) + "\n") << GetParam().what;
 }
 
+// The short and the empty save, which stop with 100, are rows of the whole-games table
+// (tests/whole_games.txt), played by every front end.
 INSTANTIATE_TEST_SUITE_P(
     SaveFile, Stops,
-    ::testing::Values(StopCase{"a file of 61 bytes stops at the 31st read",
-                               [](GameDir& d, ReplayOptions&) {
-                                 std::vector<uint8_t> b = SaveFileBytes(Pet());
-                                 b.pop_back();
-                                 d.Write("kudlen.dat", b);
-                               },
-                               100, "Runtime error 100 at 0001:0030."},
-                      StopCase{"an empty file",
-                               [](GameDir& d, ReplayOptions&) { d.Write("kudlen.dat", {}); }, 100,
-                               "Runtime error 100 at 0001:0030."},
-                      // The load opens with read and write access, so a read-only save cannot be
-                      // loaded; a file without its owner's write bit is read-only for root too.
-                      StopCase{"a read-only file",
-                               [](GameDir& d, ReplayOptions&) {
-                                 d.Write("kudlen.dat", SaveFileBytes(Pet()));
-                                 chmod(d.File("kudlen.dat").c_str(), 0444);
-                               },
-                               5, "Runtime error 005 at 0001:0010."},
-                      // Found along PATH, but the load opens the file in the current directory.
-                      StopCase{"a file found only on PATH",
-                               [](GameDir& d, ReplayOptions& o) {
-                                 std::string other = d.path() + "/../elsewhere";
-                                 std::filesystem::create_directory(other);
-                                 std::ofstream(other + "/KUDLEN.DAT", std::ios::binary)
-                                     << std::string(62, '\0');
-                                 o.env = {"PATH=/nonexistent:" + other};
-                               },
-                               2, "Runtime error 002 at 0001:0010."}),
+    ::testing::Values(
+        // The load opens with read and write access, so a read-only save cannot be
+        // loaded; a file without its owner's write bit is read-only for root too.
+        StopCase{"a read-only file",
+                 [](GameDir& d, ReplayOptions&) {
+                   d.Write("kudlen.dat", SaveFileBytes(Pet()));
+                   chmod(d.File("kudlen.dat").c_str(), 0444);
+                 },
+                 5, "Runtime error 005 at 0001:0010."},
+        // Found along PATH, but the load opens the file in the current directory.
+        StopCase{"a file found only on PATH",
+                 [](GameDir& d, ReplayOptions& o) {
+                   std::string other = d.path() + "/../elsewhere";
+                   std::filesystem::create_directory(other);
+                   std::ofstream(other + "/KUDLEN.DAT", std::ios::binary) << std::string(62, '\0');
+                   o.env = {"PATH=/nonexistent:" + other};
+                 },
+                 2, "Runtime error 002 at 0001:0010."}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(SaveFile, SearchTriesTheCurrentDirectoryThenEachOnTheList) {

@@ -1,5 +1,6 @@
 // The table of whole games (tests/whole_games.txt), played through kudlen-replay: each row must end
-// on its picture, its speaker log, its save and its exit code, as kept under tests/golden/games/.
+// on its picture, its speaker log, its save, its standard output and its exit code, as kept under
+// tests/golden/games/.
 // The page and the window play the same table (tests/web/web_test.mjs, tests/window_test.sh).
 #include <gtest/gtest.h>
 
@@ -103,6 +104,12 @@ TEST(WholeGames, EveryRowEndsOnItsPictureToneLogAndSave) {
     const std::string log = LogText(r.tones);
     const std::optional<std::vector<uint8_t>> saved =
         dir.Exists("kudlen.dat") ? std::optional(dir.Read("kudlen.dat")) : std::nullopt;
+    if (!fs::exists(base + ".out")) {
+      // A new row, or a new kind of result: written for a look, and the test fails until it is in.
+      std::ofstream(base + ".out", std::ios::binary) << r.out;
+      ADD_FAILURE() << "new: " << base << ".out written; look at it and commit it";
+    }
+    EXPECT_EQ(r.out, ReadText(base + ".out")) << "standard output";
     if (!fs::exists(base + ".png")) {
       // A new row: its results are written for a look, and the test fails until they are in.
       fs::copy_file(shot, base + ".png");

@@ -486,6 +486,8 @@ while IFS='|' read -r name clock save keys code page window_row; do
     [ "$(compare -metric AE "$scratch/row-$name-at.png" "$golden/$name.png" null: 2>&1)" = 0 ] ||
     fail "row $name: the window's last picture is not the row's"
   finish_game "row-$name" "$code"
+  cmp -s "$scratch/row-$name.out" "$golden/$name.out" ||
+    fail "row $name: standard output: $(cat "$scratch/row-$name.out")"
   if [ -f "$golden/$name.dat" ]; then
     cmp -s "$scratch/row-$name/kudlen.dat" "$golden/$name.dat" || fail "row $name: the save left"
   else

@@ -60,6 +60,7 @@ import {makeStore} from './storage.js';
     openDisplay() {
       started = true;
       picture.fit();
+      window.dispatchEvent(new Event('kudlen-started'));
       return picture.usable();
     },
     closeDisplay() {
@@ -91,6 +92,7 @@ import {makeStore} from './storage.js';
     },
     saveChanged(bytes) {
       store.write(bytes);
+      window.dispatchEvent(new Event('kudlen-stored'));
     },
     ended(code, why) {
       running = false;
@@ -238,10 +240,15 @@ import {makeStore} from './storage.js';
       return;
     }
     if (store.read() && !(await ask(document.getElementById('replace')))) return;
+    replacePet(bytes);
+  });
+
+  // A pet from elsewhere takes the place of the one kept here: the game starts anew with it.
+  function replacePet(bytes) {
     replacing = true;
     store.write(bytes);
     location.reload();
-  });
+  }
 
   function checkSaveFile(bytes) {
     return withBytes(bytes, (at) => Module.UTF8ToString(Module._kudlen_web_check_save(at,
@@ -279,6 +286,17 @@ import {makeStore} from './storage.js';
     preRun: [loadSaveFileFromStorage],
     print: (text) => say(text),
     printErr: (text) => console.warn(text),
+  };
+  // For the page's other parts (live_text.js, status_panel.js, send_pet.js, record_game.js): the
+  // stored save, a line in the message, a dialog's question. Events on window: 'kudlen-started'
+  // once the game runs (its exports can be called from then on), 'kudlen-stored' whenever the
+  // game changes the stored save.
+  window.kudlenPage = {
+    storedSave: () => store.read(),
+    started: () => started,
+    replacePet,
+    say,
+    ask,
   };
   // For tests and the curious: the speaker log of this run, when the page was opened with
   // ?speaker-log.

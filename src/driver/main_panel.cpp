@@ -131,6 +131,8 @@ constexpr StatusGroup kStatusLine[] = {
 }  // namespace
 
 std::span<const StatusGroup> StatusLine() { return kStatusLine; }
+std::span<const Text> ActionLabels() { return kLabels; }
+std::span<const Text> KeyButtonTexts() { return kButtonTexts; }
 
 void DrawMainPanel(Screen& s, int selection, const PetRecord& record) {
   Draw(s, kGroundAndIcons);

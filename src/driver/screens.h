@@ -35,6 +35,9 @@ struct StatusGroup {
 constexpr int kStatusY = 310;
 constexpr int kStatusTextSize = 6;
 std::span<const StatusGroup> StatusLine();
+// The panel's texts that never change: the six actions' labels and the key buttons' texts.
+std::span<const scene::Text> ActionLabels();
+std::span<const scene::Text> KeyButtonTexts();
 
 // The help page's texts: its title in the stroked font at size kHelpTitleSize, then the page in
 // the 8 x 8 font at size 1.

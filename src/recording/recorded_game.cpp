@@ -77,12 +77,14 @@ GameRecorder::GameRecorder(std::string path, RecordedGame game,
 void GameRecorder::Key(uint8_t code, uint8_t second, bool is_break) {
   using namespace std::chrono;
   const auto ms = duration_cast<milliseconds>(steady_clock::now() - start_).count();
+  // Keys come from the window's thread and a break from the signals' thread: the whole of it,
+  // the key's name too, under the one lock.
+  std::lock_guard lock(mutex_);
   std::string name = KeyName({{code, second}, is_break, {}});
   // The line can be pasted into a shell: a character that a shell's double quotes would not keep
   // as it is goes by its number (always two digits or more here).
   if (name.size() == 1 && std::string_view("\"$`\\!'").find(name[0]) != std::string_view::npos)
     name = std::to_string(code);
-  std::lock_guard lock(mutex_);
   if (!game_.keys.empty()) game_.keys += ',';
   game_.keys += name + "@" + std::to_string(ms);
   if (!Write() && !failed_) {

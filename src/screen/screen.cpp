@@ -259,8 +259,8 @@ void Screen::Line(int x1, int y1, int x2, int y2) {
 
 void Screen::DrawLine(int x1, int y1, int x2, int y2) {
   if (y1 == y2) return ColorSpan(y1, std::min(x1, x2), std::max(x1, x2), color_);
-  const bool inside = x1 >= 0 && x1 < kWidth && x2 >= 0 && x2 < kWidth && y1 >= 0 &&
-                      y1 < kHeight && y2 >= 0 && y2 < kHeight;
+  const bool inside = x1 >= 0 && x1 < kWidth && x2 >= 0 && x2 < kWidth && y1 >= 0 && y1 < kHeight &&
+                      y2 >= 0 && y2 < kHeight;
   if (x1 == x2 && inside) {
     for (int y = std::min(y1, y2), end = std::max(y1, y2); y <= end; ++y)
       pixels_[y * kWidth + x1] = uint8_t(color_);
@@ -410,6 +410,8 @@ void Screen::FillPoly(std::span<const Point> pts) {
 void Screen::OutTextXY(int x, int y, std::string_view text) {
   ++generation_;
   Log(DrawCall::Op::kText, {x, y}, {}, text);
+  if (text_listener_) [[unlikely]]
+    text_listener_(x, y, text);
   if (font_ == kStrokeFont && stroke_font_) {
     stroke_font_->Draw(x, y, size_, text,
                        [this](int x1, int y1, int x2, int y2) { DrawLine(x1, y1, x2, y2); });

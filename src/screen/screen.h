@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -28,7 +29,16 @@ enum Font : int { kBitmapFont = 0, kStrokeFont = 2 };
 // to other rasterisers.
 struct DrawCall {
   enum class Op : uint8_t {
-    kBar, kPieSlice, kSector, kCircle, kArc, kFillEllipse, kFillPoly, kLine, kPutPixel, kText
+    kBar,
+    kPieSlice,
+    kSector,
+    kCircle,
+    kArc,
+    kFillEllipse,
+    kFillPoly,
+    kLine,
+    kPutPixel,
+    kText
   };
   Op op;
   int color, fill, font, size;
@@ -75,6 +85,10 @@ class Screen {
   uint64_t generation() const { return generation_; }
   // Appends every drawing call from here on to `log` (nullptr: no more), for benchmarks.
   void SetCallLog(std::vector<DrawCall>* log) { call_log_ = log; }
+  // Called with every text drawn from here on, where it was put and what it says (empty: no
+  // more), for a front end that mirrors the game's words for a screen reader.
+  using TextListener = std::function<void(int x, int y, std::string_view text)>;
+  void SetTextListener(TextListener listener) { text_listener_ = std::move(listener); }
   // The stroked font of font 2. The screen reads no file: the graphics start loads LITT.CHR and
   // hands it over here (nullopt when it could not be loaded).
   void SetStrokeFont(std::optional<StrokeFont> font) { stroke_font_ = std::move(font); }
@@ -103,6 +117,7 @@ class Screen {
   int size_ = 1;
   uint64_t generation_ = 0;
   std::vector<DrawCall>* call_log_ = nullptr;
+  TextListener text_listener_;
   std::optional<StrokeFont> stroke_font_;
 };
 

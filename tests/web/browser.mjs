@@ -1,13 +1,19 @@
-// What the browser tests share: Playwright's driver (or a skip, exit 77, without it) and the
-// chromium it drives, the one on PATH or KUDLEN_CHROMIUM.
+// What the browser tests share: the skip (exit 77) when the web build or the browser driver is
+// missing, and headless Chromium, the chromium on PATH or KUDLEN_CHROMIUM.
 import {existsSync} from 'node:fs';
 import {delimiter, join} from 'node:path';
 
-export async function chromiumDriverOrSkip(testName) {
+// Playwright's chromium driver, once `file` (a program of the web build) is there; otherwise the
+// test named `name` is skipped, with what to make.
+export async function chromiumDriver(name, file) {
+  if (!existsSync(file)) {
+    console.log(`${name} skipped: no ${file} (make web)`);
+    process.exit(77);
+  }
   try {
     return (await import('playwright-core')).chromium;
   } catch {
-    console.log(`${testName} skipped: playwright-core is not installed (make web-test-deps)`);
+    console.log(`${name} skipped: playwright-core is not installed (make web-test-deps)`);
     process.exit(77);
   }
 }
@@ -21,3 +27,7 @@ export function findChromium() {
   }
   return null;
 }
+
+// Chromium without its calls home, which this machine's closed network refuses.
+export const CHROMIUM_ARGS = ['--disable-gpu', '--disable-quic', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync'];

@@ -7,18 +7,12 @@
 // The browser is the chromium on PATH, or KUDLEN_CHROMIUM.
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
-import {existsSync} from 'node:fs';
 import {join, resolve} from 'node:path';
 import {startServer} from '../../tools/serve_web.mjs';
-import {chromiumDriverOrSkip, findChromium} from './browser.mjs';
+import {CHROMIUM_ARGS, chromiumDriver, findChromium} from './browser.mjs';
 
 const contractDir = resolve(process.argv[2] || '');
-// Without the web build or the browser driver there is nothing to test here (exit 77: skipped).
-if (!existsSync(join(contractDir, 'kudlen-contract.wasm'))) {
-  console.log(`web contract test skipped: no contract program in ${contractDir} (make web)`);
-  process.exit(77);
-}
-const chromium = await chromiumDriverOrSkip('web contract test');
+const chromium = await chromiumDriver('web contract test', join(contractDir, 'kudlen-contract.wasm'));
 
 let server, browser;
 
@@ -26,11 +20,7 @@ before(async () => {
   const executablePath = findChromium();
   assert.ok(executablePath, 'no chromium on PATH (make deps), nor KUDLEN_CHROMIUM');
   server = await startServer(contractDir);
-  browser = await chromium.launch({
-    executablePath,
-    args: ['--disable-gpu', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
-  });
+  browser = await chromium.launch({executablePath, args: CHROMIUM_ARGS});
 });
 
 after(async () => {

@@ -13,15 +13,11 @@ import {cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, trunca
 import {tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
 import {startServer} from '../../tools/serve_web.mjs';
-import {chromiumDriverOrSkip, findChromium} from './browser.mjs';
+import {CHROMIUM_ARGS, chromiumDriver, findChromium} from './browser.mjs';
 
 const [buildDir, siteDir] = process.argv.slice(2).map((p) => resolve(p));
 // Without the web build or the browser driver there is nothing to test here (exit 77: skipped).
-if (!existsSync(join(siteDir, 'kudlen.wasm'))) {
-  console.log(`web test skipped: no web build in ${siteDir} (make web)`);
-  process.exit(77);
-}
-const chromium = await chromiumDriverOrSkip('web test');
+const chromium = await chromiumDriver('web test', join(siteDir, 'kudlen.wasm'));
 const replay = join(buildDir, 'kudlen-replay');
 const SIZE_GOAL = 200 * 1024;  // the whole site, compressed as served
 const PICTURE_WAIT_MS = 15000;
@@ -208,7 +204,8 @@ function startingSave(spec) {
 // kudlen-replay's key names as the browser's keys.
 const BROWSER_KEYS = {enter: 'Enter', esc: 'Escape', space: 'Space', left: 'ArrowLeft',
   right: 'ArrowRight', f1: 'F1', 'alt+f7': 'Alt+F7', 'ctrl+break': 'Control+Pause'};
-const browserKey = (name) => BROWSER_KEYS[name] || (/^[a-z]$/.test(name) ? name : null);
+const browserKey = (name) => BROWSER_KEYS[name] || (/^[a-z]$/.test(name) ? name : null) ||
+    (/^[A-Z]$/.test(name) ? 'Shift+' + name : null);
 
 // A fresh profile whose stored save is `stored` (a string as localStorage holds it, or null), on
 // the page's own clock, set to `clock` and stopped there; `init` runs in the page before it.
@@ -266,6 +263,11 @@ async function playRow(row) {
   assert.equal(picture, 0, `${row.name}: ${picture} pixels differ from its last picture`);
   assert.equal(await page.evaluate(() => kudlenSpeakerLog()), golden(row.name, '.tones').toString(),
       `${row.name}: the speaker log`);
+  // The stop report, which the page shows under the picture.
+  const out = golden(row.name, '.out').toString().trim();
+  if (![0, 3, 255].includes(row.exit)) {
+    assert.ok((await page.locator('#message').textContent()).includes(out), `${row.name}: "${out}"`);
+  }
   const saved = golden(row.name, '.dat');
   assert.equal(await stored(page), saved ? hex(saved) : null, `${row.name}: the save kept`);
   await page.context().close();
@@ -285,8 +287,7 @@ before(async () => {
   server = await startServer(siteDir);
   browser = await chromium.launch({
     executablePath,
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required'],
+    args: [...CHROMIUM_ARGS, '--autoplay-policy=no-user-gesture-required'],
   });
 });
 

@@ -1,0 +1,111 @@
+// The page's calls for what it shows around the picture (status_module.js): the status report,
+// the calendar and the reminder of the pet kept in the browser, the same code as
+// `kudlen --status`, `--calendar` and `--remind` on the stored save's bytes and the browser's
+// local date and time; and the link that sends the pet to another device. None of it touches
+// the game that runs beside it.
+#include <emscripten.h>
+
+#include <ctime>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "files/local_time.h"
+#include "page/pet_link.h"
+#include "pet/pet_record.h"
+#include "pet/save_check.h"
+#include "status/calendar.h"
+#include "status/pet_status.h"
+#include "status/reminder.h"
+#include "status/status_report.h"
+
+namespace {
+
+std::optional<kudlen::page::LinkedPet> linked_pet;  // the last link read
+
+// The status of the pet whose save file's `size` bytes are at `bytes` (none: no pet is kept in
+// the browser), at the browser's local date and time.
+kudlen::Result<kudlen::PetRecord> KeptPet(std::span<const uint8_t> save) {
+  if (save.empty())
+    return kudlen::Failure{"No pet is kept in this browser: the next start greets a new one."};
+  if (kudlen::Result<> checked = kudlen::CheckSaveFile(save, kudlen::SaveCheck::kAsLoaded);
+      !checked)
+    return kudlen::Failure{
+        "The save kept in this browser holds no pet the game loads: " + checked.reason() + "."};
+  return kudlen::PetRecordFromBytes(save.first<kudlen::kSaveFileBytes>());
+}
+
+kudlen::status::PetStatus KeptPetStatus(const uint8_t* bytes, int size) {
+  return kudlen::status::MakePetStatus(KeptPet({bytes, size_t(size)}), kudlen::LocalDate(),
+                                       kudlen::LocalClock());
+}
+
+}  // namespace
+
+extern "C" {
+
+// The status report, as `kudlen --status` prints it, on the save file's `size` bytes at `bytes`
+// (none: no pet kept), at the browser's local date and time.
+EMSCRIPTEN_KEEPALIVE const char* kudlen_web_status(const uint8_t* bytes, int size) {
+  static std::string text;
+  text = kudlen::status::StatusText(KeptPetStatus(bytes, size));
+  return text.c_str();
+}
+
+// The calendar of the next `days` days, as `kudlen --calendar` writes it, on the same save.
+EMSCRIPTEN_KEEPALIVE const char* kudlen_web_calendar(const uint8_t* bytes, int size, int days) {
+  static std::string text;
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+  text = kudlen::status::CalendarFile(
+      kudlen::status::CalendarEvents(KeptPetStatus(bytes, size), days), stamp);
+  return text.c_str();
+}
+
+// The reminder of the moment, as `kudlen --remind` sends it: its summary, a line break and its
+// body; "" when there is nothing to remind of.
+EMSCRIPTEN_KEEPALIVE const char* kudlen_web_reminder(const uint8_t* bytes, int size) {
+  static std::string text;
+  const auto reminder = kudlen::status::ReminderOf(KeptPetStatus(bytes, size));
+  text = reminder ? reminder->summary + "\n" + reminder->body : "";
+  return text.c_str();
+}
+
+// The next full hour, counted in hours from the start of today, at which a use of some action
+// starts to help (a good hour within its daily limit); -1 when there is none to come.
+EMSCRIPTEN_KEEPALIVE int kudlen_web_next_good_hour(const uint8_t* bytes, int size) {
+  const kudlen::status::PetStatus status = KeptPetStatus(bytes, size);
+  int next = -1;
+  if (status.StartsDead()) return next;
+  for (const kudlen::status::ActionStatus& a : status.actions) {
+    if (!a.next || a.next->now) continue;
+    const int at = 24 * a.next->days_ahead + a.next->hour;
+    if (next < 0 || at < next) next = at;
+  }
+  return next;
+}
+
+// "Send to another device": the fragment of the link that carries the save file's `size` bytes.
+EMSCRIPTEN_KEEPALIVE const char* kudlen_web_pet_link(const uint8_t* bytes, int size) {
+  static std::string fragment;
+  fragment = kudlen::page::PetLinkFragment({bytes, size_t(size)});
+  return fragment.c_str();
+}
+
+// Reads a link's fragment: -1 when it carries no pet, 0 when it is refused (kudlen_web_link_why
+// says why), else the size of the save it carries (at kudlen_web_link_save).
+EMSCRIPTEN_KEEPALIVE int kudlen_web_read_link(const char* fragment) {
+  linked_pet = kudlen::page::PetFromLinkFragment(fragment);
+  if (!linked_pet) return -1;
+  return linked_pet->why.empty() ? int(linked_pet->save.size()) : 0;
+}
+EMSCRIPTEN_KEEPALIVE const char* kudlen_web_link_why() {
+  return linked_pet ? linked_pet->why.c_str() : "";
+}
+EMSCRIPTEN_KEEPALIVE const uint8_t* kudlen_web_link_save() {
+  return linked_pet ? linked_pet->save.data() : nullptr;
+}
+}

@@ -1,0 +1,289 @@
+// The page's parts around the game, in headless Chromium with the page's clock set and run fast
+// (Playwright's page.clock): the status panel says what `kudlen --status` says for the same save
+// and clock; the text for screen readers says what kudlen-replay --screen-text writes for the
+// same game; "Send to another device" moves the pet between two browser profiles, its QR code
+// reads back as its link, and a damaged or short link replaces nothing.
+//
+// usage: node tests/web/pet_outside_test.mjs BUILD_DIR SITE_DIR
+// The browser is the chromium on PATH, or KUDLEN_CHROMIUM; the clock of `kudlen --status` is set
+// with faketime, the QR code read with zbarimg.
+import {test, before, after} from 'node:test';
+import assert from 'node:assert/strict';
+import {execFileSync, spawnSync} from 'node:child_process';
+import {cpSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {join, resolve} from 'node:path';
+import {startServer} from '../../tools/serve_web.mjs';
+import {CHROMIUM_ARGS, chromiumDriver, findChromium} from './browser.mjs';
+
+const [buildDir, siteDir] = process.argv.slice(2).map((p) => resolve(p));
+const chromium = await chromiumDriver('pet outside test', join(siteDir, 'kudlen.wasm'));
+
+// Every clock here is local time in one zone, for the page and for the programs alike.
+const ZONE = 'UTC';
+const TODAY = '2026-03-05';
+const START = `${TODAY} 10:30:00`;
+const scratch = mkdtempSync(join(tmpdir(), 'kudlen-pet-outside-'));
+let server, browser;
+
+// ---- The game's own programs ----
+
+// A game folder with the data files and, when given, a save file.
+function gameDir(name, save) {
+  const dir = join(scratch, name);
+  rmSync(dir, {recursive: true, force: true});
+  for (const f of ['EGAVGA.BGI', 'LITT.CHR']) cpSync(join(buildDir, f), join(dir, f));
+  if (save) writeFileSync(join(dir, 'kudlen.dat'), save);
+  return dir;
+}
+
+// The save file kudlen-replay leaves after `keys` at `clock`, from `save`.
+function replaySave(name, save, clock, keys) {
+  const dir = gameDir(name, save);
+  spawnSync(join(buildDir, 'kudlen-replay'), ['--dir', dir, '--clock', clock, '--keys', keys],
+      {stdio: 'ignore'});
+  return existsSync(join(dir, 'kudlen.dat')) ? readFileSync(join(dir, 'kudlen.dat')) : null;
+}
+
+// What kudlen-replay says to a screen reader for the game, a line each.
+function replayScreenText(name, save, clock, keys) {
+  const dir = gameDir(name, save), file = join(scratch, name + '.txt');
+  spawnSync(join(buildDir, 'kudlen-replay'), ['--dir', dir, '--clock', clock, '--keys', keys,
+    '--screen-text', file], {stdio: 'ignore'});
+  return readFileSync(file, 'utf8').split('\n').filter((l) => l !== '');
+}
+
+// `kudlen --status` on `save` (or none) with the local clock at `clock`.
+function desktopStatus(name, save, clock) {
+  return execFileSync('faketime', [clock, join(buildDir, 'kudlen'), '--dir', gameDir(name, save),
+    '--status'], {encoding: 'utf8', env: {...process.env, TZ: ZONE}});
+}
+
+// `kudlen --calendar -` on `save` with the local clock at `clock`.
+function desktopCalendar(name, save, clock) {
+  return execFileSync('faketime', [clock, join(buildDir, 'kudlen'), '--dir', gameDir(name, save),
+    '--calendar', '-'], {encoding: 'utf8', env: {...process.env, TZ: ZONE}});
+}
+
+// What `kudlen --remind` sends on `save` at `clock` (and prints once sent): its summary and body,
+// on a session bus of its own with a stand-in for the desktop's notification service.
+function desktopReminder(name, save, clock) {
+  const script = `"$1" > "$2" 2>&1 & service=$!
+    for _ in $(seq 300); do grep -q ready "$2" && break; sleep 0.1; done
+    TZ=${ZONE} faketime "$3" "$4" --dir "$5" --remind; code=$?
+    kill $service; exit $code`;
+  const [summary, ...body] = execFileSync('dbus-run-session', ['--', 'bash', '-c', script,
+    'reminder', join(buildDir, 'kudlen-notification-service'), join(scratch, name + '.service'),
+    clock, join(buildDir, 'kudlen'), gameDir(name, save)],
+  {encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe']}).trimEnd().split('\n');
+  return {summary, body: body.join('\n')};
+}
+
+const hex = (bytes) => Buffer.from(bytes).toString('hex');
+
+// ---- The page ----
+
+// A fresh browser profile on the page's clock from `clock` (paused there), with `save` stored;
+// `setUp(context)` before the page opens.
+async function openPage(save, clock = START, path = '', setUp = async () => {}) {
+  const context = await browser.newContext({timezoneId: ZONE});
+  await setUp(context);
+  const at = Date.parse(clock.replace(' ', 'T') + 'Z');
+  await context.clock.install({time: at - 1000});
+  if (save) {
+    await context.addInitScript((h) => {
+      if (!sessionStorage.getItem('kudlen-test-seeded')) {
+        sessionStorage.setItem('kudlen-test-seeded', '1');
+        localStorage.setItem('kudlen.dat', h);
+      }
+    }, hex(save));
+  }
+  // Every message of the text for screen readers, in order.
+  await context.addInitScript(() => {
+    window.screenTextSaid = [];
+    new MutationObserver(() => {
+      const text = document.getElementById('screen-text')?.textContent;
+      if (text && text !== window.screenTextSaid.at(-1)) window.screenTextSaid.push(text);
+    }).observe(document, {subtree: true, childList: true, characterData: true});
+  });
+  const page = await context.newPage();
+  page.on('pageerror', (e) => console.error('page error:', e.message));
+  await page.clock.pauseAt(at);
+  await page.goto(server.url + path);
+  await page.waitForFunction(() => window.kudlenPage?.started());
+  return page;
+}
+
+// The page's local time, as faketime takes it.
+async function pageClock(page) {
+  return (await page.evaluate(() => new Date().toISOString())).slice(0, 19).replace('T', ' ');
+}
+
+const stored = (page) => page.evaluate(() => localStorage.getItem('kudlen.dat'));
+// The status panel, once on the screen, comes to read `expected`.
+async function expectPanel(page, expected, what) {
+  const report = page.locator('#status-report');
+  await report.scrollIntoViewIfNeeded();
+  await page.waitForFunction((text) => document.getElementById('status-report').textContent === text,
+      expected, {timeout: 10000}).catch(() => {});
+  assert.equal(await report.textContent(), expected, what);
+}
+const screenText = async (page) => (await page.evaluate(() => window.screenTextSaid))
+    .flatMap((message) => message.split('\n'));
+
+// A key, then the game's pauses run on the page's clock for `ms`.
+async function press(page, key, ms = 0) {
+  await page.keyboard.press(key);
+  if (ms) await page.clock.runFor(ms);
+}
+
+// ---- The tests ----
+
+let pet;  // yesterday's new pet, saved
+
+before(async () => {
+  pet = replaySave('pet', null, '2026-03-04 12:00:00', 'space,esc');
+  server = await startServer(siteDir);
+  const executablePath = findChromium();
+  assert.ok(executablePath, 'no chromium on PATH (make deps), nor KUDLEN_CHROMIUM');
+  browser = await chromium.launch({executablePath, args: CHROMIUM_ARGS});
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+  if (!process.env.KEEP_WEB_TEST) rmSync(scratch, {recursive: true, force: true});
+});
+
+test('the status panel says what kudlen --status says, before and after a game', async () => {
+  const page = await openPage(pet);
+  await expectPanel(page, desktopStatus('status-before', pet, START), 'at the start');
+  // The title, the menu, a cure and a play (their animations run on the page's clock), Esc.
+  await press(page, 'Space', 1000);
+  await press(page, 'ArrowRight');
+  await press(page, 'Enter', 60000);
+  await press(page, 'ArrowRight');
+  await press(page, 'Enter', 60000);
+  await press(page, 'Escape', 10000);
+  const after = replaySave('status-after', pet, START, 'space,right,enter,right,enter,esc');
+  assert.equal(await stored(page), hex(after), 'the save the game left');
+  await expectPanel(page, desktopStatus('status-after', after, await pageClock(page)), 'after Esc');
+
+  // At the next full hour the report is made anew.
+  const hourLater = '2026-03-05 11:00:01';
+  await page.clock.runFor(Date.parse(hourLater.replace(' ', 'T') + 'Z') -
+      await page.evaluate(() => Date.now()));
+  await expectPanel(page, desktopStatus('status-hour', after, hourLater), 'at the full hour');
+  await page.context().close();
+});
+
+test('the calendar and the reminders are those of the desktop game', async () => {
+  // A notification as the page makes it, caught instead of shown.
+  const page = await openPage(pet, START, '', (context) => context.addInitScript(() => {
+    window.notified = [];
+    window.Notification = class {
+      static permission = 'default';
+      static async requestPermission() { return (window.Notification.permission = 'granted'); }
+      constructor(summary, options) { window.notified.push({summary, body: options.body}); }
+    };
+  }));
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#calendar')]);
+  assert.equal(download.suggestedFilename(), 'kudlen.ics');
+  assert.equal(readFileSync(await download.path(), 'utf8'),
+      desktopCalendar('calendar', pet, await pageClock(page)));
+
+  // At 10:30 play, clean and wash are in their good hours; feed's begins at 11:00.
+  await page.click('#remind');
+  assert.equal(await page.locator('#remind').getAttribute('aria-pressed'), 'true');
+  await page.clock.runFor(29 * 60 * 1000);
+  assert.deepEqual(await page.evaluate(() => window.notified), [], 'nothing before the hour');
+  await page.clock.runFor(2 * 60 * 1000);
+  assert.deepEqual(await page.evaluate(() => window.notified),
+      [desktopReminder('reminder', pet, `${TODAY} 11:00:01`)], 'the reminder at 11:00');
+  await page.context().close();
+});
+
+test('the text for screen readers: the greeting, the menu, the help page, an ending', async () => {
+  // A first visit: the title, the greeting's 37 seconds, the new pet's menu, the help page.
+  const first = await openPage(null);
+  await press(first, 'Space', 13000);
+  await press(first, 'Space', 26000);  // the greeting takes no key: it stays for the menu
+  await press(first, 'F1', 1000);
+  assert.deepEqual(await screenText(first),
+      replayScreenText('text-first', null, START, 'space,space,f1'));
+  assert.equal(await first.locator('#screen-text').getAttribute('aria-live'), 'polite');
+  await first.context().close();
+
+  // Ten days away: the ending.
+  const page = await openPage(pet, '2026-03-15 10:30:00');
+  await press(page, 'Space', 20000);
+  const ending = replayScreenText('text-ending', pet, '2026-03-15 10:30:00', 'space');
+  assert.ok(ending.length > 0);
+  assert.deepEqual(await screenText(page), ending);
+  await page.context().close();
+});
+
+test('a pet sent to another browser: its report, a question, then the same stored bytes', async () => {
+  const sender = await openPage(pet);
+  await sender.click('#send');
+  const link = await sender.locator('#send-link').inputValue();
+  assert.ok(link.startsWith(server.url + '#pet='), link);
+  // The QR code reads back as the link.
+  const shot = join(scratch, 'qr.png');
+  await sender.locator('#send-qr img').screenshot({path: shot});
+  assert.equal(execFileSync('zbarimg', ['--quiet', '--raw', shot],
+      {encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore']}).trim(), link);
+  await sender.context().close();
+
+  // The other device keeps a pet of its own: the link's pet replaces it only once confirmed.
+  const other = replaySave('other', null, '2026-03-05 09:00:00', 'space,right,enter,esc');
+  const fragment = link.slice(link.indexOf('#'));
+  const receiver = await openPage(other, START, fragment);
+  const dialog = receiver.locator('#incoming');
+  await dialog.waitFor();
+  assert.equal(await receiver.evaluate(() => location.hash), '', 'the fragment is cleared once read');
+  assert.equal(await receiver.locator('#incoming-report').textContent(),
+      desktopStatus('incoming', pet, START));
+  await receiver.getByRole('button', {name: 'Keep mine'}).click();
+  assert.equal(await stored(receiver), hex(other), 'declined: the pet kept there stays');
+  await receiver.context().close();
+
+  const taker = await openPage(other, START, fragment);
+  await Promise.all([taker.waitForEvent('load'),
+    taker.getByRole('button', {name: 'Take him'}).click()]);
+  assert.equal(await stored(taker), hex(pet), 'the same stored bytes');
+  assert.equal(await taker.evaluate(() => location.hash), '');
+  await taker.context().close();
+});
+
+test('a damaged or short link is refused with its message, and nothing is replaced', async () => {
+  const sender = await openPage(pet);
+  await sender.click('#send');
+  const link = await sender.locator('#send-link').inputValue();
+  await sender.context().close();
+  const fragment = link.slice(link.indexOf('#'));
+  const at = fragment.indexOf('=') + 10;
+  const mistyped = fragment.slice(0, at) + (fragment[at] === 'A' ? 'B' : 'A') + fragment.slice(at + 1);
+  for (const [what, damaged, why] of [['cut short', fragment.slice(0, 40), /cut short/],
+    ['mistyped', mistyped, /does not match/], ['without its check', fragment.split('.')[0], /cut short/]]) {
+    const page = await openPage(null, START, damaged);
+    await page.waitForFunction(() => /brings no Kudlen/.test(document.getElementById('message').textContent));
+    assert.match(await page.locator('#message').textContent(), why, what);
+    assert.equal(await page.locator('#incoming').isVisible(), false, `${what}: nothing asked`);
+    assert.equal(await stored(page), null, `${what}: nothing stored`);
+    assert.equal(await page.evaluate(() => location.hash), '', `${what}: the fragment cleared`);
+    await page.context().close();
+  }
+});
+
+test('the rules under the picture are the README\'s table', async () => {
+  const readme = readFileSync(new URL('../../README.md', import.meta.url), 'utf8');
+  const rows = readme.split('\n').filter((l) => /^\| (Feed|Cure|Play|Sleep|Clean|Wash) \|/.test(l))
+      .map((l) => l.split('|').slice(1, -1).map((c) => c.trim()));
+  assert.equal(rows.length, 6);
+  const page = await openPage(pet);
+  const shown = await page.locator('#rules tbody tr').evaluateAll((trs) =>
+    trs.map((tr) => Array.from(tr.children, (cell) => cell.textContent)));
+  assert.deepEqual(shown, rows);
+  await page.context().close();
+});

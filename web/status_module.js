@@ -1,0 +1,58 @@
+// The program's calls for what the page shows around the picture (src/main_web_status.cpp): the
+// kept pet's status report, calendar and reminder as the desktop game makes them, and the link
+// that sends the pet to another device. They are there once the game has started.
+const page = window.kudlenPage;
+
+// A classic script of the site, run once; gives its global `name`.
+export function loadScript(src, name) {
+  return new Promise((resolve, reject) => {
+    const script = document.createElement('script');
+    script.src = src;
+    script.onload = () => resolve(window[name]);
+    script.onerror = () => reject(new Error(src + ' did not load'));
+    document.head.appendChild(script);
+  });
+}
+
+const started = page.started() ? Promise.resolve() :
+  new Promise((resolve) => window.addEventListener('kudlen-started', resolve, {once: true}));
+// `call(m, at, size)` with `bytes` (none: an empty save) copied into the program's memory.
+async function withBytes(bytes, call) {
+  await started;
+  const m = window.Module;
+  const data = bytes || new Uint8Array(0);
+  const at = m._malloc(data.length + 1);
+  try {
+    m.HEAPU8.set(data, at);
+    return call(m, at, data.length);
+  } finally {
+    m._free(at);
+  }
+}
+
+// The report of `kudlen --status` on a save's bytes, now.
+export const report = (bytes) =>
+  withBytes(bytes, (m, at, n) => m.UTF8ToString(m._kudlen_web_status(at, n)));
+// The file of `kudlen --calendar --days DAYS`.
+export const calendar = (bytes, days) =>
+  withBytes(bytes, (m, at, n) => m.UTF8ToString(m._kudlen_web_calendar(at, n, days)));
+// The reminder of `kudlen --remind` now, {summary, body}, or null.
+export const reminder = (bytes) => withBytes(bytes, (m, at, n) => {
+  const [summary, ...body] = m.UTF8ToString(m._kudlen_web_reminder(at, n)).split('\n');
+  return summary ? {summary, body: body.join('\n')} : null;
+});
+// The next start of a good hour, in hours from today's midnight; -1: none.
+export const nextGoodHour = (bytes) =>
+  withBytes(bytes, (m, at, n) => m._kudlen_web_next_good_hour(at, n));
+// The fragment of the link that carries the save.
+export const petLink = (bytes) =>
+  withBytes(bytes, (m, at, n) => m.UTF8ToString(m._kudlen_web_pet_link(at, n)));
+// What a link's fragment carries: null (no pet), {why} (refused) or {save}.
+export const readLink = (fragment) => withBytes(new TextEncoder().encode(fragment), (m, at, n) => {
+  m.HEAPU8[at + n] = 0;
+  const size = m._kudlen_web_read_link(at);
+  if (size < 0) return null;
+  if (size === 0) return {why: m.UTF8ToString(m._kudlen_web_link_why())};
+  const save = m._kudlen_web_link_save();
+  return {save: m.HEAPU8.slice(save, save + size)};
+});
