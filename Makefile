@@ -7,6 +7,10 @@
 
 BUILD    ?= build
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
+# What each build is given; empty under `make test`, whose builds run side by side and share the
+# JOBS of one make through its job server (their lines start with `+` to take part in it), so that
+# four builds never run four times JOBS compilers.
+BUILD_JOBS ?= -j $(JOBS)
 PREFIX   ?= /usr/local
 # What building and playing need.
 PLAY_PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev libsystemd-dev
@@ -78,7 +82,7 @@ configure:
 # installed their libraries.
 build: play-deps
 	$(MAKE) --no-print-directory configure
-	cmake --build $(BUILD) -j $(JOBS)
+	+cmake --build $(BUILD) $(BUILD_JOBS)
 
 # Only the game and its two data files.
 game: play-deps
@@ -98,7 +102,7 @@ web: web-deps build
 	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(BUILD)/web -DCMAKE_BUILD_TYPE=MinSizeRel \
 	  -DKUDLEN_DATA_DIR=$(abspath $(BUILD)) -DKUDLEN_SITE_DIR=$(abspath $(WEB_BUILD)) \
 	  -DKUDLEN_WERROR=$(WERROR) > /dev/null
-	$(EMSCRIPTEN_ENV) cmake --build $(BUILD)/web -j $(JOBS)
+	+$(EMSCRIPTEN_ENV) cmake --build $(BUILD)/web $(BUILD_JOBS)
 
 # Serves build-web/ on this machine alone and prints the address to open.
 serve: web
@@ -110,7 +114,7 @@ web-test-deps: deps
 # All four builds at once, then the suites one after another; a sanitizer's report (written to
 # $(SANITIZER_LOGS)) fails the run even where the program's exit code would not show it.
 test: deps
-	$(MAKE) --no-print-directory -j 4 WERROR=ON build web web-test-deps checked-builds
+	$(MAKE) --no-print-directory -j $(JOBS) BUILD_JOBS= WERROR=ON build web web-test-deps checked-builds
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	rm -rf $(SANITIZER_LOGS) && mkdir -p $(SANITIZER_LOGS)
 	ASAN_OPTIONS=log_path=$(SANITIZER_LOGS)/asan UBSAN_OPTIONS=log_path=$(SANITIZER_LOGS)/ubsan:print_stacktrace=1 \
@@ -133,17 +137,17 @@ checked-builds: asan-build tsan-build fuzz-build
 asan-build: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKUDLEN_SANITIZE=address,undefined \
 	  -DKUDLEN_WERROR=$(WERROR) > /dev/null
-	cmake --build $(ASAN_BUILD) -j $(JOBS) --target kudlen-tests kudlen-replay kudlen_data
+	+cmake --build $(ASAN_BUILD) $(BUILD_JOBS) --target kudlen-tests kudlen-replay kudlen_data
 
 tsan-build: deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKUDLEN_SANITIZE=thread \
 	  -DKUDLEN_WERROR=$(WERROR) > /dev/null
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target kudlen-window-test-programs
+	+cmake --build $(TSAN_BUILD) $(BUILD_JOBS) --target kudlen-window-test-programs
 
 fuzz-build: deps
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DKUDLEN_FUZZ=ON \
 	  -DKUDLEN_WERROR=$(WERROR) > /dev/null
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target kudlen-fuzz
+	+cmake --build $(FUZZ_BUILD) $(BUILD_JOBS) --target kudlen-fuzz
 
 # A long fuzzing run; what it finds joins the corpus in the tree.
 fuzz: deps fuzz-build
@@ -154,6 +158,7 @@ bench: bench-deps
 	cmake --build $(BUILD) -j $(JOBS) --target kudlen-bench kudlen-raster-bench
 	$(BUILD)/kudlen-raster-bench
 	$(BUILD)/kudlen-bench
+	node bench/web_bench.mjs $(WEB_BUILD)
 
 # make install PREFIX=/usr DESTDIR=/tmp/stage: the game in PREFIX/games, its files under PREFIX/share.
 install: play-deps

@@ -285,9 +285,12 @@ void BM_WritePng(benchmark::State& state) {
   s.Draw(MenuPicture());
   const std::string dir = ScratchDir("kudlen-png");
   const std::string png = dir + "/shot.png";
-  for (auto _ : state)
-    if (!kudlen::WritePng(png, s.screen.pixels(), kudlen::kEgaPalette))
+  for (auto _ : state) {
+    std::FILE* file = std::fopen(png.c_str(), "wb");
+    if (!file || !kudlen::WritePng(file, s.screen.pixels(), kudlen::kEgaPalette))
       state.SkipWithError("write");
+    if (file) std::fclose(file);
+  }
   state.counters["bytes"] = double(fs::file_size(png));
   fs::remove_all(dir);
 }
@@ -445,7 +448,8 @@ void MeasureGoals(int rounds) {
     return SpreadOf(us).median;
   };
 
-  std::vector<double> memsets, menu_ratio, bar_ratio, true_us, game_ratio, picture_ratio;
+  std::vector<double> memsets, menu_ratio, bar_ratio, true_us, game_ratio, start_ratio,
+      picture_ratio;
   std::map<std::string, int> worst_pictures;  // which picture was the worst, in how many rounds
   for (int round = 0; round < rounds; ++round) {
     const double m = memset_us();
@@ -468,6 +472,7 @@ void MeasureGoals(int rounds) {
     const double t = spawn_us({"/bin/true"}, false, 40);
     true_us.push_back(t);
     game_ratio.push_back(spawn_us(game, true, 40) / t);
+    start_ratio.push_back(spawn_us({KUDLEN_REPLAY, "--version"}, false, 40) / t);
   }
   fs::remove_all(dir);
   const std::string worst_picture =
@@ -489,6 +494,9 @@ void MeasureGoals(int rounds) {
            0.5},
           {"kudlen-replay game, screenshot, tones", "/bin/true spawned", SpreadOf(true_us),
            SpreadOf(game_ratio), 2.5},
+          // What limits the figure above: the same program started and ended at once.
+          {"kudlen-replay --version (its start alone)", "/bin/true spawned", SpreadOf(true_us),
+           SpreadOf(start_ratio), 2.5},
       },
       rounds);
 }

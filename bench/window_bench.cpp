@@ -300,7 +300,9 @@ void BM_ToneLengths(benchmark::State& state) {
                                " --keys " + keys + " --speaker-log " + nominal_log + " > /dev/null";
     if (std::system(replay.c_str()) != 0) std::abort();
     auto options = Options();
-    options.tone_log = scratch + "/real.tones";
+    const std::string real_log = scratch + "/real.tones";
+    std::FILE* real_file = std::fopen(real_log.c_str(), "w");
+    options.tone_log = real_file;
     const char* recording = std::getenv("SDL_DISKAUDIOFILE");
     const bool recorded = recording && std::string(std::getenv("SDL_AUDIODRIVER")) == "disk";
     options.speaker.keep_running = recorded;
@@ -315,7 +317,8 @@ void BM_ToneLengths(benchmark::State& state) {
         Press(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
       });
     }
-    const std::vector<kudlen::SpeakerSwitch> log = ReadLog(options.tone_log);
+    if (real_file) std::fclose(real_file);
+    const std::vector<kudlen::SpeakerSwitch> log = ReadLog(real_log);
     const std::vector<Tone> real = Tones(log), nominal = Tones(ReadLog(nominal_log));
     if (real.empty()) {
       state.SkipWithError("no tones in the speaker log");

@@ -5,23 +5,25 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "driver/game.h"
 #include "files/file_faults.h"
+#include "files/folder_lock.h"
 #include "files/output_file.h"
 #include "files/png_file.h"
 #include "files/process_start.h"
 #include "frontend/command_line.h"
+#include "frontend/game_folder.h"
+#include "frontend/game_outputs.h"
 #include "frontend/title_icon.h"
 #include "page/screen_text.h"
-#include "pet/save_file.h"
 #include "platform/headless/headless_services.h"
-#include "recording/recorded_game.h"
+#include "recording/desktop/play_setup.h"
 
 namespace {
 
@@ -32,7 +34,7 @@ using kudlen::Result;
 constexpr const char* kSynopsis =
     "usage: kudlen-replay [--dir DIR] [--clock \"YYYY-MM-DD HH:MM:SS\"] [--keys LIST]\n"
     "                     [--screenshot FILE.png] [--shots DIR] [--shot-at MS,MS,...]\n"
-    "                     [--speaker-log FILE] [--icon SIZE] [--play FILE]\n"
+    "                     [--speaker-log FILE] [--icon SIZE] [--play FILE [--replace-save]]\n"
     "Runs Kudlen headless: pauses advance a virtual clock, keys come from LIST.\n";
 constexpr const char* kEnding =
     "When the keys run out while the game waits for one, the run ends with exit code 3.\n";
@@ -62,28 +64,6 @@ Result<> ParseMoments(const std::string& list, std::vector<int64_t>& moments) {
   return {};
 }
 
-// An output of the run beside the screenshot, opened before the game runs: a target that cannot
-// take it ends the run at once, and the save, which it would empty, is refused. None without a
-// path.
-using OutputFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
-Result<OutputFile> OpenRunOutput(const std::string& path, const std::string& what) {
-  if (path.empty()) return OutputFile(nullptr, std::fclose);
-  const Result<std::FILE*> opened = kudlen::OpenOutputFile(path, kudlen::IsSaveFile);
-  if (!opened) return Failure{"cannot write " + what + " " + path + ": " + opened.reason()};
-  return OutputFile(*opened, std::fclose);
-}
-
-// The clock and the keys of a game recorded with kudlen --record.
-Result<kudlen::recording::RecordedGame> ReadRecordedGame(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  if (!in) return Failure{"cannot read " + path};
-  auto game = kudlen::recording::ParseRecordedGame(text.str());
-  if (!game) return Failure{path + ": " + game.reason()};
-  return game;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,7 +74,8 @@ int main(int argc, char** argv) {
   std::string dir = ".", clock, keys, screenshot, shots, tones, screen_text, play, fault_trace;
   std::vector<int64_t> moments;
   int icon_size = 0;
-  bool have_clock = false, help = false, version = false;
+  bool have_clock = false, replace_save = false, help = false, version = false;
+  std::optional<kudlen::FaultPlan> plan;
   const frontend::Option table[] = {
       {"--dir", "DIR", "the game's current directory (default: the current directory)",
        frontend::StoreText(dir)},
@@ -128,10 +109,10 @@ int main(int argc, char** argv) {
        "for tests: the N-th open, read, write, fsync, rename or unlink of the\n"
        "file services fails with errno E, or with E \"exit\" the run ends there\n"
        "at once with exit code 137, as a kill would end it",
-       [](const std::string& value) -> Result<> {
-         auto plan = kudlen::ParseFaultPlan(value);
-         if (!plan) return Failure{plan.reason()};
-         kudlen::SetFaultPlan(*plan);
+       [&](const std::string& value) -> Result<> {
+         auto parsed = kudlen::ParseFaultPlan(value);
+         if (!parsed) return Failure{parsed.reason()};
+         plan = *parsed;
          return {};
        }},
       {"--fault-trace", "FILE", "for tests: every such call, one \"CALL NAME\" line each",
@@ -140,8 +121,13 @@ int main(int argc, char** argv) {
        "--screenshot is the game's SIZE x SIZE icon, made from the title\n"
        "picture that a run without keys ends on",
        frontend::StoreWholeNumber(icon_size, 16, 1024)},
-      {"--play", "FILE", "the clock and the keys of a game recorded with kudlen --record FILE",
+      {"--play", "FILE",
+       "the game recorded with kudlen --record FILE: its clock, its keys, and\n"
+       "the save it started from, which DIR is given (missing data files are\n"
+       "copied in too); a DIR that holds another save is refused",
        frontend::StoreText(play)},
+      {"--replace-save", nullptr, "with --play: replace the save DIR holds with the recording's",
+       frontend::SetFlag(replace_save)},
       {"--help", nullptr, "this help", frontend::SetFlag(help), "-h"},
       {"--version", nullptr, "the version", frontend::SetFlag(version)},
   };
@@ -157,69 +143,120 @@ int main(int argc, char** argv) {
   }
 
   // Check.
+  std::string error;
+  std::optional<kudlen::recording::RecordedGame> game;
   if (!play.empty()) {
     if (have_clock || !keys.empty()) return Fail("--play gives the clock and the keys itself");
-    auto game = ReadRecordedGame(play);
-    if (!game) return Fail(game.reason());
+    game = kudlen::recording::ReadRecording(play, &error);
+    if (!game) return Fail(error);
     clock = game->clock;
     keys = game->keys;
     have_clock = true;
+  } else if (replace_save) {
+    return Fail("--replace-save goes with --play");
   }
   auto script = kudlen::ParseKeyList(keys);
   if (!script) return Fail(script.reason());
   int64_t start = kudlen::headless::LocalNowSeconds();
   if (have_clock) {
     auto parsed = kudlen::headless::ParseClock(clock);
-    if (!parsed) return Fail(parsed.reason());
+    if (!parsed)
+      return Fail("malformed clock \"" + clock + "\" (want \"YYYY-MM-DD HH:MM:SS\", a year from " +
+                  std::to_string(kudlen::headless::kFirstYear) + " to " +
+                  std::to_string(kudlen::headless::kLastYear) + ")");
     start = *parsed;
   }
   if (!moments.empty() && shots.empty()) return Fail("--shot-at needs --shots DIR");
   if (icon_size && screenshot.empty()) return Fail("--icon needs --screenshot FILE.png");
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace(
-      fault_trace.empty() ? nullptr : std::fopen(fault_trace.c_str(), "w"), std::fclose);
-  if (!fault_trace.empty() && !trace)
-    return Fail("cannot write " + fault_trace + ": " + std::strerror(errno));
-  kudlen::SetFaultTrace(trace.get());
+  // Every output under the one rule, checked before anything is written: never over the save or a
+  // data file of the folder the run plays in or of the current one.
+  const std::string folder = Absolute(dir);
+  const kudlen::OutputRule rule = kudlen::frontend::GameOutputRule(folder);
   screenshot = Absolute(screenshot);
   shots = Absolute(shots);
   tones = Absolute(tones);
+  fault_trace = Absolute(fault_trace);
   screen_text = Absolute(screen_text);
+  if (const std::string refused =
+          kudlen::frontend::RefusedOutput(rule, {{"--screenshot", screenshot},
+                                                 {"--shots", shots},
+                                                 {"--speaker-log", tones},
+                                                 {"--fault-trace", fault_trace},
+                                                 {"--screen-text", screen_text}});
+      !refused.empty())
+    return Fail(refused);
   if (chdir(dir.c_str()) != 0) return Fail("cannot enter directory " + dir);
+  // One game at a time in a folder, a replayed one too.
+  kudlen::FolderLock lock;
+  switch (lock.Take(".", &error)) {
+    case kudlen::FolderLock::Result::kTaken:
+    case kudlen::FolderLock::Result::kUnsupported:
+      break;
+    case kudlen::FolderLock::Result::kHeld:
+      return Fail(kudlen::AlreadyRunning(folder));
+    case kudlen::FolderLock::Result::kFailed:
+      return Fail(error);
+  }
+  // The outputs that are opened at once: one that cannot be written ends the run before the game
+  // plays (a FIFO that no program reads among them).
+  const auto open = [&](const std::string& path, std::unique_ptr<kudlen::OutputFile>* out) {
+    if (path.empty()) return true;
+    *out = kudlen::OutputFile::OpenWhole(path, rule, &error);
+    if (!*out) error = kudlen::CannotWrite(path, error);
+    return *out != nullptr;
+  };
+  std::unique_ptr<kudlen::OutputFile> tone_file, shot_file, trace_file, text_file;
+  if (!open(tones, &tone_file) || !open(screenshot, &shot_file) ||
+      !open(fault_trace, &trace_file) || !open(screen_text, &text_file))
+    return Fail(error);
   if (!shots.empty() && access(shots.c_str(), W_OK | X_OK) != 0)
     return Fail("cannot write into " + shots + ": " + std::strerror(errno));
+  if (game) {
+    // The folder the recorded game was played in: its save (a folder holding another is refused
+    // before anything is touched), and the data files it lacks.
+    if (const std::string why = kudlen::recording::SetUpSave(*game, replace_save); !why.empty())
+      return Fail(why);
+    std::string made, warning;
+    kudlen::frontend::StockFolder(
+        ".",
+        kudlen::frontend::FindDataDirectory(kudlen::frontend::ProgramDirectory(), KUDLEN_DATA_DIR),
+        kudlen::frontend::Refresh::kWhenMissing, &made, &warning);
+    if (!warning.empty()) return Fail("cannot copy the data files: " + warning);
+    if (const std::string cut = kudlen::recording::CutNotice(play, *game); !cut.empty())
+      std::fprintf(stderr, "kudlen-replay: %s\n", cut.c_str());
+  }
+  kudlen::SetFaultPlan(plan);
+  kudlen::SetFaultTrace(trace_file ? trace_file->stream() : nullptr);
 
-  // Run.
   kudlen::Screen screen;
   kudlen::headless::HeadlessServices io(std::move(*script), start);
-  io.SetShotsDirectory(shots);
+  io.SetShotsDirectory(shots, rule);
   io.SetShotMoments(std::move(moments));
   // The speaker log goes to its file as the game plays; without --speaker-log it is not kept.
-  Result<OutputFile> tone_opened = OpenRunOutput(tones, "the speaker log");
-  if (!tone_opened) return Fail(tone_opened.reason());
-  OutputFile tone_file = *std::move(tone_opened);
-  io.StreamToneLog(tone_file.get());
-  Result<OutputFile> text_opened = OpenRunOutput(screen_text, "the screen's text");
-  if (!text_opened) return Fail(text_opened.reason());
-  OutputFile text_file = *std::move(text_opened);
+  io.StreamToneLog(tone_file ? tone_file->stream() : nullptr);
   kudlen::page::ScreenText reader([&](std::string_view line) {
-    std::fprintf(text_file.get(), "%.*s\n", int(line.size()), line.data());
+    std::fprintf(text_file->stream(), "%.*s\n", int(line.size()), line.data());
   });
   if (text_file)
     screen.SetTextListener([&](int x, int y, std::string_view text) { reader.Drawn(x, y, text); });
   int code = kudlen::RunGame(screen, io, "kudlen-replay");
+  kudlen::SetFaultTrace(nullptr);
   io.FinishShots();
-  if (!io.failed_shot().empty()) code = Fail("cannot write " + io.failed_shot());
-  const bool shot_written =
-      screenshot.empty() ||
-      (icon_size
-           ? kudlen::WritePng(screenshot, kudlen::frontend::TitleIcon(screen.pixels(), icon_size),
-                              icon_size, icon_size, io.palette())
-           : kudlen::WritePng(screenshot, screen.pixels(), io.palette()));
-  if (!shot_written) code = Fail("cannot write " + screenshot);
-  if (tone_file && (!io.tone_log_written() || std::fclose(tone_file.release()) != 0))
-    code = Fail("cannot write the speaker log " + tones);
+  if (!io.failed_shot().empty()) code = Fail(io.failed_shot());
+  std::string why;
+  if (shot_file) {
+    const bool written =
+        icon_size
+            ? kudlen::WritePng(*shot_file, kudlen::frontend::TitleIcon(screen.pixels(), icon_size),
+                               icon_size, icon_size, io.palette(), &why)
+            : kudlen::WritePng(*shot_file, screen.pixels(), kudlen::Screen::kWidth,
+                               kudlen::Screen::kHeight, io.palette(), &why);
+    if (!written) code = Fail(kudlen::CannotWrite(screenshot, why));
+  }
+  if (tone_file && (!io.tone_log_written() || !tone_file->Commit(&why)))
+    code = Fail(kudlen::CannotWrite(tones, io.tone_log_written() ? why : "a write failed"));
+  if (trace_file && !trace_file->Commit(&why)) code = Fail(kudlen::CannotWrite(fault_trace, why));
   screen.SetTextListener(nullptr);
-  if (text_file && std::fclose(text_file.release()) != 0)
-    code = Fail("cannot write the screen's text " + screen_text);
+  if (text_file && !text_file->Commit(&why)) code = Fail(kudlen::CannotWrite(screen_text, why));
   return code;
 }

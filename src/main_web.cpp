@@ -56,7 +56,8 @@ extern "C" {
 
 // A keydown; true when the game took it. `modifiers` packs kudlen::web::DomModifier bits.
 EMSCRIPTEN_KEEPALIVE bool kudlen_web_key(const char* code, const char* key, int modifiers) {
-  return services && services->Key(kudlen::web::PackedDomKey(code, key, modifiers));
+  if (!services) return false;
+  return services->Key(kudlen::web::PackedDomKey(code, key, modifiers));
 }
 
 // The tab is going away.

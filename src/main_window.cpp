@@ -1,6 +1,7 @@
 // kudlen: the game in a window, with its sounds.
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -11,17 +12,21 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "base/game_files.h"
 #include "driver/game.h"
+#include "files/folder_lock.h"
+#include "files/output_file.h"
 #include "files/process_start.h"
 #include "files/word_files.h"
 #include "frontend/command_line.h"
 #include "frontend/game_folder.h"
+#include "frontend/game_outputs.h"
 #include "frontend/title_icon.h"
 #include "pet/save_file.h"
 #include "platform/window/window_services.h"
-#include "recording/recorded_game.h"
+#include "recording/desktop/game_recorder.h"
 #include "status/calendar.h"
 #include "status/desktop/status_commands.h"
 
@@ -60,6 +65,13 @@ SpeakerLogTarget ChooseSpeakerLog(const std::string& option) {
   for (const char* name : {"KUDLEN_SPEAKER_LOG", "KUDLEN_TONE_LOG"})
     if (const char* log = std::getenv(name); log && *log) return {log, name};
   return {};
+}
+
+std::string Absolute(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  char cwd[4096];
+  if (!getcwd(cwd, sizeof cwd)) return path;
+  return std::string(cwd) + "/" + path;
 }
 
 // Ctrl+C in the terminal and SIGTERM are taken on a thread of their own and handed to the game
@@ -137,8 +149,9 @@ int main(int argc, char** argv) {
        frontend::OneOf(options.speaker.sound, {{"clean", kudlen::window::SpeakerSound::kClean},
                                                {"cone", kudlen::window::SpeakerSound::kCone}})},
       {"--record", "FILE",
-       "write the game to FILE as it is played (the start's date and time and\n"
-       "every key); kudlen-replay --play FILE plays it again, for a bug report",
+       "write the game to FILE as it is played (the start's date and time, the\n"
+       "save it starts from, every key); kudlen-replay --play FILE plays it\n"
+       "again, for a bug report",
        frontend::StoreFileName(record)},
       {"--speaker-log", "FILE",
        "write every speaker switch to FILE as \"MS on HZ\" and \"MS off\", MS the\n"
@@ -194,32 +207,61 @@ int main(int argc, char** argv) {
   if (days_given && calendar.empty())
     return frontend::CommandLineError("kudlen", "--days goes with --calendar");
   if (status) return kudlen::status::PrintStatus(folder.path, format);
-  if (!calendar.empty()) return kudlen::status::WriteCalendar(folder.path, calendar, days);
+  if (!calendar.empty()) {
+    const kudlen::OutputRule rule = frontend::GameOutputRule(folder.path);
+    if (const std::string refused = frontend::RefusedOutput(rule, {{"--calendar", calendar}});
+        !refused.empty() && calendar != "-")
+      return frontend::CommandLineError("kudlen", refused);
+    return kudlen::status::WriteCalendar(folder.path, calendar, days, rule);
+  }
   if (remind) return kudlen::status::Remind(folder.path);
 
-  // Check.
+  // Check: every output under the one rule, before anything is written (never over the save or a
+  // data file of the game folder or of the current directory); then the folder's lock.
+  const kudlen::OutputRule rule = frontend::GameOutputRule(folder.path);
+  SpeakerLogTarget log = ChooseSpeakerLog(speaker_log);
+  record = Absolute(record);
+  log.path = Absolute(log.path);
+  if (const std::string refused =
+          frontend::RefusedOutput(rule, {{"--record", record}, {log.named_by, log.path}});
+      !refused.empty()) {
+    kudlen::window::TellDesktopPlayer("kudlen: " + refused);
+    return frontend::CommandLineError("kudlen", refused);
+  }
+  kudlen::FolderLock lock;
+  std::string warning;
+  if (const auto why = frontend::EnterGameFolder(folder, KUDLEN_DATA_DIR, &lock, &warning);
+      !why.empty()) {
+    std::fprintf(stderr, "kudlen: %s\n", why.c_str());
+    kudlen::window::TellDesktopPlayer("kudlen: " + why);
+    return 1;
+  }
+  if (!warning.empty()) std::fprintf(stderr, "kudlen: cannot refresh %s\n", warning.c_str());
+  options.video.icon = {64, frontend::TitleIconArgb(64)};
+  options.outputs = rule;
+  std::string why;
+  std::unique_ptr<kudlen::OutputFile> tone_file;
+  if (!log.path.empty()) {
+    tone_file = kudlen::OutputFile::OpenWhole(log.path, rule, &why);
+    if (!tone_file)
+      return frontend::CommandLineError("kudlen",
+                                        log.named_by + ": " + kudlen::CannotWrite(log.path, why));
+    options.tone_log = tone_file->stream();
+  }
+  // The recording starts from the save the game is about to load: the folder is locked, so no
+  // other game changes it before.
   std::unique_ptr<kudlen::recording::GameRecorder> recorder;
   if (!record.empty()) {
-    auto started = kudlen::recording::GameRecorder::Start(record);
-    if (!started) return frontend::CommandLineError("kudlen", started.reason());
-    recorder = *std::move(started);
+    const kudlen::SavedBytes saved = kudlen::ReadSaveFile(".");
+    recorder = kudlen::recording::GameRecorder::Start(
+        record, rule,
+        saved.read.found ? std::optional<std::vector<uint8_t>>(saved.read.bytes) : std::nullopt,
+        &why);
+    if (!recorder) return frontend::CommandLineError("kudlen", why);
     options.key_listener = [&recorder](const kudlen::window::KeyPress& key) {
       recorder->Key(key.code, key.second, key.kind == kudlen::window::KeyPress::kBreak);
     };
   }
-  const SpeakerLogTarget log = ChooseSpeakerLog(speaker_log);
-  options.tone_log = log.path;
-  const kudlen::Result<std::string> entered = frontend::EnterGameFolder(folder, KUDLEN_DATA_DIR);
-  if (!entered) {
-    std::fprintf(stderr, "kudlen: %s\n", entered.reason().c_str());
-    kudlen::window::TellDesktopPlayer("kudlen: " + entered.reason());
-    return 1;
-  }
-  if (!entered->empty()) std::fprintf(stderr, "kudlen: cannot refresh %s\n", entered->c_str());
-  // Never the save, which the log would empty before the pet is loaded.
-  if (!log.path.empty() && kudlen::IsSaveFile(log.path))
-    return frontend::CommandLineError("kudlen", log.named_by + " names the save file " + log.path);
-  options.video.icon = {64, frontend::TitleIconArgb(64)};
 
   // Run.
   kudlen::window::WindowServices io(options);
@@ -228,6 +270,12 @@ int main(int argc, char** argv) {
   std::string start_failure;  // why the graphics could not start
   const int code = io.Run([&] { return kudlen::RunGame(screen, io, "kudlen", &start_failure); });
   std::fflush(stdout);
+  if (recorder && !recorder->Finish(&why))
+    std::fprintf(stderr, "kudlen: the recording %s is cut short: %s\n", record.c_str(),
+                 why.c_str());
+  // A game that never started leaves no speaker log (the file is dropped with `tone_file`).
+  if (tone_file && start_failure.empty() && !tone_file->Commit(&why))
+    std::fprintf(stderr, "kudlen: %s\n", kudlen::CannotWrite(log.path, why).c_str());
   if (!start_failure.empty()) {
     kudlen::window::TellDesktopPlayer(kudlen::StartFailureLine("kudlen", start_failure));
   } else if (code != 0 && code != 255) {

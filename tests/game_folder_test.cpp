@@ -4,14 +4,21 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <optional>
+#include <random>
+#include <thread>
 
+#include "files/file_faults.h"
 #include "replay.h"
 
 namespace kudlen::testing {
@@ -132,49 +139,196 @@ TEST(GameFolder, PlayerFolderMadeAndStockedWithoutTouchingThePet) {
   GameDir installed;  // the two data files, as installed
   GameDir scratch(false);
   const std::string folder = scratch.File("deep/data/kudlen");
-  for (const char* name : kDataFiles) SetTime(installed.File(name), 1000000);
-  Result<std::string> stocked = frontend::StockFolder(folder, installed.path());
-  ASSERT_TRUE(stocked) << stocked.reason();
+  std::string error, warning;
+
+  ASSERT_TRUE(frontend::StockFolder(folder, installed.path(), frontend::Refresh::kWhenDifferent,
+                                    &error, &warning))
+      << error;
   struct stat st;
   ASSERT_EQ(stat(folder.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u) << "the player's folder is the player's alone";
-  for (const char* name : kDataFiles) {
+  for (const char* name : kDataFiles)
     EXPECT_EQ(installed.Read(name), scratch.Read(std::string("deep/data/kudlen/") + name));
-    EXPECT_EQ(ModTime(folder + "/" + name), 1000000) << "the copy keeps the installed time";
-  }
-  EXPECT_EQ(*stocked, "");
+  EXPECT_TRUE(warning.empty()) << warning;
 
-  // The pet and a player's own file stay as they are, at every later start.
+  // A copy that differs from the installed file in any way is repaired at the next start, however
+  // new it is; the pet and a player's own file stay as they are.
   const std::vector<uint8_t> pet = SaveFileBytes(TestPet(7, 7, 7, 7, {7, 7, 7}));
   scratch.Write("deep/data/kudlen/kudlen.dat", pet);
   SetTime(folder + "/kudlen.dat", 5000);
-  // An installed file no newer than the copy is left; a newer one replaces the copy.
+  scratch.Write("deep/data/kudlen/notes.txt", {'h', 'i'});
+  const std::vector<uint8_t> driver = installed.Read("EGAVGA.BGI");
+  struct Damage {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  } damages[] = {
+      {"emptied", {}},
+      {"one byte changed",
+       [&] {
+         auto b = driver;
+         b[20] ^= 1;
+         return b;
+       }()},
+      {"cut short", {driver.begin(), driver.end() - 1}},
+      {"grown",
+       [&] {
+         auto b = driver;
+         b.push_back(0);
+         return b;
+       }()},
+  };
+  for (const Damage& d : damages) {
+    scratch.Write("deep/data/kudlen/EGAVGA.BGI", d.bytes);
+    SetTime(folder + "/EGAVGA.BGI", time(nullptr) + 3600);  // newer than the installed file
+    ASSERT_TRUE(frontend::StockFolder(folder, installed.path(), frontend::Refresh::kWhenDifferent,
+                                      &error, &warning))
+        << error;
+    EXPECT_EQ(scratch.Read("deep/data/kudlen/EGAVGA.BGI"), driver) << d.what;
+  }
+  // A newer installation replaces the copies too.
   installed.Write("LITT.CHR", {1, 2, 3});
-  SetTime(installed.File("LITT.CHR"), 1000000);
-  installed.Write("EGAVGA.BGI", {4, 5});
-  SetTime(installed.File("EGAVGA.BGI"), 2000000);
-  stocked = frontend::StockFolder(folder, installed.path());
-  ASSERT_TRUE(stocked) << stocked.reason();
-  EXPECT_NE(scratch.Read("deep/data/kudlen/LITT.CHR"), installed.Read("LITT.CHR"));
-  EXPECT_EQ(scratch.Read("deep/data/kudlen/EGAVGA.BGI"), (std::vector<uint8_t>{4, 5}));
+  ASSERT_TRUE(frontend::StockFolder(folder, installed.path(), frontend::Refresh::kWhenDifferent,
+                                    &error, &warning))
+      << error;
+  EXPECT_EQ(scratch.Read("deep/data/kudlen/LITT.CHR"), (std::vector<uint8_t>{1, 2, 3}));
   EXPECT_EQ(scratch.Read("deep/data/kudlen/kudlen.dat"), pet);
   EXPECT_EQ(ModTime(folder + "/kudlen.dat"), 5000);
+  EXPECT_TRUE(warning.empty()) << warning;
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename());
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"EGAVGA.BGI", "LITT.CHR", "kudlen.dat"}))
+  EXPECT_EQ(left, (std::vector<std::string>{"EGAVGA.BGI", "LITT.CHR", "kudlen.dat", "notes.txt"}))
       << "no temporary file left behind";
+
+  // A folder set up for a replayed game keeps the copies it has.
+  scratch.Write("deep/data/kudlen/LITT.CHR", {9});
+  ASSERT_TRUE(frontend::StockFolder(folder, installed.path(), frontend::Refresh::kWhenMissing,
+                                    &error, &warning));
+  EXPECT_EQ(scratch.Read("deep/data/kudlen/LITT.CHR"), (std::vector<uint8_t>{9}));
+}
+
+// Runs StockFolder in a child process under a fault plan (or none), tracing its seamed calls into
+// `trace` when given; gives the child's exit code (kKilledExit when the plan ended it).
+int StockInChild(const std::string& folder, const std::string& data, std::optional<FaultPlan> plan,
+                 const std::string& trace = "") {
+  const pid_t child = fork();
+  if (child == 0) {
+    FILE* out = trace.empty() ? nullptr : std::fopen(trace.c_str(), "w");
+    SetFaultTrace(out);
+    SetFaultPlan(plan);
+    std::string error, warning;
+    const bool made =
+        frontend::StockFolder(folder, data, frontend::Refresh::kWhenDifferent, &error, &warning);
+    if (out) std::fclose(out);
+    _exit(!made ? 2 : warning.empty() ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The copy into the player's folder, through the file services' seam: each of its calls fails in
+// turn, or the start is killed just before it. After each, every copy is the damaged one as it
+// was or the installed one whole, never part of one; the next start repairs it and sweeps what a
+// killed copy left.
+TEST(GameFolder, EveryCallOfTheCopyFailedOrKilledLeavesWholeCopies) {
+  GameDir installed;
+  const std::vector<uint8_t> driver = installed.Read("EGAVGA.BGI"),
+                             font = installed.Read("LITT.CHR");
+  const std::vector<uint8_t> damaged_driver(driver.begin(), driver.begin() + 10),
+      damaged_font = {'x'};
+  const auto arrange = [&](const GameDir& dir) {
+    dir.Write("EGAVGA.BGI", damaged_driver);
+    dir.Write("LITT.CHR", damaged_font);
+  };
+  struct Point {
+    SysCall call;
+    int nth;
+    bool of_folder;  // the folder's flush after a rename: its failure costs nothing now
+  };
+  std::vector<Point> points;
+  {
+    GameDir dir(false);
+    arrange(dir);
+    const std::string trace = dir.path() + "/../trace.txt";
+    ASSERT_EQ(StockInChild(dir.path(), installed.path(), std::nullopt, trace), 0);
+    std::ifstream in(trace);
+    std::map<std::string, int> counts;
+    for (std::string call, name; in >> call >> name;) {
+      for (SysCall c : {SysCall::kOpen, SysCall::kRead, SysCall::kWrite, SysCall::kFsync,
+                        SysCall::kRename, SysCall::kUnlink})
+        if (call == SysCallName(c))
+          points.push_back({c, ++counts[call], c == SysCall::kFsync && name[0] != '.'});
+    }
+  }
+  ASSERT_GE(points.size(), 8u) << "two copies: make, write, flush and rename each";
+  int runs = 0;
+  for (const auto& [call, nth, of_folder] : points) {
+    for (const int error : {EIO, 0}) {  // 0: killed just before the call
+      GameDir dir(false);
+      arrange(dir);
+      const std::string at = std::string(SysCallName(call)) + " #" + std::to_string(nth) +
+                             (error ? " failed" : " killed");
+      const int code = StockInChild(dir.path(), installed.path(), FaultPlan{call, nth, error});
+      ++runs;
+      EXPECT_EQ(code, !error ? kKilledExit : of_folder ? 0 : 1) << at;
+      const std::vector<uint8_t> d = dir.Read("EGAVGA.BGI"), f = dir.Read("LITT.CHR");
+      EXPECT_TRUE(d == damaged_driver || d == driver) << at << ": " << d.size() << " bytes";
+      EXPECT_TRUE(f == damaged_font || f == font) << at << ": " << f.size() << " bytes";
+      // The next start repairs both and leaves nothing else.
+      ASSERT_EQ(StockInChild(dir.path(), installed.path(), std::nullopt), 0) << at;
+      EXPECT_EQ(dir.Read("EGAVGA.BGI"), driver) << at;
+      EXPECT_EQ(dir.Read("LITT.CHR"), font) << at;
+      EXPECT_EQ(dir.List(), (std::vector<std::string>{"EGAVGA.BGI", "LITT.CHR"})) << at;
+    }
+  }
+  std::printf("%zu calls of the copy, %d runs failed or killed at one\n", points.size(), runs);
+}
+
+// Real kills during the copy: a process stocks the folder from two installations in turn, over
+// and over, and is killed by SIGKILL at random moments. Each copy is always one installation's
+// file, whole.
+TEST(GameFolder, SigkillDuringTheCopyLeavesWholeCopies) {
+  GameDir a, b, dir(false);
+  std::vector<uint8_t> other = a.Read("LITT.CHR");
+  other.resize(other.size() * 3, 7);  // a larger file: the copy takes longer
+  b.Write("LITT.CHR", other);
+  std::mt19937 random(20261220);
+  for (int i = 0; i < 100; ++i) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::string error, warning;
+      for (bool first = true;; first = !first)
+        frontend::StockFolder(dir.path(), (first ? b : a).path(), frontend::Refresh::kWhenDifferent,
+                              &error, &warning);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    for (const char* name : kDataFiles) {
+      if (!dir.Exists(name)) continue;  // killed before the first copy was in place
+      const std::vector<uint8_t> copy = dir.Read(name);
+      ASSERT_TRUE(copy == a.Read(name) || copy == b.Read(name))
+          << "kill " << i << ": " << name << " of " << copy.size() << " bytes";
+    }
+  }
+  std::string error, warning;
+  ASSERT_TRUE(frontend::StockFolder(dir.path(), a.path(), frontend::Refresh::kWhenDifferent, &error,
+                                    &warning));
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"EGAVGA.BGI", "LITT.CHR"}));
 }
 
 TEST(GameFolder, FolderThatCannotBeMadeIsReported) {
   GameDir scratch(false);
   scratch.Write("file", {1});
-  const Result<std::string> refused = frontend::StockFolder(scratch.File("file/kudlen"), "");
-  ASSERT_FALSE(refused);
-  EXPECT_NE(refused.reason().find("cannot make the game folder"), std::string::npos)
-      << refused.reason();
+  std::string error, warning;
+  EXPECT_FALSE(frontend::StockFolder(scratch.File("file/kudlen"), "",
+                                     frontend::Refresh::kWhenDifferent, &error, &warning));
+  EXPECT_NE(error.find("cannot make the game folder"), std::string::npos) << error;
   // Without installed data files the folder is still made: the game then says what is missing.
-  EXPECT_TRUE(frontend::StockFolder(scratch.File("empty"), ""));
+  EXPECT_TRUE(frontend::StockFolder(scratch.File("empty"), "", frontend::Refresh::kWhenDifferent,
+                                    &error, &warning));
   EXPECT_TRUE(fs::is_directory(scratch.File("empty")));
 }
 

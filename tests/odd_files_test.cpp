@@ -309,7 +309,8 @@ TEST(ReplayOutputs, UnwritableTargetsAndTheSaveAreRefused) {
                            Quoted(args[1]) + " > /dev/null 2> " + Quoted(err));
     EXPECT_EQ(code, 2) << args[0] << " " << args[1];
     const std::string message = Slurp(err);
-    EXPECT_TRUE(message.starts_with("kudlen-replay: cannot write ") &&
+    EXPECT_TRUE((message.starts_with("kudlen-replay: cannot write ") ||
+                 message.ends_with("which no output may replace\n")) &&
                 std::count(message.begin(), message.end(), '\n') == 1)
         << message;
     EXPECT_EQ(SavedRecord(dir.Read("kudlen.dat")), Pet(7)) << args[0];

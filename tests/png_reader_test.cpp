@@ -19,7 +19,8 @@ TEST(ReadPng, GivesTheScreenBack) {
   Screen s;
   s.SetFillColor(13);
   s.Bar(10, 20, 30, 40);
-  ASSERT_TRUE(WritePng(dir.File("shot.png"), s.pixels(), kEgaPalette));
+  std::string why;
+  ASSERT_TRUE(WritePng(dir.File("shot.png"), OutputRule(), s.pixels(), kEgaPalette, &why)) << why;
   EXPECT_EQ(ReadPng(dir.File("shot.png")), s.pixels());
 }
 
@@ -33,7 +34,8 @@ TEST(ReadPng, FailsTheTestWithTheReason) {
   other[5] = {1, 2, 3};
   Screen s;
   s.PutPixel(7, 9, 5);
-  ASSERT_TRUE(WritePng(dir.File("other.png"), s.pixels(), other));
+  std::string why;
+  ASSERT_TRUE(WritePng(dir.File("other.png"), OutputRule(), s.pixels(), other, &why)) << why;
   EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(ReadPng(dir.File("other.png"))),
                           "pixel (7, 9) is #010203, not a colour of the palette");
 }

@@ -124,6 +124,25 @@ ReplayResult RunReplay(const GameDir& dir, const ReplayOptions& o) {
   return r;
 }
 
+std::string ShellQuoted(const std::string& s) {
+  std::string quoted = "'";
+  for (char c : s) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+ShellResult RunShell(const std::string& line, const std::string& scratch) {
+  const std::string script = scratch + "/run.sh", out = scratch + "/run.out",
+                    err = scratch + "/run.err";
+  std::ofstream(script) << "set -o pipefail\n(" << line << ") 2>&1 > " << ShellQuoted(out)
+                        << " | cat > " << ShellQuoted(err) << "\n";
+  const int status = std::system(("bash " + ShellQuoted(script)).c_str());
+  ShellResult r;
+  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = Slurp(out);
+  r.err = Slurp(err);
+  return r;
+}
+
 const StrokeFont& BuiltFont() {
   static const StrokeFont font = [] {
     std::optional<StrokeFont> f = LoadFontFile(KUDLEN_BUILD_DIR);

@@ -48,6 +48,17 @@ struct ReplayOptions {
   std::vector<std::string> env;         // "NAME=value" added to the environment
 };
 
+// Runs a shell command line (bash, from a script file in `scratch`, so that it may hold any
+// quotes), its standard output and error into files there; standard error goes through a pipe,
+// so that a file size limit set in the line never meets it.
+struct ShellResult {
+  int exit_code = -1;
+  std::string out, err;
+};
+ShellResult RunShell(const std::string& line, const std::string& scratch);
+// A path quoted for the shell.
+std::string ShellQuoted(const std::string& s);
+
 // Runs kudlen-replay in `dir` with --speaker-log and --screenshot into the directory's parent
 // scratch.
 ReplayResult RunReplay(const GameDir& dir, const ReplayOptions& options);

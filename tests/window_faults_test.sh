@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The real window when things go wrong around it: a speaker log that names the save or a FIFO,
+# The real window when things go wrong around it: a speaker log that names the save or a FIFO, a
+# full disk under PrintScreen's shot and the speaker log,
 # Ctrl+C in the terminal during a long pause (it ends the game within a pause step), and a lost
 # display connection (the X server killed: the pet is kept as the close button keeps it).
 #
@@ -61,14 +62,14 @@ for named_by in --speaker-log KUDLEN_SPEAKER_LOG KUDLEN_TONE_LOG; do
   run_with_log Kudlen.Dat
   code=$?
   set -e
-  [ "$code" = 2 ] && grep -q -- "$named_by names the save file" "$scratch/log.err" ||
+  [ "$code" = 2 ] && grep -q -- "^kudlen: $named_by .*Kudlen.Dat: it is the save file in" "$scratch/log.err" ||
     fail "$named_by naming the save: exit $code ($(cat "$scratch/log.err"))"
   cmp -s "$scratch/log/kudlen.dat" "$scratch/log.before" || fail "the speaker log emptied the save"
   set +e
   run_with_log fifo
   code=$?
   set -e
-  [ "$code" = 1 ] && grep -q 'cannot write the speaker log fifo: not a regular file' "$scratch/log.err" ||
+  [ "$code" = 2 ] && grep -q "cannot write $scratch/log/fifo: it is a FIFO that no program reads" "$scratch/log.err" ||
     fail "$named_by naming a FIFO: exit $code ($(cat "$scratch/log.err"))"
 done
 
@@ -93,6 +94,40 @@ cp "$build/EGAVGA.BGI" "$build/LITT.CHR" "$scratch/pet/"
   --keys space,esc > /dev/null || fail "kudlen-replay could not make a pet"
 cp -r "$scratch/pet" "$scratch/reference"
 "$replay" --dir "$scratch/reference" --keys space,esc > /dev/null || fail "no reference save"
+
+# ---- A full disk (the file size limit at nothing): PrintScreen's shot and the speaker log are
+# said to fail and leave no empty file; the save is untouched ----
+
+mkdir "$scratch/full" "$scratch/full-log"
+cp "$scratch/pet/"* "$scratch/full/"
+# Standard error goes through a pipe: a file of its own would meet the limit too.
+(
+  set -o pipefail
+  cd "$scratch/full"
+  # A write past the limit fails instead of killing (the game itself asks the same; a sanitizer's
+  # runtime may write before it has).
+  (ulimit -f 0; trap '' XFSZ; exec "$kudlen" --scale 1 --speaker-log "$scratch/full-log/log") \
+    2>&1 > /dev/null |
+    cat > "$scratch/full.err"
+) &
+game_pid=$!
+wait_for_window full
+timeout 5 xdotool key --window "$window" space
+sleep 1
+timeout 5 xdotool key --window "$window" Print
+sleep 1
+timeout 5 xdotool key --window "$window" Right
+sleep 1
+timeout 5 xdotool key --clearmodifiers --window "$window" ctrl+Pause
+finish_game full 255 10
+grep -q "^kudlen: no screenshot: cannot write .*screenshots/kudlen-.*\.png: File too large$" \
+  "$scratch/full.err" || fail "a shot on a full disk: $(cat "$scratch/full.err")"
+grep -q "^kudlen: cannot write $scratch/full-log/log: File too large$" "$scratch/full.err" ||
+  fail "a speaker log on a full disk: $(cat "$scratch/full.err")"
+left=$(find "$scratch/full-log" "$scratch/full/screenshots" -mindepth 1)
+[ -z "$left" ] || fail "a full disk left files: $left"
+cmp -s "$scratch/full/kudlen.dat" "$scratch/pet/kudlen.dat" || fail "a full disk changed the save"
+
 cp -r "$scratch/pet" "$scratch/lost"
 start_game lost
 timeout 5 xdotool key --window "$window" space

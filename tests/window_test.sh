@@ -288,7 +288,8 @@ expect_picture menu
 kill -INT "$game_pid"
 finish_game interrupt 255
 [ "$(cat "$scratch/interrupt.out")" = "^C" ] || fail "Ctrl+C wrote '$(cat "$scratch/interrupt.out")'"
-grep -Eq -- '--keys "space@[0-9]+,ctrl\+break@[0-9]+"$' "$scratch/interrupt.rec" ||
+[ "$(grep '^key ' "$scratch/interrupt.rec" | cut -d ' ' -f 3 | tr '\n' ,)" = "space,ctrl+break," ] &&
+  [ "$(tail -n 1 "$scratch/interrupt.rec")" = end ] ||
   fail "the recording of a game ended by Ctrl+C: $(cat "$scratch/interrupt.rec")"
 [ "$(stat -c %Y "$scratch/interrupt/kudlen.dat")" = "$(date -d 2000-01-01 +%s)" ] ||
   fail "Ctrl+C wrote the save file"
@@ -382,6 +383,17 @@ key space
 expect_picture menu
 key Right Right Right Right Right
 expect_picture wash-menu
+# A second start on the folder of a running game: one line, exit code 1, nothing touched.
+ls -l --time-style=full-iso "$scratch/rec" > "$scratch/rec.before"
+set +e
+(cd "$scratch/rec" && timeout 20 "$kudlen" --scale 1 > ../second.out 2> ../second.err)
+code=$?
+set -e
+[ "$code" = 1 ] && [ "$(wc -l < "$scratch/second.err")" = 1 ] &&
+  grep -q "Kudlen is already running in $scratch/rec" "$scratch/second.err" ||
+  fail "a second window on the same folder: exit $code ($(cat "$scratch/second.err"))"
+ls -l --time-style=full-iso "$scratch/rec" | cmp -s - "$scratch/rec.before" ||
+  fail "a second window on the same folder touched it"
 key Print
 for _ in $(seq 50); do
   ls "$scratch/rec/screenshots/"kudlen-*.png > /dev/null 2>&1 && break
@@ -411,14 +423,20 @@ expect_picture wash-done
 key Escape
 finish_game rec 0
 
-grep -Eqx -- '--clock "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}" --keys "[^"]*"' \
-  "$scratch/rec.txt" || fail "the recording: $(cat "$scratch/rec.txt")"
-[ "$(grep -o '@' "$scratch/rec.txt" | wc -l)" = 8 ] ||
+# The recording: its version, the clock, the save the game started from, the eight keys pressed
+# and its end.
+[ "$(sed -n 1p "$scratch/rec.txt")" = "kudlen recording 2" ] &&
+  grep -Eqx 'clock [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}' "$scratch/rec.txt" &&
+  grep -qx "save $(od -An -v -tx1 "$scratch/pet/kudlen.dat" | tr -d ' \n')" "$scratch/rec.txt" &&
+  [ "$(tail -n 1 "$scratch/rec.txt")" = end ] || fail "the recording: $(cat "$scratch/rec.txt")"
+[ "$(grep -c '^key ' "$scratch/rec.txt")" = 8 ] ||
   fail "the recording holds other keys than the eight pressed: $(cat "$scratch/rec.txt")"
-game_dir replayed
+# Played again in an empty folder: the recording gives it the save and kudlen-replay the data
+# files; the same pictures, the same last picture, the same save.
+mkdir "$scratch/replayed"
 set +e
 "$replay" --dir "$scratch/replayed" --play "$scratch/rec.txt" --shots "$scratch/replayed-shots" \
-  > /dev/null 2> "$scratch/replayed.err"
+  --screenshot "$scratch/replayed.png" > /dev/null 2> "$scratch/replayed.err"
 code=$?
 set -e
 [ "$code" = 0 ] || fail "kudlen-replay --play: exit code $code ($(cat "$scratch/replayed.err"))"
@@ -433,6 +451,8 @@ for name in opening menu wash-menu wash-done; do
   done
   [ "$found" = 1 ] || fail "the replayed game never showed the window's picture '$name'"
 done
+[ "$(compare -metric AE "$scratch/replayed.png" "$scratch/wash-done.window.png" null: 2>&1)" = 0 ] ||
+  fail "the replayed game's last picture is not the window's"
 compare_last=$(ls "$scratch/replayed-shots/"wait-*.png | tail -n 1)
 [ "$(compare -metric AE "$compare_last" "$scratch/wash-done.window.png" null: 2>&1)" = 0 ] ||
   fail "the replayed game did not end on the window's last picture"

@@ -66,12 +66,24 @@ export function makePicture(canvas) {
   // The controls change their height (a line shown, a message): the room changes with them.
   new ResizeObserver(() => fit()).observe(document.getElementById('controls'));
 
+  // The picture waiting for the next display frame.
+  let waiting = null;
+  function showWaiting() {
+    sourceContext.putImageData(new ImageData(waiting, WIDTH, HEIGHT), 0, 0);
+    waiting = null;
+    draw();
+  }
+
   return {
     fit,
-    // Puts a 640 x 480 picture, four bytes a pixel, on the canvas.
+    // Puts a 640 x 480 picture, four bytes a pixel, on the canvas at the next display frame, not
+    // at once: a task of the game may hand over several pictures, and only the last before a
+    // frame is ever seen, so the canvas takes one upload a frame at most, outside the game's own
+    // tasks. `rgba` is a view of the program's memory (which never grows), so it holds the latest
+    // picture when the frame comes.
     show(rgba) {
-      sourceContext.putImageData(new ImageData(rgba, WIDTH, HEIGHT), 0, 0);
-      draw();
+      if (waiting === null) requestAnimationFrame(showWaiting);
+      waiting = rgba;
     },
     usable: () => !!context,
   };

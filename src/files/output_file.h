@@ -1,18 +1,95 @@
-// A file the program writes beside the game on request (the speaker log): opened without harm.
+// The files the programs write on request (recordings, screenshots, speaker logs, fault traces):
+// one rule for what an output may be, and one way of writing it.
+//
+// The rule: an output never goes over a protected file (the save and the data files of a game
+// folder), named in any letter case, through a link or by another hard link; a FIFO that no
+// program reads is refused instead of waited on, a FIFO with a reader (or a terminal, or
+// /dev/null) is written as a stream, and anything else that is not a regular file is refused.
+//
+// The writing: a regular output is written under a temporary name beside it and renamed over it
+// only once it is complete, so that a failed or short write (a full disk, the file size limit)
+// leaves no empty or half file under its name; a log is written under its own name one whole line
+// at a time, so that a kill or a full disk leaves every line before it whole.
 #pragma once
 
-#include <cstdio>
-#include <functional>
-#include <string>
+#include <sys/types.h>
 
-#include "base/result.h"
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace kudlen {
 
-// Opens `path` for writing, emptied; the caller closes it. Refuses, with the reason, what is not a
-// regular file (a FIFO would block, a device receive the log) and what `forbidden` says no to
-// (the save). A regular file is emptied only once it is known to be one.
-Result<FILE*> OpenOutputFile(const std::string& path,
-                             const std::function<bool(const std::string&)>& forbidden);
+struct ProtectedFile {
+  std::string name;  // looked up in any letter case, as the game looks up its files
+  std::string what;  // in words: "the save file"
+};
+
+class OutputRule {
+ public:
+  OutputRule() = default;  // protects nothing
+  // `files` in each of `folders` (absolute paths; a folder that is not there yet protects its names
+  // from the moment it is made).
+  OutputRule(std::vector<std::string> folders, std::vector<ProtectedFile> files)
+      : folders_(std::move(folders)), files_(std::move(files)) {}
+
+  // Empty when `path` may be written; else what it would write over ("the save file in /x").
+  std::string Refusal(const std::string& path) const;
+
+ private:
+  std::vector<std::string> folders_;
+  std::vector<ProtectedFile> files_;
+};
+
+class OutputFile {
+ public:
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // An output written whole: write into stream(), then Commit. nullptr, with the reason in `why`,
+  // when the rule refuses it or it cannot be opened.
+  static std::unique_ptr<OutputFile> OpenWhole(const std::string& path, const OutputRule& rule,
+                                               std::string* why);
+  // A log: `header` is written whole (a regular file: under a temporary name, then renamed into
+  // place) before this returns; every AppendLine after it goes under the file's own name at once.
+  static std::unique_ptr<OutputFile> OpenLog(const std::string& path, const OutputRule& rule,
+                                             std::string_view header, std::string* why);
+
+  // An output written whole: the stream to write into.
+  std::FILE* stream() { return stream_; }
+  // A log: appends `line` (its line break included) with one write, flushed to the system at once.
+  // False when it cannot be written whole; then nothing of it stays, and every later line is
+  // refused too, so that the log never skips a line.
+  bool AppendLine(std::string_view line);
+  // Completes the output: a regular file written whole is flushed and renamed over its name; a
+  // stream is flushed; a log is flushed to disk. False, with the reason in `why`; then a file
+  // written whole leaves nothing under its name that was not there before.
+  bool Commit(std::string* why);
+
+  // The path as given.
+  const std::string& path() const { return path_; }
+
+ private:
+  OutputFile() = default;
+  static std::unique_ptr<OutputFile> Open(const std::string& path, const OutputRule& rule,
+                                          std::string* why);
+  void Drop();
+
+  std::string path_;       // as given
+  std::string target_;     // the file replaced (a link's target)
+  std::string temp_path_;  // while written whole: the temporary file
+  int fd_ = -1;
+  std::FILE* stream_ = nullptr;
+  bool is_stream_ = false;  // a FIFO, a terminal or a device: written as it goes
+  bool failed_ = false;
+  int error_ = 0;     // the errno of the first write that failed
+  off_t logged_ = 0;  // a log: the bytes of whole lines written
+};
+
+// The one line for an output that cannot be written or is refused: "cannot write FILE: why".
+std::string CannotWrite(const std::string& path, const std::string& why);
 
 }  // namespace kudlen

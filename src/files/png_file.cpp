@@ -5,30 +5,54 @@
 
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "files/output_file.h"
+
 namespace kudlen {
 
-bool WritePng(const std::string& path, std::span<const uint8_t> pixels, int width, int height,
+bool WritePng(OutputFile& out, std::span<const uint8_t> pixels, int width, int height,
+              const std::array<Rgb, 16>& palette, std::string* why) {
+  errno = 0;
+  if (!WritePng(out.stream(), pixels, width, height, palette)) {
+    *why = errno ? std::strerror(errno) : "the picture could not be made";
+    return false;
+  }
+  return out.Commit(why);
+}
+
+bool WritePng(const std::string& path, const OutputRule& rule, std::span<const uint8_t> pixels,
+              int width, int height, const std::array<Rgb, 16>& palette, std::string* why) {
+  std::unique_ptr<OutputFile> out = OutputFile::OpenWhole(path, rule, why);
+  return out && WritePng(*out, pixels, width, height, palette, why);
+}
+
+bool WritePng(std::FILE* file, std::span<const uint8_t> pixels, int width, int height,
               const std::array<Rgb, 16>& palette) {
   if (width <= 0 || height <= 0 || pixels.size() != size_t(width) * size_t(height)) return false;
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
   if (!file) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  // A failed write is told by the caller, once, in its own words: libpng only gives up.
+  png_structp png = png_create_write_struct(
+      PNG_LIBPNG_VER_STRING, nullptr, [](png_structp p, png_const_charp) { png_longjmp(p, 1); },
+      [](png_structp, png_const_charp) {});
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_write_struct(&png, nullptr);
     return false;
   }
+  // Made before the jump point: a failed write (a full disk) jumps back over everything after it,
+  // which would leave it undestroyed.
+  std::vector<uint8_t> row(size_t(width + 1) / 2);
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file.get());
+  png_init_io(png, file);
   png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 4, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color colours[16];
@@ -41,7 +65,6 @@ bool WritePng(const std::string& path, std::span<const uint8_t> pixels, int widt
   png_write_info(png, info);
   // Two pixels a byte, the left one in the high half: packed here, 8 at a time (libpng's own
   // packing goes pixel by pixel and costs as much as the compression).
-  std::vector<uint8_t> row(size_t(width + 1) / 2);
   for (int y = 0; y < height; ++y) {
     const uint8_t* from = &pixels[size_t(y) * size_t(width)];
     int x = 0;
@@ -63,7 +86,7 @@ bool WritePng(const std::string& path, std::span<const uint8_t> pixels, int widt
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  return std::fflush(file.get()) == 0;
+  return std::fflush(file) == 0;
 }
 
 }  // namespace kudlen

@@ -4,23 +4,36 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
 
+#include "files/output_file.h"
 #include "screen/display_driver.h"
 #include "screen/screen.h"
 
 namespace kudlen {
 
-// `width` x `height` palette indices (below 16), row by row. False when the file cannot be
+// `width` x `height` palette indices (below 16), row by row, into `file`. False when it cannot be
 // written whole.
-bool WritePng(const std::string& path, std::span<const uint8_t> pixels, int width, int height,
+bool WritePng(std::FILE* file, std::span<const uint8_t> pixels, int width, int height,
               const std::array<Rgb, 16>& palette);
+// Into an output opened to be written whole (OutputFile), which it completes; false with the
+// reason in `why`, and then nothing is left under the output's name.
+bool WritePng(OutputFile& out, std::span<const uint8_t> pixels, int width, int height,
+              const std::array<Rgb, 16>& palette, std::string* why);
+// Opens `path` under `rule` (the rule of every output) and writes it so.
+bool WritePng(const std::string& path, const OutputRule& rule, std::span<const uint8_t> pixels,
+              int width, int height, const std::array<Rgb, 16>& palette, std::string* why);
 
 // A whole screen.
-inline bool WritePng(const std::string& path, const Screen::Pixels& pixels,
+inline bool WritePng(const std::string& path, const OutputRule& rule, const Screen::Pixels& pixels,
+                     const std::array<Rgb, 16>& palette, std::string* why) {
+  return WritePng(path, rule, pixels, Screen::kWidth, Screen::kHeight, palette, why);
+}
+inline bool WritePng(std::FILE* file, const Screen::Pixels& pixels,
                      const std::array<Rgb, 16>& palette) {
-  return WritePng(path, pixels, Screen::kWidth, Screen::kHeight, palette);
+  return WritePng(file, pixels, Screen::kWidth, Screen::kHeight, palette);
 }
 
 }  // namespace kudlen

@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +17,7 @@
 
 #include "base/program_end.h"
 #include "files/file_faults.h"
+#include "files/temp_files.h"
 
 namespace kudlen {
 namespace {
@@ -135,43 +135,6 @@ Lookup LookUp(const std::string& dir, std::string_view name, bool cached) {
 std::string Resolve(std::string_view path) {
   auto [dir, name] = Split(path);
   return Join(dir, LookUp(dir, name, false).name);
-}
-
-// The temporary file of a write to `base`: ".base.new-XXXXXX" beside it.
-std::string TempPrefix(const std::string& base) { return "." + base + ".new-"; }
-
-// Removes the temporary files that writes of killed runs left beside the file. A write in
-// progress holds a lock on its temporary file; one whose lock can be taken was abandoned.
-void SweepAbandoned(const std::string& dir, const std::string& base) {
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return;
-  const std::string prefix = TempPrefix(base);
-  std::vector<std::string> abandoned;
-  while (dirent* e = readdir(d)) {
-    const std::string_view n = e->d_name;
-    if (n.size() != prefix.size() + 6 || !n.starts_with(prefix)) continue;
-    const std::string path = Join(dir, n);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;
-    struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0)
-      abandoned.push_back(path);
-    ::close(fd);
-  }
-  closedir(d);
-  for (const std::string& path : abandoned) SysUnlink(path);
-}
-
-// The mode a new file gets: what the umask leaves of 0666, and always reading and writing for
-// its owner. A mask that takes those away too (0777 is the browser runtime's default) would
-// make a save that the game that wrote it can neither load nor replace.
-mode_t NewFileMode() {
-  static const mode_t mode = [] {
-    const mode_t mask = umask(022);
-    umask(mask);
-    return (0666 & ~mask) | S_IRUSR | S_IWUSR;
-  }();
-  return mode;
 }
 
 }  // namespace
@@ -312,15 +275,8 @@ WordFile WordFile::Create(std::string_view name) {
     }
   }
   auto [target_dir, target_base] = Split(f.path_);
-  SweepAbandoned(target_dir, target_base);
-  f.temp_path_ = Join(target_dir, TempPrefix(target_base) + "XXXXXX");
-  f.fd_ = SysMkostemp(f.temp_path_, O_CLOEXEC);
-  if (f.fd_ < 0) {
-    f.temp_path_.clear();
-    StopOnErrno(FileOp::kCreate);
-  }
-  flock(f.fd_, LOCK_EX);  // held until the file is renamed into place or dropped
-  fchmod(f.fd_, mode);
+  f.fd_ = MakeTempFile(target_dir, target_base, mode, Seam::kThrough, &f.temp_path_);
+  if (f.fd_ < 0) StopOnErrno(FileOp::kCreate);
   return f;
 }
 
@@ -376,14 +332,8 @@ void WordFile::Close() {
   ::close(fd_);
   fd_ = -1;
   Changed(path_);
-  // The new name made lasting. The file is whole under its name already; a folder that cannot be
-  // flushed loses nothing that is not lost with the rest of an unflushed disk.
-  auto [dir, base] = Split(path_);
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    SysFsync(dfd, dir);
-    ::close(dfd);
-  }
+  // The new name made lasting. The file is whole under its name already.
+  SyncFolder(Split(path_).first, Seam::kThrough);
 }
 
 void WordFile::Delete(std::string_view name) {

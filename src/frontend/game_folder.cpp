@@ -10,6 +10,9 @@
 #include <cstring>
 #include <vector>
 
+#include "files/data_file.h"
+#include "files/file_faults.h"
+#include "files/temp_files.h"
 #include "files/word_files.h"
 
 namespace kudlen::frontend {
@@ -41,37 +44,31 @@ bool MakeFolders(const std::string& path) {
   return mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
-bool Newer(const struct stat& a, const struct stat& b) {
-  return a.st_mtim.tv_sec != b.st_mtim.tv_sec ? a.st_mtim.tv_sec > b.st_mtim.tv_sec
-                                              : a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;
-}
-
-// Copies `from` to `to` through a temporary file beside it, so that a game started at the same
-// moment never reads half a file, and gives the copy the installed file's time, so that an
-// installed file counts as newer exactly when it changed since.
-Result<> CopyFile(const std::string& from, const std::string& to) {
-  auto failed = [](const std::string& name) { return Failure{name + ": " + std::strerror(errno)}; };
-  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat st;
-  if (in < 0 || fstat(in, &st) != 0) return failed(from);
-  std::string temp = to + ".XXXXXX";
-  const int out = mkstemp(temp.data());
-  if (out < 0) {
-    close(in);
-    return failed(to);
+// Writes `bytes` over `to` through a temporary file beside it (through the file services' fault
+// seam), so that a game started at the same moment, or the next start after a kill, never finds
+// half a file under the name.
+bool ReplaceCopy(const std::string& to, const std::vector<uint8_t>& bytes, std::string* error) {
+  const std::string dir = Parent(to), base = to.substr(to.find_last_of('/') + 1);
+  std::string temp;
+  const int out = MakeTempFile(dir, base, 0644, Seam::kThrough, &temp);
+  bool ok = out >= 0;
+  for (size_t put = 0; ok && put < bytes.size();) {
+    const ssize_t n = SysWrite(out, bytes.data() + put, bytes.size() - put, temp);
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = ENOSPC;
+    ok = n > 0;
+    if (ok) put += size_t(n);
   }
-  bool ok = true;
-  std::vector<char> buffer(1 << 16);
-  for (ssize_t n; ok && (n = read(in, buffer.data(), buffer.size())) != 0;)
-    ok = n > 0 && write(out, buffer.data(), size_t(n)) == n;
-  close(in);
-  const struct timespec times[2] = {st.st_atim, st.st_mtim};
-  ok = ok && fchmod(out, 0644) == 0 && futimens(out, times) == 0;
-  ok = close(out) == 0 && ok && rename(temp.c_str(), to.c_str()) == 0;
-  if (ok) return {};
-  Failure why = failed(to);
-  unlink(temp.c_str());
-  return why;
+  ok = ok && SysFsync(out, temp) == 0 && SysRename(temp, to) == 0;
+  const int error_number = errno;
+  if (out >= 0) close(out);
+  if (ok) {
+    SyncFolder(dir, Seam::kThrough);
+    return true;
+  }
+  if (!temp.empty()) SysUnlink(temp);
+  *error = to + ": " + std::strerror(error_number);
+  return false;
 }
 
 }  // namespace
@@ -117,36 +114,59 @@ GameFolder ChooseGameFolder(const std::optional<std::string>& dir) {
   return {PlayerFolder(), FolderReason::kPlayerFolder};
 }
 
-Result<std::string> StockFolder(const std::string& folder, const std::string& data_dir) {
-  if (!MakeFolders(folder))
-    return Failure{"cannot make the game folder " + folder + ": " + std::strerror(errno)};
-  std::string warning;
-  if (data_dir.empty()) return warning;
-  for (const char* name : kDataFiles) {
-    const std::string from = data_dir + "/" + ResolveName(data_dir, name);
-    const std::string to = folder + "/" + ResolveName(folder, name);
-    struct stat installed, copy;
-    if (stat(from.c_str(), &installed) != 0) continue;
-    if (stat(to.c_str(), &copy) == 0 && !Newer(installed, copy)) continue;
-    if (Result<> copied = CopyFile(from, to); !copied)
-      warning += (warning.empty() ? "" : "; ") + copied.reason();
+bool StockFolder(const std::string& folder, const std::string& data_dir, Refresh refresh,
+                 std::string* error, std::string* warning) {
+  if (!MakeFolders(folder)) {
+    *error = "cannot make the game folder " + folder + ": " + std::strerror(errno);
+    return false;
   }
-  return warning;
+  if (data_dir.empty()) return true;
+  for (const char* name : kDataFiles) {
+    const std::optional<std::vector<uint8_t>> installed =
+        ReadDataFile(data_dir + "/" + ResolveName(data_dir, name));
+    if (!installed) continue;
+    const std::string to = folder + "/" + ResolveName(folder, name);
+    // What a copy killed half way left beside it goes, whether or not this start copies again.
+    SweepAbandoned(folder, to.substr(to.find_last_of('/') + 1), Seam::kThrough);
+    struct stat st;
+    if (refresh == Refresh::kWhenMissing && lstat(to.c_str(), &st) == 0) continue;
+    // Any difference, in size or in a byte, is a damaged copy: an emptied file, an editor's
+    // change, a disk error, or a copy from an older installation.
+    if (ReadDataFile(to) == installed) continue;
+    std::string why;
+    if (!ReplaceCopy(to, *installed, &why)) *warning += (warning->empty() ? "" : "; ") + why;
+  }
+  return true;
 }
 
-Result<std::string> EnterGameFolder(const GameFolder& folder, const std::string& built_in) {
-  if (folder.path.empty())
-    return Failure{"no folder for the pet: neither XDG_DATA_HOME nor HOME is set"};
-  std::string warning;
-  if (folder.reason == FolderReason::kPlayerFolder) {
-    Result<std::string> stocked =
-        StockFolder(folder.path, FindDataDirectory(ProgramDirectory(), built_in));
-    if (!stocked) return stocked;
-    warning = *stocked;
+std::string EnterGameFolder(const GameFolder& folder, const std::string& built_in, FolderLock* lock,
+                            std::string* warning) {
+  if (folder.path.empty()) return "no folder for the pet: neither XDG_DATA_HOME nor HOME is set";
+  const bool own = folder.reason == FolderReason::kPlayerFolder;
+  if (own && !MakeFolders(folder.path))
+    return "cannot make the game folder " + folder.path + ": " + std::strerror(errno);
+  // Before any file of the folder is read or written: one game at a time in a folder.
+  std::string why;
+  switch (lock->Take(folder.path, &why)) {
+    case FolderLock::Result::kTaken:
+      break;
+    case FolderLock::Result::kHeld:
+      return AlreadyRunning(folder.path);
+    case FolderLock::Result::kFailed:
+      return why;
+    case FolderLock::Result::kUnsupported:
+      *warning += (warning->empty() ? "" : "; ") + why;
+      break;
+  }
+  if (own) {
+    std::string error;
+    if (!StockFolder(folder.path, FindDataDirectory(ProgramDirectory(), built_in),
+                     Refresh::kWhenDifferent, &error, warning))
+      return error;
   }
   if (chdir(folder.path.c_str()) != 0)
-    return Failure{"cannot enter the game folder " + folder.path + ": " + std::strerror(errno)};
-  return warning;
+    return "cannot enter the game folder " + folder.path + ": " + std::strerror(errno);
+  return "";
 }
 
 const char* ReasonText(FolderReason reason) {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/game_files.h"
-#include "base/result.h"
+#include "files/folder_lock.h"
 
 namespace kudlen::frontend {
 
@@ -39,17 +39,27 @@ std::string PlayerFolder();
 // file; else the player's own folder. Empty path when there is none (no HOME).
 GameFolder ChooseGameFolder(const std::optional<std::string>& dir);
 
-// Makes `folder` (and its parents) when it is missing, and copies each data file from
-// `data_dir` into it when the folder lacks it or the installed one is newer. Nothing else in the
-// folder is touched: not the save file, not other files. Fails, with the reason, when the folder
-// cannot be made; a data file that cannot be copied is skipped, and the value names it ("" when
-// every file is in place).
-Result<std::string> StockFolder(const std::string& folder, const std::string& data_dir);
+// When a data file of the folder is replaced by the installed one.
+enum class Refresh {
+  kWhenDifferent,  // whenever it differs in size or in any byte (the player's own folder)
+  kWhenMissing,    // only when the folder has none (a folder set up for kudlen-replay --play)
+};
 
-// Enters `folder`, making and stocking it first when it is the player's own folder (from the
-// installed data files, found from the program's own place or else `built_in`). Fails with the
-// one-line reason; the value names a data file that could not be refreshed ("" when none).
-Result<std::string> EnterGameFolder(const GameFolder& folder, const std::string& built_in);
+// Makes `folder` (and its parents) when it is missing, and copies each data file from
+// `data_dir` into it as `refresh` says, through a temporary file and a rename (so that the
+// folder holds the old copy or the new one, whole, at every moment). Nothing else in the folder
+// is touched: not the save file, not other files. False with `error` set when the folder cannot
+// be made; a data file that cannot be copied is reported in `warning` and skipped.
+bool StockFolder(const std::string& folder, const std::string& data_dir, Refresh refresh,
+                 std::string* error, std::string* warning);
+
+// Enters `folder`: makes it first when it is the player's own folder, takes its lock (`lock`
+// holds it for the rest of the run), then stocks the player's own folder from the installed data
+// files (found from the program's own place or else `built_in`). Empty on success, else the
+// one-line reason, among them that Kudlen is already running there; then no file of the folder
+// was touched. A data file that could not be refreshed goes to `warning`.
+std::string EnterGameFolder(const GameFolder& folder, const std::string& built_in, FolderLock* lock,
+                            std::string* warning);
 
 // Why a folder was chosen, in a few words.
 const char* ReasonText(FolderReason reason);

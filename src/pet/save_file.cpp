@@ -1,8 +1,5 @@
 #include "pet/save_file.h"
 
-#include <strings.h>
-#include <sys/stat.h>
-
 #include "files/word_files.h"
 
 namespace kudlen {
@@ -12,23 +9,15 @@ namespace kudlen {
 constexpr const char* kSearchName = "Kudlen.dat";
 constexpr const char* kFileName = kSaveFileName;
 
-bool FindSaveFile(Services& io) { return !SearchFile(kSearchName, io.EnvValue("PATH")).empty(); }
-
-bool IsSaveFile(const std::string& path) { return IsSaveFileIn(".", path); }
-
-bool IsSaveFileIn(const std::string& folder, const std::string& path) {
-  struct stat it, save, here, its_dir;
-  const std::string save_path = folder + "/" + ResolveName(folder, kFileName);
-  if (stat(path.c_str(), &it) == 0)
-    return stat(save_path.c_str(), &save) == 0 && it.st_dev == save.st_dev &&
-           it.st_ino == save.st_ino;
-  const size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  return strcasecmp(base.c_str(), kFileName) == 0 && stat(folder.c_str(), &here) == 0 &&
-         stat(dir.c_str(), &its_dir) == 0 && here.st_dev == its_dir.st_dev &&
-         here.st_ino == its_dir.st_ino;
+SavedBytes ReadSaveFile(const std::string& folder) {
+  const std::string dir = folder.empty() ? "." : folder;
+  SavedBytes saved;
+  saved.path = (dir == "." ? "" : dir + "/") + ResolveName(dir, kFileName);
+  saved.read = ReadBounded(saved.path, kSaveFileBytes);
+  return saved;
 }
+
+bool FindSaveFile(Services& io) { return !SearchFile(kSearchName, io.EnvValue("PATH")).empty(); }
 
 void LoadPetRecord(PetRecord& record) {
   WordFile f = WordFile::Open(kFileName);

@@ -7,18 +7,25 @@
 #include <string_view>
 
 #include "base/game_files.h"
+#include "files/bounded_read.h"
 #include "pet/pet_record.h"
 #include "platform/services.h"
 
 namespace kudlen {
 
+// The save file of `folder` as a reader beside the game finds it (the status report, kudlen-replay
+// --play, a recording's start): looked up as the game looks it up (any letter case, a regular file
+// before an entry of another kind) and read as the game reads it, its first 62 bytes at most, from
+// a regular file only, without blocking. `path` is the entry looked at.
+struct SavedBytes {
+  std::string path;
+  BoundedRead read;
+};
+SavedBytes ReadSaveFile(const std::string& folder);
+
 // Looks for "Kudlen.dat" in the current directory, then along PATH.
 bool FindSaveFile(Services& io);
 void LoadPetRecord(PetRecord& record);
-// True when `path` is the save file (under any spelling or link) or would be taken for it: of the
-// current directory, or of the game folder `folder`.
-bool IsSaveFile(const std::string& path);
-bool IsSaveFileIn(const std::string& folder, const std::string& path);
 void WritePetRecord(const PetRecord& record, std::string_view name);
 void SavePetRecord(const PetRecord& record);
 // N in the menu: the file is deleted.

@@ -21,15 +21,17 @@ using namespace kudlen;
 
 class WindowBackend : public contract::Backend {
  public:
-  explicit WindowBackend(std::string speaker_log) : speaker_log_(std::move(speaker_log)) {}
+  explicit WindowBackend(std::string speaker_log)
+      : speaker_log_(std::move(speaker_log)), log_file_(std::fopen(speaker_log_.c_str(), "w")) {}
   ~WindowBackend() override {
     if (later_.joinable()) later_.join();
+    if (log_file_) std::fclose(log_file_);
   }
 
   window::WindowOptions Options() {
     window::WindowOptions options;
     options.video.scale = 1;
-    options.tone_log = speaker_log_;
+    options.tone_log = log_file_;
     options.key_listener = [this](const window::KeyPress&) {
       {
         std::lock_guard lock(mutex_);
@@ -70,6 +72,7 @@ class WindowBackend : public contract::Backend {
   std::vector<SpeakerSwitch> SpeakerLog() override {
     Press(CharacterKey('x'));
     io_->WaitKey();
+    if (log_file_) std::fflush(log_file_);
     std::ifstream in(speaker_log_);
     std::stringstream text;
     text << in.rdbuf();
@@ -97,6 +100,7 @@ class WindowBackend : public contract::Backend {
   }
 
   const std::string speaker_log_;
+  std::FILE* log_file_;  // the services write the log into it
   window::WindowServices* io_ = nullptr;
   std::mutex mutex_;
   std::condition_variable taken_changed_;

@@ -31,3 +31,14 @@ export function findChromium() {
 // Chromium without its calls home, which this machine's closed network refuses.
 export const CHROMIUM_ARGS = ['--disable-gpu', '--disable-quic', '--no-first-run',
   '--disable-background-networking', '--disable-component-update', '--disable-sync'];
+
+// The save file's `bytes` in the browser profile's storage at the first load of a page (a
+// reload keeps what the page stored since), as the page keeps it.
+export function storeSave(context, bytes) {
+  return context.addInitScript((digits) => {
+    if (!sessionStorage.getItem('kudlen-test-seeded')) {
+      sessionStorage.setItem('kudlen-test-seeded', '1');
+      localStorage.setItem('kudlen.dat', digits);
+    }
+  }, Buffer.from(bytes).toString('hex'));
+}

@@ -14,7 +14,7 @@ import {cpSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync} fr
 import {tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
 import {startServer} from '../../tools/serve_web.mjs';
-import {CHROMIUM_ARGS, chromiumDriver, findChromium} from './browser.mjs';
+import {CHROMIUM_ARGS, chromiumDriver, findChromium, storeSave} from './browser.mjs';
 
 const [buildDir, siteDir] = process.argv.slice(2).map((p) => resolve(p));
 const chromium = await chromiumDriver('pet outside test', join(siteDir, 'kudlen.wasm'));
@@ -90,14 +90,7 @@ async function openPage(save, clock = START, path = '', setUp = async () => {}) 
   await setUp(context);
   const at = Date.parse(clock.replace(' ', 'T') + 'Z');
   await context.clock.install({time: at - 1000});
-  if (save) {
-    await context.addInitScript((h) => {
-      if (!sessionStorage.getItem('kudlen-test-seeded')) {
-        sessionStorage.setItem('kudlen-test-seeded', '1');
-        localStorage.setItem('kudlen.dat', h);
-      }
-    }, hex(save));
-  }
+  if (save) await storeSave(context, save);
   // Every message of the text for screen readers, in order.
   await context.addInitScript(() => {
     window.screenTextSaid = [];

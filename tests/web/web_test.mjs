@@ -11,16 +11,36 @@ import {execFileSync, spawnSync} from 'node:child_process';
 import {cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, truncateSync, writeFileSync}
   from 'node:fs';
 import {tmpdir} from 'node:os';
-import {join, resolve} from 'node:path';
+import {delimiter, join, resolve} from 'node:path';
 import {startServer} from '../../tools/serve_web.mjs';
-import {CHROMIUM_ARGS, chromiumDriver, findChromium} from './browser.mjs';
+import {storeSave} from './browser.mjs';
 
 const [buildDir, siteDir] = process.argv.slice(2).map((p) => resolve(p));
 // Without the web build or the browser driver there is nothing to test here (exit 77: skipped).
-const chromium = await chromiumDriver('web test', join(siteDir, 'kudlen.wasm'));
+if (!existsSync(join(siteDir, 'kudlen.wasm'))) {
+  console.log(`web test skipped: no web build in ${siteDir} (make web)`);
+  process.exit(77);
+}
+let chromium;
+try {
+  ({chromium} = await import('playwright-core'));
+} catch {
+  console.log('web test skipped: playwright-core is not installed (make web-test-deps)');
+  process.exit(77);
+}
 const replay = join(buildDir, 'kudlen-replay');
 const SIZE_GOAL = 200 * 1024;  // the whole site, compressed as served
 const PICTURE_WAIT_MS = 15000;
+
+function findChromium() {
+  if (process.env.KUDLEN_CHROMIUM) return process.env.KUDLEN_CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      if (existsSync(join(dir, name))) return join(dir, name);
+    }
+  }
+  return null;
+}
 
 const scratch = mkdtempSync(join(tmpdir(), 'kudlen-web-test-'));
 let server, browser;
@@ -89,14 +109,7 @@ const hex = (bytes) => Buffer.from(bytes).toString('hex');
 // A tab of its own (a fresh browser profile), with `save` in its storage at the first load.
 async function openGame(save, query = '?speaker-log') {
   const context = await browser.newContext({acceptDownloads: true, viewport: {width: 1280, height: 1000}});
-  if (save) {
-    await context.addInitScript((h) => {
-      if (!sessionStorage.getItem('kudlen-test-seeded')) {
-        sessionStorage.setItem('kudlen-test-seeded', '1');
-        localStorage.setItem('kudlen.dat', h);
-      }
-    }, hex(save));
-  }
+  if (save) await storeSave(context, save);
   // What the speaker's worklet plays, before the volume: its loudest sample so far.
   await context.addInitScript(() => {
     window.speakerPeak = 0;
@@ -287,7 +300,8 @@ before(async () => {
   server = await startServer(siteDir);
   browser = await chromium.launch({
     executablePath,
-    args: [...CHROMIUM_ARGS, '--autoplay-policy=no-user-gesture-required'],
+    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required'],
   });
 });
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <string_view>
 
 #include "base/program_end.h"
 #include "files/environment.h"
@@ -10,18 +11,25 @@
 
 namespace kudlen::headless {
 
-Result<int64_t> ParseClock(const std::string& text) {
-  const Failure malformed{"malformed clock \"" + text +
-                          "\" (want \"YYYY-MM-DD HH:MM:SS\", a year from " +
-                          std::to_string(kFirstYear) + " to " + std::to_string(kLastYear) + ")"};
-  int y, mo, d, h, mi, s;
-  char tail;
-  if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d%c", &y, &mo, &d, &h, &mi, &s, &tail) != 6)
-    return malformed;
+std::optional<int64_t> ParseClock(const std::string& text) {
+  // Exactly "YYYY-MM-DD HH:MM:SS": every digit in its place, no sign, no other space.
+  constexpr std::string_view kForm = "0000-00-00 00:00:00";
+  if (text.size() != kForm.size()) return std::nullopt;
+  for (size_t i = 0; i < kForm.size(); ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (kForm[i] == '0' ? !digit : text[i] != kForm[i]) return std::nullopt;
+  }
+  const auto number = [&](size_t at, size_t digits) {
+    int value = 0;
+    for (size_t i = at; i < at + digits; ++i) value = value * 10 + (text[i] - '0');
+    return value;
+  };
+  const int y = number(0, 4), mo = number(5, 2), d = number(8, 2), h = number(11, 2),
+            mi = number(14, 2), s = number(17, 2);
   // Four-digit years: the record keeps the year in 16 bits, and the game never met another.
   if (y < kFirstYear || y > kLastYear || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 ||
       mi < 0 || mi > 59 || s < 0 || s > 59)
-    return malformed;
+    return std::nullopt;
   std::tm tm{};
   tm.tm_year = y - 1900;
   tm.tm_mon = mo - 1;
@@ -33,7 +41,7 @@ Result<int64_t> ParseClock(const std::string& text) {
   std::tm back{};
   time_t tt = time_t(t);
   gmtime_r(&tt, &back);
-  if (back.tm_mday != d) return malformed;  // no 31 April
+  if (back.tm_mday != d) return std::nullopt;  // no 31 April
   return t;
 }
 
@@ -69,7 +77,9 @@ void HeadlessServices::CloseDisplay() {
 void HeadlessServices::TakeShot(const std::string& name) {
   if (shots_dir_.empty() || !screen_) return;
   const std::string path = shots_dir_ + "/" + name;
-  if (!WritePng(path, screen_->pixels(), palette_) && failed_shot_.empty()) failed_shot_ = path;
+  std::string why;
+  if (!WritePng(path, shot_rule_, screen_->pixels(), palette_, &why) && failed_shot_.empty())
+    failed_shot_ = CannotWrite(path, why);
 }
 
 void HeadlessServices::FinishShots() {

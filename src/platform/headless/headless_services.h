@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "files/output_file.h"
 #include "keyboard/key_names.h"
 #include "keyboard/keyboard_buffer.h"
 #include "platform/services.h"
@@ -21,9 +22,9 @@ namespace kudlen::headless {
 // The years a --clock may name.
 constexpr int kFirstYear = 1000, kLastYear = 9999;
 // Seconds since 1970 of a local time read as if it were UTC, so that adding seconds never meets
-// a clock change. Parses "YYYY-MM-DD HH:MM:SS", a year from kFirstYear to kLastYear; fails with
-// "malformed clock ..." and the form it wants.
-Result<int64_t> ParseClock(const std::string& text);
+// a clock change. Parses exactly "YYYY-MM-DD HH:MM:SS" (four-digit year from kFirstYear, a real
+// day of the month, hours 00 to 23, minutes and seconds 00 to 59); nullopt for any other text.
+std::optional<int64_t> ParseClock(const std::string& text);
 int64_t LocalNowSeconds();
 
 class HeadlessServices : public Services {
@@ -34,7 +35,11 @@ class HeadlessServices : public Services {
   // `keys` are pressed as the script says; the clock starts at `start_seconds` (see ParseClock).
   HeadlessServices(std::vector<ScriptedKey> keys, int64_t start_seconds);
 
-  void SetShotsDirectory(std::string dir) { shots_dir_ = std::move(dir); }
+  // Shots go into `dir`, each written whole under the rule for outputs.
+  void SetShotsDirectory(std::string dir, OutputRule rule) {
+    shots_dir_ = std::move(dir);
+    shot_rule_ = std::move(rule);
+  }
   void SetShotMoments(std::vector<int64_t> moments);
   // Writes the pictures of the shot moments not reached by the end of the run (CloseDisplay does
   // so itself, from the screen it leaves).
@@ -57,7 +62,7 @@ class HeadlessServices : public Services {
   ClockTime ReadClock() override;
   std::optional<std::string> EnvValue(std::string_view name) override;
 
-  // The first shot that could not be written, or empty.
+  // The first shot that could not be written, with why ("cannot write FILE: why"), or empty.
   const std::string& failed_shot() const { return failed_shot_; }
   // Every speaker switch is kept in memory for tone_log() unless StreamToneLog says otherwise:
   // written to `out` as it happens (the log of kudlen-replay --speaker-log), or with nullptr
@@ -89,6 +94,7 @@ class HeadlessServices : public Services {
   std::FILE* tone_out_ = nullptr;
   bool tone_log_written_ = true;
   std::string shots_dir_;
+  OutputRule shot_rule_;
   std::string failed_shot_;
   std::vector<int64_t> shot_moments_;  // sorted
   size_t next_moment_ = 0;

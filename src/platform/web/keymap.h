@@ -31,9 +31,8 @@ struct KeyPress {
 
 // The modifier bits the page packs a DomKey's flags into.
 enum DomModifier : int { kDomShift = 1, kDomCtrl = 2, kDomAlt = 4, kDomMeta = 8 };
-
-// The DomKey of a keydown as the page passes it: its code, its key and the packed modifiers.
-inline DomKey PackedDomKey(std::string_view code, std::string_view key, int modifiers) {
+// The keydown the page passed as its code, its key and the DomModifier bits of its modifiers.
+constexpr DomKey PackedDomKey(std::string_view code, std::string_view key, int modifiers) {
   return {.code = code,
           .key = key,
           .shift = bool(modifiers & kDomShift),

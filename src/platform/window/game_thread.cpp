@@ -199,11 +199,10 @@ std::optional<std::string> WindowServices::EnvValue(std::string_view name) {
   return LookupEnv(name);
 }
 
-// A write error of the speaker log is told once, and the log given up.
+// At a write error the log is given up: its file is then not completed, and the caller, which
+// completes it, tells why.
 void WindowServices::FlushToneLog() {
   if (!tone_log_ || (std::fflush(tone_log_) == 0 && !std::ferror(tone_log_))) return;
-  std::fprintf(stderr, "kudlen: cannot write the speaker log: %s\n", std::strerror(errno));
-  std::fclose(tone_log_);
   tone_log_ = nullptr;
 }
 

@@ -98,7 +98,10 @@ __attribute__((target("ssse3"))) int ExpandRows16(const uint8_t* from, const uin
     case 2:
       return ExpandRows16<1, false>(from, palette, x0, x1, first, pitch);
     case 3:
-      return ExpandRows16<1, true>(from, palette, x0, x1, first, pitch);
+      // At 1x the whole picture (1.2 MB) stays in the processor's cache, where the X server
+      // reads it from: streamed past the cache, it would be read from memory (presents about a
+      // quarter slower here).
+      return ExpandRows16<1, false>(from, palette, x0, x1, first, pitch);
     case 4:
       return ExpandRows16<2, false>(from, palette, x0, x1, first, pitch);
     case 5:

@@ -7,13 +7,18 @@
 
 namespace kudlen::window {
 
-Result<std::string> SaveScreenshot(const Screen::Pixels& pixels, const std::array<Rgb, 16>& palette,
-                                   const std::string& folder, std::time_t now) {
+std::optional<std::string> SaveScreenshot(const Screen::Pixels& pixels,
+                                          const std::array<Rgb, 16>& palette,
+                                          const std::string& folder, std::time_t now,
+                                          const OutputRule& rule, std::string* error) {
   namespace fs = std::filesystem;
   const fs::path dir = (fs::path(folder) / "screenshots").lexically_normal();
   std::error_code ec;
   fs::create_directories(dir, ec);
-  if (ec) return Failure{"cannot make " + dir.string() + ": " + ec.message()};
+  if (ec) {
+    *error = "cannot make " + dir.string() + ": " + ec.message();
+    return std::nullopt;
+  }
   std::tm tm{};
   localtime_r(&now, &tm);
   char stamp[32];
@@ -21,7 +26,11 @@ Result<std::string> SaveScreenshot(const Screen::Pixels& pixels, const std::arra
   fs::path path = dir / (std::string(stamp) + ".png");
   for (int n = 2; fs::exists(path, ec); ++n)
     path = dir / (std::string(stamp) + "-" + std::to_string(n) + ".png");
-  if (!WritePng(path.string(), pixels, palette)) return Failure{"cannot write " + path.string()};
+  std::string why;
+  if (!WritePng(path.string(), rule, pixels, palette, &why)) {
+    *error = CannotWrite(path.string(), why);
+    return std::nullopt;
+  }
   return path.string();
 }
 

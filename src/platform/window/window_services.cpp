@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <thread>
 
-#include "files/output_file.h"
-
 namespace kudlen::window {
 
 WindowServices::WindowServices(WindowOptions options)
@@ -17,23 +15,11 @@ WindowServices::WindowServices(WindowOptions options)
       mark_(start_),
       handed_(std::make_unique<Screen::Pixels>()),
       shown_(std::make_unique<Screen::Pixels>()) {
-  if (!options_.tone_log.empty()) {
-    // Opened without blocking and emptied only once it is known to be a regular file.
-    const Result<FILE*> opened = OpenOutputFile(options_.tone_log, nullptr);
-    if (opened) {
-      tone_log_ = *opened;
-      // Written out only while the game waits for a key, never inside a tone.
-      std::setvbuf(tone_log_, nullptr, _IOFBF, 1 << 20);
-    } else {
-      std::fprintf(stderr, "kudlen: cannot write the speaker log %s: %s\n",
-                   options_.tone_log.c_str(), opened.reason().c_str());
-    }
-  }
+  tone_log_ = options_.tone_log;
+  if (tone_log_) std::setvbuf(tone_log_, nullptr, _IOFBF, 1 << 20);
 }
 
-WindowServices::~WindowServices() {
-  if (tone_log_) std::fclose(tone_log_);
-}
+WindowServices::~WindowServices() = default;
 
 std::string WindowServices::DisplayError() const {
   std::lock_guard lock(mutex_);

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "files/output_file.h"
 #include "platform/services.h"
 #include "platform/window/gamepad.h"
 #include "platform/window/monotonic_clock.h"
@@ -36,7 +37,11 @@ struct WindowOptions {
   VideoOptions video;
   SpeakerOptions speaker;
   bool mute = false;
-  std::string tone_log;  // a file for the speaker log, or empty
+  // Where the speaker log goes, or nullptr: a stream the caller opened (as an output written
+  // whole) and completes once the run is over. Written out only while the game waits for a key.
+  std::FILE* tone_log = nullptr;
+  // The rule of every output, for PrintScreen's shots.
+  OutputRule outputs;
   // The game's thread asks to run before ordinary threads (RunBeforeOrdinaryThreads), so that a
   // machine busy on every core does not make it late for a switch of the speaker; off only to
   // measure the difference.

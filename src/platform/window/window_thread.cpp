@@ -218,11 +218,12 @@ void WindowServices::TakeScreenshot() {
   std::error_code no_folder;
   std::string folder = std::filesystem::current_path(no_folder).string();
   if (no_folder || folder.empty()) folder = ".";
-  if (const Result<std::string> path =
-          SaveScreenshot(*shown_, palette_, folder, std::time(nullptr))) {
+  std::string error;
+  if (std::optional<std::string> path =
+          SaveScreenshot(*shown_, palette_, folder, std::time(nullptr), options_.outputs, &error)) {
     std::fprintf(stderr, "kudlen: screenshot %s\n", path->c_str());
   } else {
-    std::fprintf(stderr, "kudlen: no screenshot: %s\n", path.reason().c_str());
+    std::fprintf(stderr, "kudlen: no screenshot: %s\n", error.c_str());
   }
 }
 

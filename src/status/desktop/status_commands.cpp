@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <optional>
 
 #include "files/local_time.h"
@@ -22,7 +23,9 @@ PetStatus StatusNow(const std::string& folder, std::time_t* now) {
   *now = std::time(nullptr);
   std::tm tm{};
   localtime_r(now, &tm);
-  return MakePetStatus(ReadSavedPet(folder),
+  std::string why_none;
+  const std::optional<PetRecord> pet = ReadSavedPet(folder, &why_none);
+  return MakePetStatus(pet ? Result<PetRecord>(*pet) : Failure{why_none},
                        {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday},
                        {tm.tm_hour, tm.tm_min, tm.tm_sec, 0});
 }
@@ -40,7 +43,8 @@ int PrintStatus(const std::string& folder, StatusFormat format) {
   return Print(format == StatusFormat::kJson ? StatusJson(status) : StatusText(status));
 }
 
-int WriteCalendar(const std::string& folder, const std::string& file, int days) {
+int WriteCalendar(const std::string& folder, const std::string& file, int days,
+                  const OutputRule& rule) {
   std::time_t now;
   const PetStatus status = StatusNow(folder, &now);
   std::tm utc{};
@@ -50,18 +54,11 @@ int WriteCalendar(const std::string& folder, const std::string& file, int days) 
   const std::vector<CalendarEvent> events = CalendarEvents(status, days);
   const std::string ics = CalendarFile(events, stamp);
   if (file == "-") return Print(ics);
-  const std::string game_folder = folder.empty() ? "." : folder;
-  const Result<FILE*> opened = OpenOutputFile(
-      file, [&](const std::string& path) { return IsSaveFileIn(game_folder, path); });
-  if (!opened) {
-    std::fprintf(stderr, "kudlen: cannot write the calendar %s: %s\n", file.c_str(),
-                 opened.reason().c_str());
-    return 1;
-  }
-  FILE* out = *opened;
-  const bool written = std::fwrite(ics.data(), 1, ics.size(), out) == ics.size();
-  if (std::fclose(out) != 0 || !written) {
-    std::fprintf(stderr, "kudlen: cannot write the calendar %s\n", file.c_str());
+  std::string why;
+  std::unique_ptr<OutputFile> out = OutputFile::OpenWhole(file, rule, &why);
+  if (out) std::fwrite(ics.data(), 1, ics.size(), out->stream());  // its error reaches Commit
+  if (!out || !out->Commit(&why)) {
+    std::fprintf(stderr, "kudlen: cannot write the calendar %s: %s\n", file.c_str(), why.c_str());
     return 1;
   }
   std::printf("%s: %zu event(s) for the next %d day(s)%s\n", file.c_str(), events.size(), days,

@@ -5,13 +5,17 @@
 
 #include <string>
 
+#include "files/output_file.h"
+
 namespace kudlen::status {
 
 enum class StatusFormat { kText, kJson };
 
 int PrintStatus(const std::string& folder, StatusFormat format);
-// Writes the calendar of the next `days` days to `file` ("-": standard output).
-int WriteCalendar(const std::string& folder, const std::string& file, int days);
+// Writes the calendar of the next `days` days to `file` ("-": standard output), under `rule`, the
+// rule of every output (never over the save or a data file; written whole or not at all).
+int WriteCalendar(const std::string& folder, const std::string& file, int days,
+                  const OutputRule& rule);
 // Sends the reminder of the moment, if there is one, and prints it on standard output.
 int Remind(const std::string& folder);
 

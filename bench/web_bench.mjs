@@ -1,0 +1,152 @@
+// The page's figures in headless Chromium, each a ratio to a floor measured in the same round:
+// the first picture against a page that draws one 640 x 480 canvas, and, while the game plays
+// (the title's key, then every care animation), the longest task of the page's main thread
+// against a 60 Hz display frame, and the canvas uploads in one display frame.
+//
+// usage: node bench/web_bench.mjs SITE_DIR [ROUNDS]   (make bench runs it after make web)
+// The browser is the chromium on PATH, or KUDLEN_CHROMIUM; playwright-core comes from tests/web.
+import {existsSync, mkdtempSync, rmSync, writeFileSync} from 'node:fs';
+import {createRequire} from 'node:module';
+import {tmpdir} from 'node:os';
+import {delimiter, dirname, join, resolve} from 'node:path';
+import {fileURLToPath} from 'node:url';
+import {startServer} from '../tools/serve_web.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const siteDir = resolve(process.argv[2] || 'build-web');
+const rounds = Number(process.argv[3] || 5);
+if (!existsSync(join(siteDir, 'kudlen.wasm'))) {
+  console.log(`web bench skipped: no web build in ${siteDir} (make web)`);
+  process.exit(0);
+}
+let chromium;
+try {
+  ({chromium} = createRequire(join(here, '../tests/web/package.json'))('playwright-core'));
+} catch {
+  console.log('web bench skipped: playwright-core is not installed (make web-test-deps)');
+  process.exit(0);
+}
+function findChromium() {
+  if (process.env.KUDLEN_CHROMIUM) return process.env.KUDLEN_CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(delimiter))
+    for (const name of ['chromium', 'chromium-browser'])
+      if (existsSync(join(dir, name))) return join(dir, name);
+  return null;
+}
+
+const FRAME_MS = 1000 / 60;
+// The floor of the first picture: a page that draws one canvas of the game's size at once.
+const ONE_CANVAS = `<!doctype html><meta charset="utf-8"><title>one canvas</title>
+<canvas id="screen" width="640" height="480"></canvas><script>
+const c = document.getElementById('screen').getContext('2d', {alpha: false});
+const rgba = new Uint8ClampedArray(640 * 480 * 4);
+for (let i = 0; i < rgba.length; i += 4) rgba[i] = rgba[i + 3] = 255;
+c.putImageData(new ImageData(rgba, 640, 480), 0, 0);
+</script>`;
+
+// Counts the canvas uploads, when the first came, and the most in one display frame.
+function countUploads() {
+  const seen = (window.__uploads = {first: -1, total: 0, thisFrame: 0, mostInAFrame: 0});
+  for (const kind of [CanvasRenderingContext2D, OffscreenCanvasRenderingContext2D]) {
+    const put = kind.prototype.putImageData;
+    kind.prototype.putImageData = function(...args) {
+      if (seen.first < 0) seen.first = performance.now();
+      ++seen.total;
+      seen.mostInAFrame = Math.max(seen.mostInAFrame, ++seen.thisFrame);
+      return put.apply(this, args);
+    };
+  }
+  // Runs before every other frame callback: a frame's count starts at 0.
+  const frame = () => {
+    seen.thisFrame = 0;
+    requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);
+}
+
+// Milliseconds from the navigation's start to the first canvas upload, in a fresh profile.
+async function firstPicture(browser, url) {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await page.addInitScript(countUploads);
+  await page.goto(url);
+  await page.waitForFunction(() => window.__uploads.first >= 0, null, {timeout: 30000});
+  const ms = await page.evaluate(() => window.__uploads.first);
+  await context.close();
+  return ms;
+}
+
+const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+const spread = (v) => `${median(v).toFixed(2)} [${Math.min(...v).toFixed(2)} - ${Math.max(...v).toFixed(2)}]`;
+
+// The game played through every animation, traced: the longest task of the page's main thread
+// once the title picture is up, and the most canvas uploads in one display frame.
+async function play(browser, server) {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await page.addInitScript(countUploads);
+  await page.goto(server.url);
+  await page.waitForFunction(() => window.__uploads.first >= 0, null, {timeout: 30000});
+  await page.waitForTimeout(500);
+  await browser.startTracing(page, {categories: ['disabled-by-default-devtools.timeline']});
+  // The title, then each of the six care actions from the menu, each waited through.
+  await page.keyboard.press('Space');
+  await page.waitForTimeout(1500);
+  const lengths = [4000, 4000, 6000, 6000, 16000, 6000];
+  for (let action = 0; action < 6; ++action) {
+    await page.keyboard.press('Enter');
+    await page.waitForTimeout(lengths[action]);
+    await page.keyboard.press('Space');  // past any message the action leaves
+    await page.waitForTimeout(500);
+    await page.keyboard.press('ArrowRight');
+    await page.waitForTimeout(300);
+  }
+  const trace = JSON.parse((await browser.stopTracing()).toString());
+  const uploads = await page.evaluate(() => window.__uploads);
+  await context.close();
+  const events = trace.traceEvents || trace;
+  const main = new Set(events.filter((e) => e.name === 'thread_name' && e.args?.name === 'CrRendererMain')
+      .map((e) => `${e.pid}:${e.tid}`));
+  const tasks = events.filter((e) => e.name === 'RunTask' && e.ph === 'X' && main.has(`${e.pid}:${e.tid}`));
+  const start = Math.min(...tasks.map((e) => e.ts));
+  tasks.sort((a, b) => b.dur - a.dur);
+  if (process.env.KUDLEN_BENCH_TASKS)
+    for (const e of tasks.slice(0, 8))
+      console.log(`  task of ${(e.dur / 1000).toFixed(1)} ms at ${((e.ts - start) / 1000).toFixed(0)} ms`);
+  return {longest: tasks.length ? tasks[0].dur / 1000 : 0, uploads};
+}
+
+const floorSite = mkdtempSync(join(tmpdir(), 'kudlen-web-bench-'));
+writeFileSync(join(floorSite, 'index.html'), ONE_CANVAS);
+const server = await startServer(siteDir);
+const floorServer = await startServer(floorSite);
+const browser = await chromium.launch({
+  executablePath: findChromium(),
+  args: ['--disable-gpu', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required'],
+});
+try {
+  const first = [], floor = [], firstRatio = [], longest = [], most = [];
+  for (let round = 0; round < rounds; ++round) {
+    const f = await firstPicture(browser, floorServer.url);
+    const g = await firstPicture(browser, server.url);
+    floor.push(f), first.push(g), firstRatio.push(g / f);
+    const p = await play(browser, server);
+    longest.push(p.longest / FRAME_MS), most.push(p.uploads.mostInAFrame);
+  }
+  console.log(`\nThe page: each figure over its floor in the same round; the median of ${rounds} rounds [lowest - highest].`);
+  const row = (figure, floorName, floorValue, ratio, goal, met) =>
+    console.log(`${figure.padEnd(44)} ${floorName.padEnd(34)} ${floorValue.padStart(12)} ${ratio.padStart(22)} ${goal.padStart(8)} ${met ? 'met' : 'NOT MET'}`);
+  row('figure', 'floor', 'floor', 'ratio', 'goal', true);
+  row('first picture after navigation', 'a page that draws one canvas', `${median(floor).toFixed(1)} ms`,
+      spread(firstRatio), '<= 3', median(firstRatio) <= 3);
+  row('longest task during play', 'a 60 Hz display frame', `${FRAME_MS.toFixed(1)} ms`,
+      spread(longest), '<= 0.5', median(longest) <= 0.5);
+  row('canvas uploads in one display frame', '-', '-', spread(most), '<= 1', median(most) <= 1);
+  console.log(`(the game's first picture ${spread(first)} ms)`);
+} finally {
+  await browser.close();
+  server.close();
+  floorServer.close();
+  rmSync(floorSite, {recursive: true, force: true});
+}

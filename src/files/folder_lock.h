@@ -1,0 +1,35 @@
+// One game at a time in a folder: an advisory lock (flock) on the folder itself, so that no file
+// of its own appears among the player's. It is held for the whole run and the kernel lets it go
+// when the process ends in any way, a kill included.
+#pragma once
+
+#include <string>
+
+namespace kudlen {
+
+class FolderLock {
+ public:
+  // kUnsupported: the folder's file system takes no locks (some network ones); the game plays on
+  // without.
+  enum class Result { kTaken, kHeld, kFailed, kUnsupported };
+
+  FolderLock() = default;
+  FolderLock(FolderLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  FolderLock& operator=(FolderLock&& other) noexcept;
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  ~FolderLock();
+
+  // Takes the lock on `folder` without waiting: kTaken, kHeld when another process holds it, or
+  // kFailed (the folder cannot be opened) or kUnsupported, with the reason in `why`.
+  Result Take(const std::string& folder, std::string* why);
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+// What a second start on a folder says, on its one line and in the message box.
+std::string AlreadyRunning(const std::string& folder);
+
+}  // namespace kudlen

@@ -1,0 +1,28 @@
+// The one rule for every file the programs write on request (--record, --screenshot, --shots,
+// --tones, --fault-trace, KUDLEN_TONE_LOG, the PrintScreen folder): never over the save file or a
+// data file of the current directory or of the game folder the run plays in.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "files/output_file.h"
+
+namespace kudlen::frontend {
+
+// The rule for a run in `game_folder` started in the current directory.
+OutputRule GameOutputRule(const std::string& game_folder);
+
+// An output a run is asked for: the option or variable that names it, and its path.
+struct AskedOutput {
+  std::string option;  // "--record", "KUDLEN_TONE_LOG"
+  std::string path;
+};
+
+// Empty when the rule lets every output be written; else the one line that refuses the first
+// that it does not ("--record kudlen.dat: it is the save file in /x, which no output may
+// replace"). Checked before anything is written.
+std::string RefusedOutput(const OutputRule& rule, const std::vector<AskedOutput>& outputs);
+
+}  // namespace kudlen::frontend

@@ -1,0 +1,64 @@
+#include "recording/desktop/play_setup.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "files/bounded_read.h"
+#include "files/output_file.h"
+#include "pet/save_file.h"
+
+namespace kudlen::recording {
+
+std::optional<RecordedGame> ReadRecording(const std::string& path, std::string* error) {
+  const BoundedRead read = ReadBounded(path, kMaxRecordingBytes);
+  if (!read.found) {
+    *error = "cannot read the recording " + path + ": " + read.Why();
+    return std::nullopt;
+  }
+  if (read.longer) {
+    *error = path + " is larger than any recording (" + std::to_string(kMaxRecordingBytes >> 20) +
+             " MiB)";
+    return std::nullopt;
+  }
+  const std::string_view text(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size());
+  std::optional<RecordedGame> game = ParseRecordedGame(text, error);
+  if (!game) *error = path + ": " + *error;
+  return game;
+}
+
+std::string CutNotice(const std::string& path, const RecordedGame& game) {
+  if (!game.cut) return "";
+  return path + " was cut short (it has no end line): played up to its last whole line, " +
+         std::to_string(game.key_count) + " key(s)";
+}
+
+std::string SetUpSave(const RecordedGame& game, bool replace) {
+  if (!game.save_known) return "";
+  const SavedBytes there = ReadSaveFile(".");
+  if (!there.read.found && there.read.error != ENOENT && there.read.error != ENOTDIR)
+    return "cannot read the folder's save file " + there.path + ": " + there.read.Why();
+  if (there.read.found ? game.save && there.read.bytes == *game.save && !there.read.longer
+                       : !game.save)
+    return "";
+  if (there.read.found && !replace) {
+    return "the folder already holds another save file (" + there.path +
+           "); --replace-save replaces it with the recording's";
+  }
+  if (!game.save) {
+    if (::unlink(there.path.c_str()) != 0)
+      return "cannot remove " + there.path + ": " + std::strerror(errno);
+    return "";
+  }
+  std::string why;
+  std::unique_ptr<OutputFile> out = OutputFile::OpenWhole(there.path, OutputRule(), &why);
+  if (out &&
+      std::fwrite(game.save->data(), 1, game.save->size(), out->stream()) != game.save->size())
+    why = std::strerror(errno);
+  if (!out || !why.empty() || !out->Commit(&why)) return CannotWrite(there.path, why);
+  return "";
+}
+
+}  // namespace kudlen::recording
