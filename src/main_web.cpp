@@ -20,6 +20,7 @@
 #include "pet/save_check.h"
 #include "platform/web/browser.h"
 #include "platform/web/web_services.h"
+#include "recording/web/page_recording.h"
 #include "speaker/speaker_log.h"
 
 namespace {
@@ -28,6 +29,7 @@ namespace {
 const std::string kGameFolder = std::string("/") + kudlen::kGameFolderName;
 
 kudlen::web::WebServices* services = nullptr;
+kudlen::recording::PageRecording* recording = nullptr;  // "Record this game"
 
 // A file of the game's folder has changed: when it is the save file (by any spelling), the page
 // is given its bytes, or told that it is gone.
@@ -57,7 +59,9 @@ extern "C" {
 // A keydown; true when the game took it. `modifiers` packs kudlen::web::DomModifier bits.
 EMSCRIPTEN_KEEPALIVE bool kudlen_web_key(const char* code, const char* key, int modifiers) {
   if (!services) return false;
-  return services->Key(kudlen::web::PackedDomKey(code, key, modifiers));
+  const kudlen::web::DomKey dom = kudlen::web::PackedDomKey(code, key, modifiers);
+  if (recording) recording->Key(kudlen::web::MapKey(dom));
+  return services->Key(dom);
 }
 
 // The tab is going away.
@@ -85,8 +89,13 @@ EMSCRIPTEN_KEEPALIVE const char* kudlen_web_check_save(const uint8_t* bytes, int
 }
 }
 
+// The page's arguments: --speaker-log (keep the speaker log), --record (record this game).
 int main(int argc, char** argv) {
-  const bool keep_speaker_log = argc > 1 && std::string_view(argv[1]) == "--speaker-log";
+  bool keep_speaker_log = false, record = false;
+  for (int i = 1; i < argc; ++i) {
+    keep_speaker_log |= std::string_view(argv[i]) == "--speaker-log";
+    record |= std::string_view(argv[i]) == "--record";
+  }
   std::string why;
   int code = kudlen::kExitNoGraphics;
   kudlen::ListenToFileChanges(SaveFileChanged);
@@ -98,8 +107,14 @@ int main(int argc, char** argv) {
     static kudlen::page::ScreenText reader(
         [](std::string_view line) { kudlen_web_screen_text(std::string(line).c_str()); });
     screen.SetTextListener([](int x, int y, std::string_view text) { reader.Drawn(x, y, text); });
+    static kudlen::recording::PageRecording recorder;
+    if (record) {
+      recorder.Start();
+      recording = &recorder;
+    }
     services = &io;
     code = kudlen::RunGame(screen, io, "kudlen", &why);
+    if (recording) recorder.End();
     io.Show();
   }
   std::fflush(stdout);

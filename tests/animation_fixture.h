@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "screen/screen.h"
 #include "platform/services.h"
 #include "scene/animations.h"
 #include "scene/figures.h"
+#include "screen/screen.h"
 #include "speaker/speaker_log.h"
 
 namespace kudlen::testing {

@@ -1,4 +1,5 @@
-// The window's keyboard buffer, shared between threads: 15 keys, two-code extended keys, the break and the close.
+// The window's keyboard buffer, shared between threads: 15 keys, two-code extended keys, the break
+// and the close.
 #include "platform/window/shared_keyboard.h"
 
 #include <gtest/gtest.h>

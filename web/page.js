@@ -70,6 +70,7 @@ import {makeStore} from './storage.js';
       picture.show(rgba);
     },
     sleep(untilMs, forKey, wakeUp) {
+      if (forKey) picture.flush();
       let timer = null;
       waitingForKey = forKey;
       sleepsUntil = untilMs;
@@ -95,6 +96,7 @@ import {makeStore} from './storage.js';
       window.dispatchEvent(new Event('kudlen-stored'));
     },
     ended(code, why) {
+      picture.flush();
       running = false;
       exitCode = code;
       hint.hidden = true;

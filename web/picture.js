@@ -69,6 +69,7 @@ export function makePicture(canvas) {
   // The picture waiting for the next display frame.
   let waiting = null;
   function showWaiting() {
+    if (waiting === null) return;  // shown already, by flush
     sourceContext.putImageData(new ImageData(waiting, WIDTH, HEIGHT), 0, 0);
     waiting = null;
     draw();
@@ -85,6 +86,8 @@ export function makePicture(canvas) {
       if (waiting === null) requestAnimationFrame(showWaiting);
       waiting = rgba;
     },
+    // The waiting picture at once: the game waits for a key or has ended, and nothing follows it.
+    flush: showWaiting,
     usable: () => !!context,
   };
 }

@@ -1,8 +1,8 @@
 // What each care action does to love, health and weight, by the hour and the day's uses.
 #pragma once
 
-#include "pet/pet_record.h"
 #include "base/date_time.h"
+#include "pet/pet_record.h"
 
 namespace kudlen {
 

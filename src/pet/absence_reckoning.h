@@ -2,8 +2,8 @@
 // absence of more than one day and can end the life.
 #pragma once
 
-#include "pet/pet_record.h"
 #include "base/date_time.h"
+#include "pet/pet_record.h"
 
 namespace kudlen {
 

@@ -1,9 +1,9 @@
 // The PC speaker as a sound, for every front end that plays it (the window's speaker, and the
 // page's through src/speaker/square_wave_module.cpp): one gate in front of the PC timer's square
 // wave. At any instant the speaker is either on, at one pitch, or off; the wave is made
-// band-limited so that it can be sampled without aliasing. Every edge of the wave (and of the speaker turning on and off) is
-// drawn as a step smoothed by a windowed-sinc kernel; between edges the level is flat, +1 or -1
-// while the speaker is on, 0 while it is off.
+// band-limited so that it can be sampled without aliasing. Every edge of the wave (and of the
+// speaker turning on and off) is drawn as a step smoothed by a windowed-sinc kernel; between edges
+// the level is flat, +1 or -1 while the speaker is on, 0 while it is off.
 //
 // Times are sample positions, absolute and fractional. Switches are played in the order they are
 // given, each at its time (a switch given a time before the one before it, or before what has

@@ -1,6 +1,6 @@
-// The speaker's square wave (the window's and the page's) for the web test to hold the audio worklet's sound against.
-// usage: kudlen-square-wave RATE SAMPLES AT:HERTZ...   (AT a sample position, HERTZ 0 for off)
-// Prints the SAMPLES rendered at full scale, one a line.
+// The speaker's square wave (the window's and the page's) for the web test to hold the audio
+// worklet's sound against. usage: kudlen-square-wave RATE SAMPLES AT:HERTZ...   (AT a sample
+// position, HERTZ 0 for off) Prints the SAMPLES rendered at full scale, one a line.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>

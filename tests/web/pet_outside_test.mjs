@@ -2,7 +2,8 @@
 // (Playwright's page.clock): the status panel says what `kudlen --status` says for the same save
 // and clock; the text for screen readers says what kudlen-replay --screen-text writes for the
 // same game; "Send to another device" moves the pet between two browser profiles, its QR code
-// reads back as its link, and a damaged or short link replaces nothing.
+// reads back as its link, and a damaged or short link replaces nothing; a game recorded in the
+// page plays again in kudlen-replay.
 //
 // usage: node tests/web/pet_outside_test.mjs BUILD_DIR SITE_DIR
 // The browser is the chromium on PATH, or KUDLEN_CHROMIUM; the clock of `kudlen --status` is set
@@ -268,6 +269,52 @@ test('a damaged or short link is refused with its message, and nothing is replac
     await page.context().close();
   }
 });
+
+// How many pixels of the canvas differ from the PNG file; decoded by the browser, read back exactly.
+function canvasDifference(page, png) {
+  return page.evaluate(async (base64) => {
+    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const image = await createImageBitmap(new Blob([bytes], {type: 'image/png'}),
+        {colorSpaceConversion: 'none', premultiplyAlpha: 'none'});
+    const scratch = new OffscreenCanvas(image.width, image.height).getContext('2d');
+    scratch.drawImage(image, 0, 0);
+    const want = scratch.getImageData(0, 0, image.width, image.height).data;
+    const canvas = document.getElementById('screen');
+    const got = canvas.getContext('2d').getImageData(0, 0, image.width, image.height).data;
+    let differ = 0;
+    for (let i = 0; i < got.length; i += 4) {
+      if (got[i] !== want[i] || got[i + 1] !== want[i + 1] || got[i + 2] !== want[i + 2]) ++differ;
+    }
+    return differ;
+  }, readFileSync(png).toString('base64'));
+}
+
+test('a game recorded in the page plays again in kudlen-replay, to the same picture and save',
+    async () => {
+      const page = await openPage(pet);
+      // The switch starts the game anew, recording.
+      await Promise.all([page.waitForEvent('load'), page.locator('#record').check()]);
+      await page.waitForFunction(() => window.kudlenPage?.started());
+      await press(page, 'Space', 1000);
+      await press(page, 'ArrowRight');
+      await press(page, 'Enter', 60000);
+      await press(page, 'Escape', 10000);
+      const [download] = await Promise.all([page.waitForEvent('download'),
+        page.click('#recording')]);
+      assert.equal(download.suggestedFilename(), 'kudlen-game.txt');
+      const recording = join(scratch, 'page-game.txt'), shot = join(scratch, 'replayed.png');
+      await download.saveAs(recording);
+
+      const folder = join(scratch, 'replayed');
+      rmSync(folder, {recursive: true, force: true});
+      execFileSync('mkdir', ['-p', folder]);
+      const run = spawnSync(join(buildDir, 'kudlen-replay'), ['--dir', folder, '--play', recording,
+        '--screenshot', shot], {encoding: 'utf8'});
+      assert.equal(run.status, 0, `kudlen-replay --play: ${run.stderr}`);
+      assert.equal(hex(readFileSync(join(folder, 'kudlen.dat'))), await stored(page), 'the save');
+      assert.equal(await canvasDifference(page, shot), 0, 'the last picture, pixel for pixel');
+      await page.context().close();
+    });
 
 test('the rules under the picture are the README\'s table', async () => {
   const readme = readFileSync(new URL('../../README.md', import.meta.url), 'utf8');

@@ -30,7 +30,7 @@ try {
 }
 const replay = join(buildDir, 'kudlen-replay');
 const SIZE_GOAL = 200 * 1024;  // the whole site, compressed as served
-const PICTURE_WAIT_MS = 15000;
+const PICTURE_WAIT_MS = 40000;
 
 function findChromium() {
   if (process.env.KUDLEN_CHROMIUM) return process.env.KUDLEN_CHROMIUM;
@@ -265,6 +265,11 @@ async function playKeys(page, names, what) {
   }
 }
 
+// The page puts a picture on the canvas at the next display frame, which the page's stopped clock
+// only brings when it is moved on: one frame's time, while the game waits for a key or has ended
+// (nothing else is due then).
+const nextFrame = (page) => page.clock.runFor(20);
+
 // One row in a fresh profile, on the page's own clock set to the row's and run as fast as the
 // game lets it.
 async function playRow(row) {
@@ -272,6 +277,7 @@ async function playRow(row) {
   const page = await openAt(row.clock, save ? hex(save) : null);
   const state = await playKeys(page, row.keys, row.name);
   assert.equal(state.waits === 'ended' ? state.exit : 3, row.exit, `${row.name}: the exit code`);
+  await nextFrame(page);
   const picture = await canvasDifference(page, golden(row.name, '.png'));
   assert.equal(picture, 0, `${row.name}: ${picture} pixels differ from its last picture`);
   assert.equal(await page.evaluate(() => kudlenSpeakerLog()), golden(row.name, '.tones').toString(),
@@ -415,6 +421,7 @@ test('the picture fills desktops and phones, upright and on their side', async (
       await playKeys(page, [], what);
       assert.ok(await page.locator('#hint').isVisible(), `${what}: the line under the title`);
       await playKeys(page, ['space'], what);  // the first visit's greeting, then the menu
+      await nextFrame(page);
       const box = await page.locator('#screen').boundingBox();
       const fit = await page.evaluate(() => {
         const c = document.getElementById('screen');

@@ -61,8 +61,7 @@ void SharedKeyboard::PauseUntil(TimePoint deadline) {
       wake_margin_, std::min<std::chrono::nanoseconds>(microseconds(2000), (deadline - now) / 500));
   const TimePoint wake = deadline - margin;
   const bool sleeps = wake > now;
-  if (changed_.wait_until(lock, wake,
-                          [this] { return buffer_.close_requested() || interrupt_; })) {
+  if (changed_.wait_until(lock, wake, [this] { return buffer_.close_requested() || interrupt_; })) {
     interrupt_ = false;
     buffer_.TakeKey();  // throws: the close, or the break the interrupt pressed
   }
