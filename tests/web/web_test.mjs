@@ -97,8 +97,12 @@ function assertSameTones(logged, expected) {
   const got = tones(logged), want = tones(expected);
   assert.deepEqual(got.map((t) => t[0]), want.map((t) => t[0]), 'the pitches of the tones');
   got.forEach(([hertz, ms], i) => {
-    // Placed on the pauses' timeline: only a page stalled longer than half a pause stretches one.
-    assert.ok(Math.abs(ms - want[i][1]) <= 2, `tone ${i + 1}: ${hertz} Hz for ${ms} ms, not ${want[i][1]}`);
+    // Placed on the pauses' timeline: only a page stalled longer than half a pause stretches one,
+    // which a loaded test machine does now and then on the real clock; a tenth of the tone is
+    // allowed for that. The whole-games table holds every length exact, on the page's own clock.
+    const allowed = Math.max(2, want[i][1] / 10);
+    assert.ok(Math.abs(ms - want[i][1]) <= allowed,
+        `tone ${i + 1}: ${hertz} Hz for ${ms} ms, not ${want[i][1]}`);
   });
 }
 
