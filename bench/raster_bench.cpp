@@ -107,9 +107,8 @@ std::vector<Calls> RecordRun(const Run& run, int health = 80) {
   }
   char cwd[4096];
   if (!getcwd(cwd, sizeof cwd) || chdir(dir.c_str()) != 0) std::abort();
-  std::string error;
   Screen screen;
-  Cutter io(screen, *kudlen::ParseKeyList(run.keys, &error));
+  Cutter io(screen, *kudlen::ParseKeyList(run.keys));
   io.StreamToneLog(nullptr);
   kudlen::RunGame(screen, io);
   io.Cut();
@@ -361,8 +360,7 @@ void BM_WholeGameInProcess(benchmark::State& state) {
   char cwd[4096];
   if (!getcwd(cwd, sizeof cwd) || chdir(dir.c_str()) != 0) std::abort();
   if (!with_path) unsetenv("PATH");
-  std::string error;
-  const auto keys = *kudlen::ParseKeyList("x,enter,esc", &error);
+  const auto keys = *kudlen::ParseKeyList("x,enter,esc");
   for (auto _ : state) {
     fs::remove(kudlen::kSaveFileName);
     Screen screen;

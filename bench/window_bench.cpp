@@ -410,10 +410,9 @@ void BM_Present(benchmark::State& state) {
     options.scale = scale;
     options.gpu = state.range(2) == 1;
     options.sdl_framebuffer = state.range(3) == 1;
-    std::string error;
-    if (!video.Open(options, &error)) {
-      std::fprintf(stderr, "kudlen-bench: no window: %s\n", error.c_str());
-      state.SkipWithError(error.c_str());
+    if (const kudlen::Result<> opened = video.Open(options); !opened) {
+      std::fprintf(stderr, "kudlen-bench: no window: %s\n", opened.reason().c_str());
+      state.SkipWithError(opened.reason().c_str());
       return;
     }
     // Two pictures that differ in every pixel (or in one block): the game's colours in stripes.
@@ -479,8 +478,7 @@ class OurPresenter : public Presenter {
     kudlen::window::VideoOptions options;
     options.scale = scale;
     options.sdl_framebuffer = sdl_framebuffer;
-    std::string error;
-    ok_ = video_.Open(options, &error);
+    ok_ = video_.Open(options).ok();
   }
   bool ok() const { return ok_; }
   void Show(bool second) override {

@@ -110,8 +110,9 @@ int main(int argc, char** argv) {
        "file services fails with errno E, or with E \"exit\" the run ends there\n"
        "at once with exit code 137, as a kill would end it",
        [&](const std::string& value) -> Result<> {
-         plan = kudlen::ParseFaultPlan(value);
-         if (!plan) return Failure{"wants CALL:N:ERRNO or CALL:N:exit, not \"" + value + "\""};
+         auto parsed = kudlen::ParseFaultPlan(value);
+         if (!parsed) return Failure{parsed.reason()};
+         plan = *parsed;
          return {};
        }},
       {"--fault-trace", "FILE", "for tests: every such call, one \"CALL NAME\" line each",
@@ -154,8 +155,8 @@ int main(int argc, char** argv) {
   } else if (replace_save) {
     return Fail("--replace-save goes with --play");
   }
-  auto script = kudlen::ParseKeyList(keys, &error);
-  if (!script) return Fail(error);
+  auto script = kudlen::ParseKeyList(keys);
+  if (!script) return Fail(script.reason());
   int64_t start = kudlen::headless::LocalNowSeconds();
   if (have_clock) {
     auto parsed = kudlen::headless::ParseClock(clock);

@@ -82,7 +82,9 @@ EMSCRIPTEN_KEEPALIVE const char* kudlen_web_speaker_log() {
 // Why `size` bytes at `bytes` are not a save file, or "" when they are one.
 EMSCRIPTEN_KEEPALIVE const char* kudlen_web_check_save(const uint8_t* bytes, int size) {
   static std::string why;
-  why = kudlen::SaveFileFault({bytes, size_t(size)}, kudlen::SaveCheck::kStrict);
+  const kudlen::Result<> checked =
+      kudlen::CheckSaveFile({bytes, size_t(size)}, kudlen::SaveCheck::kStrict);
+  why = checked ? "" : checked.reason();
   return why.c_str();
 }
 }

@@ -25,19 +25,19 @@ std::optional<kudlen::page::LinkedPet> linked_pet;  // the last link read
 
 // The status of the pet whose save file's `size` bytes are at `bytes` (none: no pet is kept in
 // the browser), at the browser's local date and time.
+kudlen::Result<kudlen::PetRecord> KeptPet(std::span<const uint8_t> save) {
+  if (save.empty())
+    return kudlen::Failure{"No pet is kept in this browser: the next start greets a new one."};
+  if (kudlen::Result<> checked = kudlen::CheckSaveFile(save, kudlen::SaveCheck::kAsLoaded);
+      !checked)
+    return kudlen::Failure{
+        "The save kept in this browser holds no pet the game loads: " + checked.reason() + "."};
+  return kudlen::PetRecordFromBytes(save.first<kudlen::kSaveFileBytes>());
+}
+
 kudlen::status::PetStatus KeptPetStatus(const uint8_t* bytes, int size) {
-  std::optional<kudlen::PetRecord> pet;
-  std::string why_none;
-  const std::span<const uint8_t> save(bytes, size_t(size));
-  if (size == 0) {
-    why_none = "No pet is kept in this browser: the next start greets a new one.";
-  } else if (std::string fault = kudlen::SaveFileFault(save, kudlen::SaveCheck::kAsLoaded);
-             !fault.empty()) {
-    why_none = "The save kept in this browser holds no pet the game loads: " + fault + ".";
-  } else {
-    pet = kudlen::PetRecordFromBytes(save.first<kudlen::kSaveFileBytes>());
-  }
-  return kudlen::status::MakePetStatus(pet, why_none, kudlen::LocalDate(), kudlen::LocalClock());
+  return kudlen::status::MakePetStatus(KeptPet({bytes, size_t(size)}), kudlen::LocalDate(),
+                                       kudlen::LocalClock());
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ TEST_P(Close, KeepsAWholePetAndNothingElse) {
   const auto before = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
   Screen screen;
-  ClosingServices io(*ParseKeyList(c.keys, nullptr), c.close_at_wait);
+  ClosingServices io(*ParseKeyList(c.keys), c.close_at_wait);
   const int code = RunGame(screen, io);
   std::filesystem::current_path(before);
   EXPECT_EQ(code, 0);
@@ -100,7 +100,7 @@ TEST(Close, OnTheEndingScreenNothingIsSaved) {
   const auto before = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
   Screen screen;
-  ClosingServices io(*ParseKeyList("x", nullptr), 3);  // the first falling tone
+  ClosingServices io(*ParseKeyList("x"), 3);  // the first falling tone
   EXPECT_EQ(RunGame(screen, io), 0);
   std::filesystem::current_path(before);
   EXPECT_FALSE(dir.Exists("kudlen.dat"));

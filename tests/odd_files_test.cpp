@@ -143,7 +143,7 @@ TEST(SaveFile, AFolderOnPathIsListedAgainWhenItChanges) {
 class SecondCopy : public HeadlessServices {
  public:
   explicit SecondCopy(const GameDir& dir)
-      : HeadlessServices(*ParseKeyList("x,esc", nullptr), *ParseClock(kClock)), dir_(dir) {}
+      : HeadlessServices(*ParseKeyList("x,esc"), *ParseClock(kClock)), dir_(dir) {}
   void PauseMs(int ms) override {
     if (ms == 12000) dir_.Write("kudlen.dat", SaveFileBytes(Pet(4)));  // the greeting's pause
     HeadlessServices::PauseMs(ms);

@@ -95,9 +95,8 @@ std::vector<std::pair<uint64_t, Screen::Pixels>> Play(const GameRun& run) {
   GameDir dir;
   if (!run.stroked_font) dir.Remove("LITT.CHR");
   if (run.pet) dir.Write("kudlen.dat", SaveFileBytes(*run.pet));
-  std::string error;
-  auto keys = ParseKeyList(run.keys, &error);
-  EXPECT_TRUE(keys) << error;
+  auto keys = ParseKeyList(run.keys);
+  EXPECT_TRUE(keys) << keys.reason();
   char cwd[4096];
   EXPECT_TRUE(getcwd(cwd, sizeof cwd));
   EXPECT_EQ(chdir(dir.path().c_str()), 0);

@@ -30,7 +30,7 @@ TEST(RecordedGame, EveryKeysNameReadsBackAsThatKey) {
   for (int c = 0; c < 256; ++c) keys.push_back({ExtendedKey(uint8_t(c)), false, {}});
   for (const ScriptedKey& key : keys) {
     const std::string name = KeyName(key);
-    std::optional<ScriptedKey> back = ParseKey(name + "@17");
+    Result<ScriptedKey> back = ParseKey(name + "@17");
     ASSERT_TRUE(back) << "\"" << name << "\" for " << int(key.codes.code) << ", "
                       << int(key.codes.second);
     EXPECT_EQ(back->codes, key.codes) << name;
@@ -189,8 +189,8 @@ TEST(RecordedGame, TheRecorderWritesEveryKeyAsItComes) {
   EXPECT_TRUE(read().cut);
   ASSERT_TRUE(recorder->Finish(&error)) << error;
   EXPECT_FALSE(read().cut);
-  std::optional<std::vector<ScriptedKey>> keys = ParseKeyList(read().keys, &error);
-  ASSERT_TRUE(keys) << error;
+  Result<std::vector<ScriptedKey>> keys = ParseKeyList(read().keys);
+  ASSERT_TRUE(keys) << keys.reason();
   ASSERT_EQ(keys->size(), 4u);
   EXPECT_EQ((*keys)[1].codes, ExtendedKey(kKeyRight));
   EXPECT_EQ((*keys)[2].codes, CharacterKey('"'));

@@ -75,13 +75,13 @@ TEST(ReplayCli, KeyNamesGiveThePcCodes) {
       {"`", 96, 0},
   };
   for (const auto& c : cases) {
-    std::optional<ScriptedKey> k = ParseKey(c.name);
+    Result<ScriptedKey> k = ParseKey(c.name);
     ASSERT_TRUE(k) << c.name;
     EXPECT_EQ(k->codes.code, c.code) << c.name;
     EXPECT_EQ(k->codes.second, c.second) << c.name;
     EXPECT_FALSE(k->at_ms) << c.name;
   }
-  std::optional<ScriptedKey> timed = ParseKey("right@1500");
+  Result<ScriptedKey> timed = ParseKey("right@1500");
   ASSERT_TRUE(timed && timed->at_ms);
   EXPECT_EQ(*timed->at_ms, 1500);
   EXPECT_TRUE(ParseKey("ctrl+break")->is_break);

@@ -45,12 +45,13 @@ TEST(SaveCheck, TheStrictFormTakesOnlyWhatTheGameWrites) {
       {"the year 2100", SaveFileBytes(year2100), true, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(SaveFileFault(c.bytes, SaveCheck::kAsLoaded).empty(), c.as_loaded) << c.what;
-    EXPECT_EQ(SaveFileFault(c.bytes, SaveCheck::kStrict).empty(), c.strict) << c.what;
+    EXPECT_EQ(CheckSaveFile(c.bytes, SaveCheck::kAsLoaded).ok(), c.as_loaded) << c.what;
+    EXPECT_EQ(CheckSaveFile(c.bytes, SaveCheck::kStrict).ok(), c.strict) << c.what;
   }
   // The reason names what is wrong.
-  EXPECT_NE(SaveFileFault(std::vector<uint8_t>(12, 0), SaveCheck::kStrict).find("12 bytes"),
-            std::string::npos);
+  EXPECT_NE(
+      CheckSaveFile(std::vector<uint8_t>(12, 0), SaveCheck::kStrict).reason().find("12 bytes"),
+      std::string::npos);
 }
 
 }  // namespace

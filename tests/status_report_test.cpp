@@ -137,7 +137,7 @@ TEST(StatusReport, TellsTodaysUsesTheDeathDayAndTheNewYear) {
   saved.LogCount(CareAction::kWash) = 1;
   saved.LogDay(CareAction::kPlay) = 9;  // played yesterday: none today
   saved.LogCount(CareAction::kPlay) = 7;
-  const std::string report = StatusReport(saved, "", {2026, 3, 10, 2}, {16, 30, 0, 0});
+  const std::string report = StatusReport(saved, {2026, 3, 10, 2}, {16, 30, 0, 0});
   const auto line_of = [&](const std::string& start) {
     const size_t at = report.find("\n" + start);
     return at == std::string::npos ? "" : report.substr(at + 1, report.find('\n', at + 1) - at - 1);
@@ -157,7 +157,7 @@ TEST(StatusReport, ALongWayToTheDeathDayIsCutShort) {
   // The clock set back by a month: the days count from the saved date, and the 38 days to come
   // are shown as the first ten and the last.
   const std::string report =
-      StatusReport(Saved({2026, 3, 31}, kHealthy), "", {2026, 3, 1, 0}, {12, 0, 0, 0});
+      StatusReport(Saved({2026, 3, 31}, kHealthy), {2026, 3, 1, 0}, {12, 0, 0, 0});
   EXPECT_NE(report.find("Wed 2026-03-11: "), std::string::npos) << report;
   EXPECT_EQ(report.find("Thu 2026-03-12: "), std::string::npos) << report;
   EXPECT_NE(report.find("  ...\n  Wed 2026-04-08: 8 day(s) counted; the pet dies of hunger"),
@@ -166,7 +166,7 @@ TEST(StatusReport, ALongWayToTheDeathDayIsCutShort) {
 }
 
 TEST(StatusReport, NoPetSaysWhy) {
-  const std::string report = StatusReport(std::nullopt, "No pet here.", {2026, 3, 10, 2}, {});
+  const std::string report = StatusReport(Failure{"No pet here."}, {2026, 3, 10, 2}, {});
   EXPECT_NE(report.find("No pet here."), std::string::npos) << report;
   EXPECT_EQ(report.find("action"), std::string::npos) << report;
 }
@@ -197,7 +197,7 @@ TEST(StatusReport, TheNextGoodHourIsOneInWhichAUseStillHelps) {
                  std::to_string(c.used));
     PetRecord saved = Saved({2026, 3, 10}, kHealthy);
     saved.LogCount(c.action) = int16_t(c.used);
-    const PetStatus s = MakePetStatus(saved, "", {2026, 3, 10, 2}, {c.hour, 30, 0, 0});
+    const PetStatus s = MakePetStatus(saved, {2026, 3, 10, 2}, {c.hour, 30, 0, 0});
     const ActionStatus& a = s.actions[int(c.action) - 1];
     EXPECT_EQ(a.used_today, c.used);
     ASSERT_TRUE(a.next);
@@ -210,7 +210,7 @@ TEST(StatusReport, TheNextGoodHourIsOneInWhichAUseStillHelps) {
     EXPECT_FALSE(a.use_next.death);
   }
   // Cure has no hours.
-  const PetStatus s = MakePetStatus(Saved({2026, 3, 10}, kHealthy), "", {2026, 3, 10, 2}, {});
+  const PetStatus s = MakePetStatus(Saved({2026, 3, 10}, kHealthy), {2026, 3, 10, 2}, {});
   EXPECT_FALSE(s.actions[int(CareAction::kCure) - 1].next);
   EXPECT_EQ(s.actions[int(CareAction::kCure) - 1].helps_while_health_below, 15);
 }
@@ -221,7 +221,7 @@ TEST(StatusReport, TheActionTableKeepsItsColumns) {
   PetRecord saved = Saved({2026, 3, 10}, {5, 80, 5, 60});  // a cure now starves it
   saved.LogCount(CareAction::kWash) = 1;
   saved.LogCount(CareAction::kPlay) = 12;
-  const std::string report = StatusReport(saved, "", {2026, 3, 10, 2}, {10, 0, 0, 0});
+  const std::string report = StatusReport(saved, {2026, 3, 10, 2}, {10, 0, 0, 0});
   std::vector<std::string> table;
   std::istringstream in(report.substr(report.find("\naction") + 1));
   for (std::string line; std::getline(in, line) && !line.empty();) table.push_back(line);

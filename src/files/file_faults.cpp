@@ -41,10 +41,11 @@ bool Faulted(SysCall call, std::string_view path) {
 
 const char* SysCallName(SysCall call) { return kNames[size_t(call)]; }
 
-std::optional<FaultPlan> ParseFaultPlan(std::string_view text) {
+Result<FaultPlan> ParseFaultPlan(std::string_view text) {
+  const Failure malformed{"\"" + std::string(text) + "\" is not CALL:N:ERRNO or CALL:N:exit"};
   const size_t a = text.find(':');
   const size_t b = a == std::string_view::npos ? a : text.find(':', a + 1);
-  if (b == std::string_view::npos) return std::nullopt;
+  if (b == std::string_view::npos) return malformed;
   FaultPlan p;
   bool known = false;
   for (size_t i = 0; i < kNames.size(); ++i) {
@@ -55,12 +56,11 @@ std::optional<FaultPlan> ParseFaultPlan(std::string_view text) {
   }
   const std::string_view nth = text.substr(a + 1, b - a - 1), error = text.substr(b + 1);
   auto [end, ec] = std::from_chars(nth.data(), nth.data() + nth.size(), p.nth);
-  if (!known || ec != std::errc() || end != nth.data() + nth.size() || p.nth < 1)
-    return std::nullopt;
+  if (!known || ec != std::errc() || end != nth.data() + nth.size() || p.nth < 1) return malformed;
   if (error != "exit") {
     auto [e_end, e_ec] = std::from_chars(error.data(), error.data() + error.size(), p.error);
     if (e_ec != std::errc() || e_end != error.data() + error.size() || p.error < 1)
-      return std::nullopt;
+      return malformed;
   }
   return p;
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
+
 namespace kudlen {
 
 enum class SysCall { kOpen, kRead, kWrite, kFsync, kRename, kUnlink };
@@ -23,8 +25,8 @@ struct FaultPlan {
 // The exit code of a process ended by a planned kill.
 constexpr int kKilledExit = 137;
 
-// "write:3:28" (the third write fails with errno 28) or "rename:1:exit"; nullopt when malformed.
-std::optional<FaultPlan> ParseFaultPlan(std::string_view text);
+// "write:3:28" (the third write fails with errno 28) or "rename:1:exit"; fails when malformed.
+Result<FaultPlan> ParseFaultPlan(std::string_view text);
 void SetFaultPlan(std::optional<FaultPlan> plan);
 // Every seamed call is written to `trace` as "CALL NAME", NAME the file's name without its folder.
 void SetFaultTrace(FILE* trace);

@@ -54,11 +54,12 @@ std::optional<int> Number(std::string_view s) {
 
 }  // namespace
 
-std::optional<ScriptedKey> ParseKey(std::string_view text) {
+Result<ScriptedKey> ParseKey(std::string_view text) {
+  const Failure malformed{"malformed key \"" + std::string(text) + "\""};
   std::optional<int64_t> at;
   if (size_t amp = text.rfind('@'); amp != std::string_view::npos && amp > 0) {
     std::optional<int> ms = Number(text.substr(amp + 1));
-    if (!ms || *ms < 0) return std::nullopt;
+    if (!ms || *ms < 0) return malformed;
     at = *ms;
     text = text.substr(0, amp);
   }
@@ -73,8 +74,9 @@ std::optional<ScriptedKey> ParseKey(std::string_view text) {
   } else if (std::optional<int> v = Number(text); v && *v >= 0 && *v <= 255) {
     key = Plain(*v);
   }
-  if (key) key->at_ms = at;
-  return key;
+  if (!key) return malformed;
+  key->at_ms = at;
+  return *key;
 }
 
 std::string KeyName(const ScriptedKey& key) {
@@ -88,7 +90,7 @@ std::string KeyName(const ScriptedKey& key) {
   return (code < 10 ? "0" : "") + std::to_string(code);
 }
 
-std::optional<std::vector<ScriptedKey>> ParseKeyList(std::string_view list, std::string* error) {
+Result<std::vector<ScriptedKey>> ParseKeyList(std::string_view list) {
   std::vector<ScriptedKey> keys;
   if (list.empty()) return keys;
   size_t start = 0;
@@ -96,11 +98,8 @@ std::optional<std::vector<ScriptedKey>> ParseKeyList(std::string_view list, std:
     size_t comma = list.find(',', start);
     std::string_view item =
         list.substr(start, comma == std::string_view::npos ? comma : comma - start);
-    std::optional<ScriptedKey> key = ParseKey(item);
-    if (!key) {
-      if (error) *error = "malformed key \"" + std::string(item) + "\"";
-      return std::nullopt;
-    }
+    Result<ScriptedKey> key = ParseKey(item);
+    if (!key) return Failure{key.reason()};
     keys.push_back(*key);
     if (comma == std::string_view::npos) break;
     start = comma + 1;

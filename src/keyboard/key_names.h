@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "keyboard/key_codes.h"
 
 namespace kudlen {
@@ -18,11 +19,11 @@ struct ScriptedKey {
   std::optional<int64_t> at_ms;  // pressed at this virtual moment; else when the game next waits
 };
 
-// Parses one key name; nullopt when it is not one.
-std::optional<ScriptedKey> ParseKey(std::string_view text);
+// Parses one key name, with its "@MS" when it has one; fails with "malformed key \"TEXT\"".
+Result<ScriptedKey> ParseKey(std::string_view text);
 // The name ParseKey reads back as this key (without its moment): "enter", "right", "x", "0:133".
 std::string KeyName(const ScriptedKey& key);
-// Parses a comma-separated list; on a malformed key gives nullopt and names it in `error`.
-std::optional<std::vector<ScriptedKey>> ParseKeyList(std::string_view list, std::string* error);
+// Parses a comma-separated list; fails at the first malformed key, naming it.
+Result<std::vector<ScriptedKey>> ParseKeyList(std::string_view list);
 
 }  // namespace kudlen

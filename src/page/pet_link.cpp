@@ -70,8 +70,8 @@ std::optional<LinkedPet> PetFromLinkFragment(std::string_view fragment) {
   if (!save || !crc || crc->size() != 4) return LinkedPet{{}, "the link is damaged or cut short"};
   if (CrcBytes(*save) != std::array{(*crc)[0], (*crc)[1], (*crc)[2], (*crc)[3]})
     return LinkedPet{{}, "the link is damaged: the pet in it does not match its check"};
-  std::string why = SaveFileFault(*save, SaveCheck::kStrict);
-  if (!why.empty()) return LinkedPet{{}, why};
+  if (Result<> checked = CheckSaveFile(*save, SaveCheck::kStrict); !checked)
+    return LinkedPet{{}, checked.reason()};
   return LinkedPet{*save, ""};
 }
 

@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "base/result.h"
+
 namespace kudlen {
 
 enum class SaveCheck {
@@ -18,8 +20,8 @@ enum class SaveCheck {
   kStrict,
 };
 
-// Empty when `bytes` are a save file under `check`; otherwise why not, in words for the player
-// ("it holds 12 bytes, ...").
-std::string SaveFileFault(std::span<const uint8_t> bytes, SaveCheck check);
+// Succeeds when `bytes` are a save file under `check`; otherwise fails with why not, in words for
+// the player ("it holds 12 bytes, ...").
+Result<> CheckSaveFile(std::span<const uint8_t> bytes, SaveCheck check);
 
 }  // namespace kudlen

@@ -99,14 +99,15 @@ std::vector<HourSpan> GoodHourSpans(CareAction action) {
   return spans;
 }
 
-PetStatus MakePetStatus(const std::optional<PetRecord>& saved, const std::string& why_none,
-                        const Date& today, const ClockTime& now) {
+PetStatus MakePetStatus(const Result<PetRecord>& saved, const Date& today, const ClockTime& now) {
   PetStatus s;
   s.today = DaysAfter(today, 0);  // with its weekday
   s.now = now;
-  s.saved = saved;
-  s.why_none = why_none;
-  if (!saved) return s;
+  if (!saved) {
+    s.why_none = saved.reason();
+    return s;
+  }
+  s.saved = *saved;
   std::vector<StartForecast> starts = ForecastStarts(*saved, s.today);
   s.start_now = starts.front();
   s.later.assign(starts.begin() + 1, starts.end());

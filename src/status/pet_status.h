@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/date_time.h"
+#include "base/result.h"
 #include "pet/pet_record.h"
 
 namespace kudlen::status {
@@ -86,10 +87,9 @@ struct PetStatus {
   bool StartsDead() const { return !saved || start_now.outcome.has_value(); }
 };
 
-// The status of the record read from the save file (nullopt: no pet, as `why_none` says) on
+// The status of the record read from the save file (a failure: no pet, for its reason) on
 // `today` at `now`.
-PetStatus MakePetStatus(const std::optional<PetRecord>& saved, const std::string& why_none,
-                        const Date& today, const ClockTime& now);
+PetStatus MakePetStatus(const Result<PetRecord>& saved, const Date& today, const ClockTime& now);
 
 // "feed"; "illness", "hunger", "a new year".
 const char* ActionName(CareAction action);

@@ -130,9 +130,8 @@ std::string StatusText(const PetStatus& s) {
   return out.str();
 }
 
-std::string StatusReport(const std::optional<PetRecord>& saved, const std::string& why_none,
-                         const Date& today, const ClockTime& now) {
-  return StatusText(MakePetStatus(saved, why_none, today, now));
+std::string StatusReport(const Result<PetRecord>& saved, const Date& today, const ClockTime& now) {
+  return StatusText(MakePetStatus(saved, today, now));
 }
 
 }  // namespace kudlen::status

@@ -12,10 +12,9 @@ namespace kudlen::status {
 // The text report of `status`.
 std::string StatusText(const PetStatus& status);
 
-// The text report of the record read from the save file (nullopt: no pet, as `why_none` says), on
+// The text report of the record read from the save file (a failure: no pet, for its reason), on
 // `today` at `now`.
-std::string StatusReport(const std::optional<PetRecord>& saved, const std::string& why_none,
-                         const Date& today, const ClockTime& now);
+std::string StatusReport(const Result<PetRecord>& saved, const Date& today, const ClockTime& now);
 
 // "Tue 2026-03-10"; "8:00-8:59, 11:00-11:59"; "at 8:00 tomorrow"; "love +5, health +3".
 std::string DateText(const Date& d);

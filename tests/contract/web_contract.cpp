@@ -23,10 +23,7 @@ class WebBackend : public contract::Backend {
   explicit WebBackend(web::WebServices& io) : io_(io) {}
   Services& io() override { return io_; }
   void Press(KeyCodes key) override { Dispatch(key, 0); }
-  void PressBreak() override {
-    EM_ASM(document.dispatchEvent(
-        new KeyboardEvent('keydown', {code : 'Pause', key : 'Pause', ctrlKey : true})));
-  }
+  void PressBreak() override { Dispatch(CharacterKey(0), 0); }
   void PressLater(KeyCodes key, int ms) override { Dispatch(key, ms); }
   double LastPressMs() override { return last_press_ms; }
   void RequestClose() override { io_.RequestClose(); }
@@ -34,21 +31,23 @@ class WebBackend : public contract::Backend {
   std::vector<SpeakerSwitch> SpeakerLog() override { return io_.speaker_log(); }
 
  private:
-  // A keydown of a small letter or F1 on the page, at once or `ms` from now.
+  // A keydown of a small letter, F1 or (for code 0) Ctrl+Break on the page, at once or `ms` from
+  // now.
   static void Dispatch(KeyCodes key, int ms) {
-    const bool f1 = key.code == 0 && key.second == kKeyF1;
-    // Not formatted: the JavaScript inside is no C++ (clang-format would part an arrow's "=>").
+    const int kind = key.code == 0 ? (key.second == kKeyF1 ? 1 : 2) : 0;
+    // JavaScript, kept as written (a comma outside parentheses would split the macro's arguments).
     // clang-format off
     EM_ASM({
-      const key = $0 ? 'F1' : String.fromCharCode($1);
-      const code = $0 ? 'F1' : 'Key' + key.toUpperCase();
-      const press = () => document.dispatchEvent(new KeyboardEvent('keydown', {code, key}));
+      var letter = String.fromCharCode($1);
+      var init = ([{code: 'Key' + letter.toUpperCase(), key: letter}, {code: 'F1', key: 'F1'},
+                   {code: 'Pause', key: 'Pause', ctrlKey: true}])[$0];
+      var press = function() { document.dispatchEvent(new KeyboardEvent('keydown', init)); };
       if ($2 > 0) {
         setTimeout(press, $2);
       } else {
         press();
       }
-    }, f1, key.code, ms);
+    }, kind, key.code, ms);
     // clang-format on
   }
 
@@ -61,9 +60,8 @@ extern "C" {
 
 // The page's keydown, as the game's page passes it on.
 EMSCRIPTEN_KEEPALIVE bool kudlen_web_key(const char* code, const char* key, int modifiers) {
-  if (!services) return false;
   last_press_ms = kudlen_web_now();
-  return services->Key(kudlen::web::PackedDomKey(code, key, modifiers));
+  return services && services->Key(web::PackedDomKey(code, key, modifiers));
 }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "files/output_file.h"
 #include "keyboard/key_names.h"
 #include "keyboard/keyboard_buffer.h"

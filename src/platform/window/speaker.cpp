@@ -25,7 +25,7 @@ Speaker::Speaker(SpeakerOptions options)
 
 Speaker::~Speaker() { Close(); }
 
-bool Speaker::Open(std::string* error) {
+Result<> Speaker::Open() {
   SDL_AudioSpec want{};
   want.freq = kRate;
   want.format = AUDIO_S16SYS;
@@ -35,14 +35,11 @@ bool Speaker::Open(std::string* error) {
   want.userdata = this;
   SDL_AudioSpec have{};
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (device_ == 0) {
-    if (error) *error = SDL_GetError();
-    return false;
-  }
+  if (device_ == 0) return Failure{SDL_GetError()};
   block_.resize(kBlock);
   // Opened paused, until the first tone; or playing from now on.
   if (options_.keep_running) SDL_PauseAudioDevice(device_, 0);
-  return true;
+  return {};
 }
 
 void Speaker::Close() {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "platform/window/monotonic_clock.h"
 #include "platform/window/speaker_cone.h"
 #include "speaker/loudness.h"
@@ -50,8 +51,8 @@ class Speaker {
   Speaker(const Speaker&) = delete;
   Speaker& operator=(const Speaker&) = delete;
 
-  // The default output device; false (and why) when there is none.
-  bool Open(std::string* error);
+  // The default output device; fails, with SDL's reason, when there is none.
+  Result<> Open();
   void Close();
   bool open() const { return device_ != 0; }
 

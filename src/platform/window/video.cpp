@@ -33,7 +33,7 @@ Video::Video() : drawn_(std::make_unique<Screen::Pixels>()) {}
 
 Video::~Video() { Close(); }
 
-bool Video::Open(const VideoOptions& options, std::string* error) {
+Result<> Video::Open(const VideoOptions& options) {
   options_ = options;
   shown_ = has_picture_ = false;
   format_ = 0;
@@ -66,13 +66,13 @@ bool Video::Open(const VideoOptions& options, std::string* error) {
   const bool ok = options.gpu ? texture_ != nullptr
                               : window_ && (image_.is_open() || SDL_GetWindowSurface(window_));
   if (!ok) {
-    if (error) *error = SDL_GetError();
+    Failure why{SDL_GetError()};
     Close();
-    return false;
+    return why;
   }
   SDL_SetWindowMinimumSize(window_, kW, kH);
   SetWindowIcon(window_, options.icon);
-  return true;
+  return {};
 }
 
 void Video::Close() {

@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 
+#include "base/result.h"
 #include "platform/window/desktop.h"
 #include "platform/window/monotonic_clock.h"
 #include "platform/window/picture_scaler.h"
@@ -51,8 +52,8 @@ class Video {
   Video(const Video&) = delete;
   Video& operator=(const Video&) = delete;
 
-  // Makes the window, still hidden: the first picture shows it.
-  bool Open(const VideoOptions& options, std::string* error);
+  // Makes the window, still hidden: the first picture shows it. Fails with SDL's reason.
+  Result<> Open(const VideoOptions& options);
   void Close();
 
   // Shows a new picture: draws and presents only what changed since the last one, and nothing

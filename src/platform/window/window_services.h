@@ -1,6 +1,8 @@
 // The game in a window: the platform services of the window build. The game runs on a thread of
 // its own; the main thread keeps the window (pictures, keys, the close button) and never waits for
-// the game, so the window answers and the keyboard buffer fills while the game pauses.
+// the game, so the window answers and the keyboard buffer fills while the game pauses. The game's
+// thread's side is in game_thread.cpp, the window's in window_thread.cpp, and what they share
+// (construction, the run, the lock) in window_services.cpp.
 //
 // Pictures: the screen is handed to the window whenever the game waits, and during a long run of
 // drawing between waits at most once per display frame, checked at every speaker switch.

@@ -25,8 +25,9 @@ std::optional<PetRecord> ReadSavedPet(const std::string& game_folder, std::strin
     *why_none = "The save file " + saved.path + " cannot be read: " + read.Why() + ".";
     return std::nullopt;
   }
-  if (std::string fault = SaveFileFault(read.bytes, SaveCheck::kAsLoaded); !fault.empty()) {
-    *why_none = "The save file " + saved.path + " holds no pet the game loads: " + fault + ".";
+  if (Result<> checked = CheckSaveFile(read.bytes, SaveCheck::kAsLoaded); !checked) {
+    *why_none =
+        "The save file " + saved.path + " holds no pet the game loads: " + checked.reason() + ".";
     return std::nullopt;
   }
   return PetRecordFromBytes(std::span<const uint8_t>(read.bytes).first<kSaveFileBytes>());

@@ -25,7 +25,8 @@ PetStatus StatusNow(const std::string& folder, std::time_t* now) {
   localtime_r(now, &tm);
   std::string why_none;
   const std::optional<PetRecord> pet = ReadSavedPet(folder, &why_none);
-  return MakePetStatus(pet, why_none, {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday},
+  return MakePetStatus(pet ? Result<PetRecord>(*pet) : Failure{why_none},
+                       {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday},
                        {tm.tm_hour, tm.tm_min, tm.tm_sec, 0});
 }
 

@@ -1,0 +1,209 @@
+// The window build's services, the game's thread's side: every Services call, the pauses'
+// timeline, the pictures and speaker switches handed to the window's thread, the speaker log.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "files/environment.h"
+#include "files/local_time.h"
+#include "platform/window/window_services.h"
+#include "speaker/speaker_log.h"
+
+namespace kudlen::window {
+
+void WindowServices::Post(unsigned request) {
+  std::lock_guard lock(mutex_);
+  requests_ |= request;
+  if (events_running_) {
+    if (!wake_sent_) {
+      SDL_Event wake{};
+      wake.type = SDL_USEREVENT;
+      wake_sent_ = SDL_PushEvent(&wake) == 1;
+    }
+  } else {
+    window_wake_.notify_all();
+  }
+}
+
+// The speaker is opened by the window's thread once the first picture is on the screen: finding
+// the sound device can take a tenth of a second and more (on a machine without one, every driver
+// is tried), and the first picture need not wait for it. The game waits for it at its first pause
+// or wait for a key, which asks for it in case no picture came first; a switch before that never
+// waits (SpeakerReady) but is queued, and given to the speaker here, no sooner than the speaker
+// can still play it.
+void WindowServices::AwaitSpeaker() {
+  if (speaker_awaited_) return;
+  Post(kSpeaker);
+  {
+    std::unique_lock lock(mutex_);
+    game_wake_.wait(lock, [this] { return speaker_ready_; });
+  }
+  speaker_awaited_ = true;
+  TimePoint last = TimePoint::min();
+  for (const QueuedSwitch& s : queued_switches_) {
+    last = std::max({s.at, speaker_.Earliest(), last});
+    s.hertz ? speaker_.ToneOn(s.hertz, last) : speaker_.ToneOff(last);
+  }
+  queued_switches_.clear();
+}
+
+// Whether a switch may go to the speaker now: once it is open (or known to be missing), never
+// waiting for it.
+bool WindowServices::SpeakerReady() {
+  if (speaker_awaited_) return true;
+  {
+    std::lock_guard lock(mutex_);
+    if (!speaker_ready_) return false;
+  }
+  AwaitSpeaker();  // ready: gives the queued switches and returns at once
+  return true;
+}
+
+bool WindowServices::OpenDisplay(const Screen& screen, const DisplayDriver& driver) {
+  if (display_open_) return true;
+  screen_ = &screen;
+  std::unique_lock lock(mutex_);
+  palette_ = driver.palette;
+  open_answered_ = false;
+  requests_ |= kOpen;
+  window_wake_.notify_all();
+  game_wake_.wait(lock, [this] { return open_answered_; });
+  display_open_ = open_ok_;
+  mark_ = Now();
+  speaker_awaited_ = !display_open_;
+  if (display_open_) {
+    frame_interval_ = FrameInterval(refresh_hz_);
+    window_closed_ = false;
+  }
+  return display_open_;
+}
+
+void WindowServices::CloseDisplay() {
+  if (!display_open_) return;
+  display_open_ = false;
+  AwaitSpeaker();
+  speaker_.Drain();
+  speaker_.Release();
+  Post(kClose);
+  std::unique_lock lock(mutex_);
+  game_wake_.wait(lock, [this] { return window_closed_; });
+}
+
+void WindowServices::FinishGame() {
+  AwaitSpeaker();
+  speaker_.Drain();
+  speaker_.Release();
+  FlushToneLog();
+}
+
+void WindowServices::Publish(bool waiting) {
+  if (!display_open_ || screen_->generation() == published_) return;
+  // Between waits, only a run of drawing longer than a display frame gets a picture of its own.
+  const TimePoint now = Now();
+  if (!waiting && now - std::max(last_publish_, last_wait_end_) < frame_interval_) return;
+  {
+    std::lock_guard lock(mutex_);
+    *handed_ = screen_->pixels();
+    handed_new_ = true;
+    ++handed_count_;
+  }
+  published_ = screen_->generation();
+  last_publish_ = now;
+  Post(kFrame);
+}
+
+void WindowServices::LogSwitch(TimePoint at, int hertz) {
+  if (!tone_log_) return;
+  WriteSpeakerSwitch(tone_log_, {MillisecondsBetween(start_, at), hertz});
+}
+
+// Where the game stands on its timeline: at the deadline of its last pause, the stamp of its last
+// switch, or the moment of the last key it had to wait for. Drawing takes no time on it, as on the
+// headless clock: the pause after the drawing waits that much less. So a switch right after a pause
+// is at the pause's deadline, and a pause right after a switch starts at the switch's stamp,
+// however late the thread woke. Only where the speaker has already played past that moment, or
+// after a stall longer than kMostBehind, does the timeline move on to the earliest moment left.
+TimePoint WindowServices::Timeline() const {
+  // The speaker belongs to the window's thread until it is awaited.
+  const TimePoint earliest = speaker_awaited_ ? speaker_.Earliest() : TimePoint::min();
+  return std::max({mark_, earliest, Now() - kMostBehind});
+}
+
+uint8_t WindowServices::WaitKey() {
+  Publish(true);
+  FlushToneLog();
+  AwaitSpeaker();
+  while (std::optional<TimePoint> idle = speaker_.IdleAt()) {
+    if (keys_.WaitForKeyUntil(*idle)) break;
+    speaker_.TryIdle();
+  }
+  // A key that was waiting keeps the game on its timeline; one waited for starts it anew.
+  const bool waiting = keys_.WaitForKeyUntil(Now());
+  const uint8_t code = keys_.WaitKey();
+  last_wait_end_ = Now();
+  mark_ = waiting ? Timeline() : last_wait_end_;
+  return code;
+}
+
+void WindowServices::PauseMs(int ms) {
+  // The deadline is fixed first, on the timeline: a pause that follows a late wakeup is shorter by
+  // as much, so that the game's time keeps its pace. Handing over the picture and looking after
+  // the speaker happen inside the pause, never after it.
+  AwaitSpeaker();
+  const TimePoint deadline = Timeline() + std::chrono::milliseconds(std::max(ms, 0));
+  Publish(true);
+  for (std::optional<TimePoint> idle = speaker_.IdleAt(); idle && *idle < deadline;
+       idle = speaker_.IdleAt()) {
+    keys_.PauseUntil(*idle);
+    speaker_.TryIdle();
+  }
+  keys_.PauseUntil(deadline);
+  last_wait_end_ = Now();
+  mark_ = deadline;
+}
+
+// The picture is handed over before a tone starts and after it stops, never inside it, and
+// outside the timeline.
+void WindowServices::ToneOn(int hertz) {
+  const bool ready = SpeakerReady();
+  const TimePoint at = Timeline();
+  Publish(false);
+  if (ready) {
+    speaker_.ToneOn(hertz, at);
+  } else {
+    queued_switches_.push_back({at, std::max(hertz, 1)});
+  }
+  LogSwitch(at, hertz);
+  mark_ = at;
+}
+
+void WindowServices::ToneOff() {
+  const bool ready = SpeakerReady();
+  const TimePoint at = Timeline();
+  if (ready) {
+    speaker_.ToneOff(at);
+  } else {
+    queued_switches_.push_back({at, 0});
+  }
+  LogSwitch(at, 0);
+  mark_ = at;
+  Publish(false);
+}
+
+Date WindowServices::ReadDate() { return LocalDate(); }
+
+ClockTime WindowServices::ReadClock() { return LocalClock(); }
+
+std::optional<std::string> WindowServices::EnvValue(std::string_view name) {
+  return LookupEnv(name);
+}
+
+// At a write error the log is given up: its file is then not completed, and the caller, which
+// completes it, tells why.
+void WindowServices::FlushToneLog() {
+  if (!tone_log_ || (std::fflush(tone_log_) == 0 && !std::ferror(tone_log_))) return;
+  tone_log_ = nullptr;
+}
+
+}  // namespace kudlen::window
