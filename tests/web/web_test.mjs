@@ -97,12 +97,10 @@ function assertSameTones(logged, expected) {
   const got = tones(logged), want = tones(expected);
   assert.deepEqual(got.map((t) => t[0]), want.map((t) => t[0]), 'the pitches of the tones');
   got.forEach(([hertz, ms], i) => {
-    // Placed on the pauses' timeline: only a page stalled longer than half a pause stretches one,
-    // which a loaded test machine does now and then on the real clock; a tenth of the tone is
-    // allowed for that. The whole-games table holds every length exact, on the page's own clock.
-    const allowed = Math.max(2, want[i][1] / 10);
-    assert.ok(Math.abs(ms - want[i][1]) <= allowed,
-        `tone ${i + 1}: ${hertz} Hz for ${ms} ms, not ${want[i][1]}`);
+    // Placed on the pauses' timeline, on the real clock: a machine that holds the page's thread
+    // for some milliseconds between a pause and the switch after it stretches a tone by that much.
+    // The exact moments are held by the whole-games table, on the page's own stopped clock.
+    assert.ok(Math.abs(ms - want[i][1]) <= 10, `tone ${i + 1}: ${hertz} Hz for ${ms} ms, not ${want[i][1]}`);
   });
 }
 
