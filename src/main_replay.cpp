@@ -147,8 +147,9 @@ int main(int argc, char** argv) {
   std::optional<kudlen::recording::RecordedGame> game;
   if (!play.empty()) {
     if (have_clock || !keys.empty()) return Fail("--play gives the clock and the keys itself");
-    game = kudlen::recording::ReadRecording(play, &error);
-    if (!game) return Fail(error);
+    kudlen::Result<kudlen::recording::RecordedGame> read = kudlen::recording::ReadRecording(play);
+    if (!read) return Fail(read.reason());
+    game = std::move(*read);
     clock = game->clock;
     keys = game->keys;
     have_clock = true;

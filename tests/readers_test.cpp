@@ -77,8 +77,8 @@ TEST(Readers, ASaveThatCannotBeReadIsSaidToBe) {
       const passwd* nobody = getpwnam("nobody");
       if (!nobody || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) _exit(90);
     }
-    std::string why;
-    status::ReadSavedPet(dir.path(), &why);
+    const Result<PetRecord> pet = status::ReadSavedPet(dir.path());
+    const std::string why = pet ? std::string() : pet.reason();
     const ssize_t n = write(answer[1], why.data(), why.size());
     _exit(n == ssize_t(why.size()) ? 0 : 91);
   }

@@ -67,9 +67,8 @@ TEST(RecordedGame, WhatTheRecorderWritesReadsBack) {
     ASSERT_TRUE(recorder.Key(4100, 0, 0, true));
     ASSERT_TRUE(recorder.End());
     EXPECT_FALSE(recorder.Key(5000, 'x', 0, false)) << "nothing after the end";
-    std::string error;
-    std::optional<RecordedGame> back = ParseRecordedGame(sink.text_, &error);
-    ASSERT_TRUE(back) << error << "\n" << sink.text_;
+    Result<RecordedGame> back = ParseRecordedGame(sink.text_);
+    ASSERT_TRUE(back) << back.reason() << "\n" << sink.text_;
     EXPECT_EQ(back->clock, "2026-03-05 08:15:00");
     EXPECT_EQ(back->keys, "x@0,right@2500,comma@2500,ctrl+break@4100");
     EXPECT_EQ(back->key_count, 4);
@@ -99,9 +98,8 @@ TEST(RecordedGame, ARefusedLineEndsTheRecording) {
   EXPECT_FALSE(recorder.Key(30, 'z', 0, false));
   EXPECT_FALSE(recorder.End());
   EXPECT_TRUE(recorder.failed());
-  std::string error;
-  std::optional<RecordedGame> back = ParseRecordedGame(sink.text_, &error);
-  ASSERT_TRUE(back) << error;
+  Result<RecordedGame> back = ParseRecordedGame(sink.text_);
+  ASSERT_TRUE(back) << back.reason();
   EXPECT_EQ(back->keys, "x@10");
   EXPECT_TRUE(back->cut);
 }
@@ -123,9 +121,8 @@ TEST(RecordedGame, CutRecordingsPlayUpToTheirLastWholeLine) {
        false},
   };
   for (const auto& c : cases) {
-    std::string error;
-    std::optional<RecordedGame> back = ParseRecordedGame(c.text, &error);
-    ASSERT_TRUE(back) << c.what << ": " << error;
+    Result<RecordedGame> back = ParseRecordedGame(c.text);
+    ASSERT_TRUE(back) << c.what << ": " << back.reason();
     EXPECT_EQ(back->keys, c.keys) << c.what;
     EXPECT_EQ(back->cut, c.cut) << c.what;
   }
@@ -158,9 +155,9 @@ TEST(RecordedGame, AnythingElseIsRefusedWithItsLine) {
        "not a recorded game"},
   };
   for (const auto& c : cases) {
-    std::string error;
-    EXPECT_FALSE(ParseRecordedGame(c.text, &error)) << c.text;
-    EXPECT_NE(error.find(c.error), std::string::npos) << c.text << ": " << error;
+    const Result<RecordedGame> back = ParseRecordedGame(c.text);
+    ASSERT_FALSE(back) << c.text;
+    EXPECT_NE(back.reason().find(c.error), std::string::npos) << c.text << ": " << back.reason();
   }
 }
 
@@ -176,7 +173,7 @@ TEST(RecordedGame, TheRecorderWritesEveryKeyAsItComes) {
   std::unique_ptr<GameRecorder> recorder =
       GameRecorder::Start(path, OutputRule(), std::vector<uint8_t>(62, 1), &error);
   ASSERT_TRUE(recorder) << error;
-  const auto read = [&] { return *ParseRecordedGame(Slurp(path), &error); };
+  const auto read = [&] { return *ParseRecordedGame(Slurp(path)); };
   EXPECT_TRUE(headless::ParseClock(read().clock)) << read().clock;
   EXPECT_EQ(read().keys, "");
   EXPECT_EQ(read().save, std::vector<uint8_t>(62, 1));
@@ -248,9 +245,8 @@ TEST(RecordedGame, AFullDiskLeavesEveryLineBeforeItWhole) {
   const std::string text = Slurp(path);
   EXPECT_LE(text.size(), limit);
   EXPECT_TRUE(text.ends_with("right\n")) << text;
-  std::string error;
-  std::optional<RecordedGame> back = ParseRecordedGame(text, &error);
-  ASSERT_TRUE(back) << error;
+  Result<RecordedGame> back = ParseRecordedGame(text);
+  ASSERT_TRUE(back) << back.reason();
   EXPECT_TRUE(back->cut);
   EXPECT_GE(back->key_count, 1);
   // The start itself on a full disk: nothing is left under the file's name.
@@ -287,9 +283,8 @@ TEST(RecordedGame, SigkillDuringTheRecordingLeavesWholeLines) {
     ASSERT_EQ(how, 128 + SIGKILL);
     if (!dir.Exists("game.txt")) continue;  // killed before the start was in place
     const std::string text = Slurp(path);
-    std::string error;
-    std::optional<RecordedGame> back = ParseRecordedGame(text, &error);
-    ASSERT_TRUE(back) << "kill " << i << ": " << error;
+    Result<RecordedGame> back = ParseRecordedGame(text);
+    ASSERT_TRUE(back) << "kill " << i << ": " << back.reason();
     EXPECT_TRUE(back->cut);
     keys += back->key_count;
   }

@@ -12,20 +12,18 @@
 
 namespace kudlen::recording {
 
-std::optional<RecordedGame> ReadRecording(const std::string& path, std::string* error) {
+Result<RecordedGame> ReadRecording(const std::string& path) {
   const BoundedRead read = ReadBounded(path, kMaxRecordingBytes);
   if (!read.found) {
-    *error = "cannot read the recording " + path + ": " + read.Why();
-    return std::nullopt;
+    return Failure{"cannot read the recording " + path + ": " + read.Why()};
   }
   if (read.longer) {
-    *error = path + " is larger than any recording (" + std::to_string(kMaxRecordingBytes >> 20) +
-             " MiB)";
-    return std::nullopt;
+    return Failure{path + " is larger than any recording (" +
+                   std::to_string(kMaxRecordingBytes >> 20) + " MiB)"};
   }
   const std::string_view text(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size());
-  std::optional<RecordedGame> game = ParseRecordedGame(text, error);
-  if (!game) *error = path + ": " + *error;
+  Result<RecordedGame> game = ParseRecordedGame(text);
+  if (!game) return Failure{path + ": " + game.reason()};
   return game;
 }
 

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 
 #include "recording/desktop/recording_reader.h"
@@ -15,8 +14,8 @@ namespace kudlen::recording {
 // whole year would still fit; a real one is a few kilobytes.
 inline constexpr size_t kMaxRecordingBytes = size_t(64) << 20;
 
-// Reads the recording at `path`; nullopt, with the one-line reason in `error`.
-std::optional<RecordedGame> ReadRecording(const std::string& path, std::string* error);
+// Reads the recording at `path`; fails with the one-line reason.
+Result<RecordedGame> ReadRecording(const std::string& path);
 
 // The one line that says a recording was cut (a kill, a full disk), for --play to print; empty
 // when it was not.

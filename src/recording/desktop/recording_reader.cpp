@@ -65,17 +65,15 @@ std::optional<int64_t> ParseMs(std::string_view text) {
 
 }  // namespace
 
-std::optional<RecordedGame> ParseRecordedGame(std::string_view text, std::string* error) {
+Result<RecordedGame> ParseRecordedGame(std::string_view text) {
   if (text.starts_with("kudlen recording ") && !text.starts_with(kRecordingVersionLine)) {
-    *error = "line 1: a recording of another version (this one reads \"" +
-             std::string(kRecordingVersionLine) + "\")";
-    return std::nullopt;
+    return Failure{"line 1: a recording of another version (this one reads \"" +
+                   std::string(kRecordingVersionLine) + "\")"};
   }
   if (!text.starts_with(kRecordingVersionLine)) {
-    if (std::optional<RecordedGame> old = ParseFirstVersion(text)) return old;
-    *error =
-        "not a recorded game (want a first line \"" + std::string(kRecordingVersionLine) + "\")";
-    return std::nullopt;
+    if (std::optional<RecordedGame> old = ParseFirstVersion(text)) return std::move(*old);
+    return Failure{"not a recorded game (want a first line \"" +
+                   std::string(kRecordingVersionLine) + "\")"};
   }
   RecordedGame game;
   game.save_known = true;
@@ -86,8 +84,7 @@ std::optional<RecordedGame> ParseRecordedGame(std::string_view text, std::string
   bool clock = false, save = false, ended = false;
   int64_t last_ms = 0;
   const auto bad = [&](const std::string& why) {
-    *error = "line " + std::to_string(number) + ": " + why;
-    return std::nullopt;
+    return Failure{"line " + std::to_string(number) + ": " + why};
   };
   while (!text.empty()) {
     const size_t end = text.find('\n');
@@ -129,8 +126,7 @@ std::optional<RecordedGame> ParseRecordedGame(std::string_view text, std::string
     }
   }
   if (!save) {
-    *error = "the recording ends before its clock and save";
-    return std::nullopt;
+    return Failure{"the recording ends before its clock and save"};
   }
   game.cut = game.cut || !ended;
   return game;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "recording/recorded_game.h"
 
 namespace kudlen::recording {
@@ -26,8 +27,7 @@ struct RecordedGame {
 
 // Reads a recording. Whole lines are read; a last line without its line break is the cut part of
 // a line and is dropped (and the game marked `cut`). Also reads the first version's one line
-// (--clock "..." --keys "..."). nullopt, with the reason in `error` (naming the line), for
-// anything else.
-std::optional<RecordedGame> ParseRecordedGame(std::string_view text, std::string* error);
+// (--clock "..." --keys "..."). Fails, with the reason (naming the line), for anything else.
+Result<RecordedGame> ParseRecordedGame(std::string_view text);
 
 }  // namespace kudlen::recording

@@ -2,17 +2,16 @@
 // (the browser hands the report the bytes it keeps).
 #pragma once
 
-#include <optional>
 #include <string>
 
+#include "base/result.h"
 #include "pet/pet_record.h"
 
 namespace kudlen::status {
 
 // Reads the save file of the game folder `folder` without writing or locking it, as the game
-// looks it up and reads it (ReadSaveFile: a regular file, its first 62 bytes). nullopt, with the
-// reason in `why_none` in the game's words, when there is none, it cannot be read, or it is too
-// short to load.
-std::optional<PetRecord> ReadSavedPet(const std::string& folder, std::string* why_none);
+// looks it up and reads it (ReadSaveFile: a regular file, its first 62 bytes). Fails, with the
+// reason in the game's words, when there is none, it cannot be read, or it is too short to load.
+Result<PetRecord> ReadSavedPet(const std::string& folder);
 
 }  // namespace kudlen::status

@@ -23,9 +23,7 @@ PetStatus StatusNow(const std::string& folder, std::time_t* now) {
   *now = std::time(nullptr);
   std::tm tm{};
   localtime_r(now, &tm);
-  std::string why_none;
-  const std::optional<PetRecord> pet = ReadSavedPet(folder, &why_none);
-  return MakePetStatus(pet ? Result<PetRecord>(*pet) : Failure{why_none},
+  return MakePetStatus(ReadSavedPet(folder),
                        {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday},
                        {tm.tm_hour, tm.tm_min, tm.tm_sec, 0});
 }
