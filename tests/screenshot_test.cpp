@@ -20,12 +20,10 @@ TEST(Screenshot, NamedByDateAndTimeInTheScreenshotsFolderAndNeverOverwritten) {
   setenv("TZ", "UTC", 1);
   tzset();
   const std::time_t when = 1773137106;  // 2026-03-10 10:05:06 UTC
-  std::string error;
   std::vector<std::string> paths;
   for (int n = 0; n < 3; ++n) {
-    std::optional<std::string> path =
-        SaveScreenshot(pixels, kEgaPalette, dir.path(), when, OutputRule(), &error);
-    ASSERT_TRUE(path) << error;
+    Result<std::string> path = SaveScreenshot(pixels, kEgaPalette, dir.path(), when, OutputRule());
+    ASSERT_TRUE(path) << path.reason();
     paths.push_back(std::filesystem::path(*path).lexically_relative(dir.path()).string());
     std::optional<Screen::Pixels> back = testing::ReadPng(*path);
     ASSERT_TRUE(back) << *path;
@@ -39,9 +37,10 @@ TEST(Screenshot, NamedByDateAndTimeInTheScreenshotsFolderAndNeverOverwritten) {
 TEST(Screenshot, AFolderThatCannotBeMadeIsNamed) {
   testing::GameDir dir(false);
   dir.Write("screenshots", {1});  // a file where the folder would go
-  std::string error;
-  EXPECT_FALSE(SaveScreenshot(Screen::Pixels{}, kEgaPalette, dir.path(), 0, OutputRule(), &error));
-  EXPECT_NE(error.find("screenshots"), std::string::npos) << error;
+  const Result<std::string> path =
+      SaveScreenshot(Screen::Pixels{}, kEgaPalette, dir.path(), 0, OutputRule());
+  ASSERT_FALSE(path);
+  EXPECT_NE(path.reason().find("screenshots"), std::string::npos) << path.reason();
 }
 
 }  // namespace

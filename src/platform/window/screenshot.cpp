@@ -7,17 +7,15 @@
 
 namespace kudlen::window {
 
-std::optional<std::string> SaveScreenshot(const Screen::Pixels& pixels,
-                                          const std::array<Rgb, 16>& palette,
-                                          const std::string& folder, std::time_t now,
-                                          const OutputRule& rule, std::string* error) {
+Result<std::string> SaveScreenshot(const Screen::Pixels& pixels, const std::array<Rgb, 16>& palette,
+                                   const std::string& folder, std::time_t now,
+                                   const OutputRule& rule) {
   namespace fs = std::filesystem;
   const fs::path dir = (fs::path(folder) / "screenshots").lexically_normal();
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) {
-    *error = "cannot make " + dir.string() + ": " + ec.message();
-    return std::nullopt;
+    return Failure{"cannot make " + dir.string() + ": " + ec.message()};
   }
   std::tm tm{};
   localtime_r(&now, &tm);
@@ -28,8 +26,7 @@ std::optional<std::string> SaveScreenshot(const Screen::Pixels& pixels,
     path = dir / (std::string(stamp) + "-" + std::to_string(n) + ".png");
   std::string why;
   if (!WritePng(path.string(), rule, pixels, palette, &why)) {
-    *error = CannotWrite(path.string(), why);
-    return std::nullopt;
+    return Failure{CannotWrite(path.string(), why)};
   }
   return path.string();
 }

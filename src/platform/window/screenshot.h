@@ -4,9 +4,9 @@
 
 #include <array>
 #include <ctime>
-#include <optional>
 #include <string>
 
+#include "base/result.h"
 #include "files/output_file.h"
 #include "screen/display_driver.h"
 #include "screen/screen.h"
@@ -14,12 +14,11 @@
 namespace kudlen::window {
 
 // Writes screenshots/kudlen-YYYY-MM-DD-HHMMSS.png under `folder` (the folder made when missing; a
-// second shot within the same second gets -2, -3, ... before .png) and gives its path; nullopt,
-// with the reason in `error`, when it cannot be written. The shot is written whole under `rule`,
+// second shot within the same second gets -2, -3, ... before .png) and gives its path; fails,
+// with the reason, when it cannot be written. The shot is written whole under `rule`,
 // the rule of every output, or not at all.
-std::optional<std::string> SaveScreenshot(const Screen::Pixels& pixels,
-                                          const std::array<Rgb, 16>& palette,
-                                          const std::string& folder, std::time_t now,
-                                          const OutputRule& rule, std::string* error);
+Result<std::string> SaveScreenshot(const Screen::Pixels& pixels, const std::array<Rgb, 16>& palette,
+                                   const std::string& folder, std::time_t now,
+                                   const OutputRule& rule);
 
 }  // namespace kudlen::window

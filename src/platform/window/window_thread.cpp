@@ -218,12 +218,11 @@ void WindowServices::TakeScreenshot() {
   std::error_code no_folder;
   std::string folder = std::filesystem::current_path(no_folder).string();
   if (no_folder || folder.empty()) folder = ".";
-  std::string error;
-  if (std::optional<std::string> path =
-          SaveScreenshot(*shown_, palette_, folder, std::time(nullptr), options_.outputs, &error)) {
+  if (Result<std::string> path =
+          SaveScreenshot(*shown_, palette_, folder, std::time(nullptr), options_.outputs)) {
     std::fprintf(stderr, "kudlen: screenshot %s\n", path->c_str());
   } else {
-    std::fprintf(stderr, "kudlen: no screenshot: %s\n", error.c_str());
+    std::fprintf(stderr, "kudlen: no screenshot: %s\n", path.reason().c_str());
   }
 }
 
