@@ -189,15 +189,10 @@ int main(int argc, char** argv) {
   if (chdir(dir.c_str()) != 0) return Fail("cannot enter directory " + dir);
   // One game at a time in a folder, a replayed one too.
   kudlen::FolderLock lock;
-  switch (lock.Take(".", &error)) {
-    case kudlen::FolderLock::Result::kTaken:
-    case kudlen::FolderLock::Result::kUnsupported:
-      break;
-    case kudlen::FolderLock::Result::kHeld:
-      return Fail(kudlen::AlreadyRunning(folder));
-    case kudlen::FolderLock::Result::kFailed:
-      return Fail(error);
-  }
+  const kudlen::Result<kudlen::FolderLock::Taking> taken = lock.Take(".");
+  if (!taken) return Fail(taken.reason());
+  if (taken->outcome == kudlen::FolderLock::Outcome::kHeld)
+    return Fail(kudlen::AlreadyRunning(folder));
   // The outputs that are opened at once: one that cannot be written ends the run before the game
   // plays (a FIFO that no program reads among them).
   const auto open = [&](const std::string& path, std::unique_ptr<kudlen::OutputFile>* out) {

@@ -38,8 +38,8 @@ pid_t HoldLock(const std::string& folder) {
   const pid_t child = fork();
   if (child == 0) {
     FolderLock lock;
-    std::string why;
-    const bool taken = lock.Take(folder, &why) == FolderLock::Result::kTaken;
+    const Result<FolderLock::Taking> taking = lock.Take(folder);
+    const bool taken = taking && taking->outcome == FolderLock::Outcome::kTaken;
     if (write(ready[1], taken ? "y" : "n", 1) != 1) _exit(1);
     for (;;) pause();
   }

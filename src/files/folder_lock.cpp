@@ -22,23 +22,22 @@ FolderLock::~FolderLock() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-FolderLock::Result FolderLock::Take(const std::string& folder, std::string* why) {
+Result<FolderLock::Taking> FolderLock::Take(const std::string& folder) {
   const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
-    *why = "cannot open the game folder " + folder + ": " + std::strerror(errno);
-    return Result::kFailed;
+    return Failure{"cannot open the game folder " + folder + ": " + std::strerror(errno)};
   }
   while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     const int error = errno;
     ::close(fd);
-    if (error == EWOULDBLOCK) return Result::kHeld;
-    *why = "cannot lock the game folder " + folder + ": " + std::strerror(error);
-    return Result::kUnsupported;
+    if (error == EWOULDBLOCK) return Taking{Outcome::kHeld, ""};
+    return Taking{Outcome::kUnsupported,
+                  "cannot lock the game folder " + folder + ": " + std::strerror(error)};
   }
   if (fd_ >= 0) ::close(fd_);
   fd_ = fd;
-  return Result::kTaken;
+  return Taking{Outcome::kTaken, ""};
 }
 
 std::string AlreadyRunning(const std::string& folder) {

@@ -5,13 +5,19 @@
 
 #include <string>
 
+#include "base/result.h"
+
 namespace kudlen {
 
 class FolderLock {
  public:
-  // kUnsupported: the folder's file system takes no locks (some network ones); the game plays on
-  // without.
-  enum class Result { kTaken, kHeld, kFailed, kUnsupported };
+  // How taking the lock went, once the folder is open. kUnsupported: the folder's file system
+  // takes no locks (some network ones); the game plays on without, and `why` says so.
+  enum class Outcome { kTaken, kHeld, kUnsupported };
+  struct Taking {
+    Outcome outcome;
+    std::string why;  // for kUnsupported
+  };
 
   FolderLock() = default;
   FolderLock(FolderLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
@@ -21,8 +27,8 @@ class FolderLock {
   ~FolderLock();
 
   // Takes the lock on `folder` without waiting: kTaken, kHeld when another process holds it, or
-  // kFailed (the folder cannot be opened) or kUnsupported, with the reason in `why`.
-  Result Take(const std::string& folder, std::string* why);
+  // kUnsupported with the reason; fails, with the reason, when the folder cannot be opened.
+  Result<Taking> Take(const std::string& folder);
   bool held() const { return fd_ >= 0; }
 
  private:

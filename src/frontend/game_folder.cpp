@@ -146,16 +146,15 @@ std::string EnterGameFolder(const GameFolder& folder, const std::string& built_i
   if (own && !MakeFolders(folder.path))
     return "cannot make the game folder " + folder.path + ": " + std::strerror(errno);
   // Before any file of the folder is read or written: one game at a time in a folder.
-  std::string why;
-  switch (lock->Take(folder.path, &why)) {
-    case FolderLock::Result::kTaken:
+  const Result<FolderLock::Taking> taken = lock->Take(folder.path);
+  if (!taken) return taken.reason();
+  switch (taken->outcome) {
+    case FolderLock::Outcome::kTaken:
       break;
-    case FolderLock::Result::kHeld:
+    case FolderLock::Outcome::kHeld:
       return AlreadyRunning(folder.path);
-    case FolderLock::Result::kFailed:
-      return why;
-    case FolderLock::Result::kUnsupported:
-      *warning += (warning->empty() ? "" : "; ") + why;
+    case FolderLock::Outcome::kUnsupported:
+      *warning += (warning->empty() ? "" : "; ") + taken->why;
       break;
   }
   if (own) {
