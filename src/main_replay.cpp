@@ -241,13 +241,13 @@ int main(int argc, char** argv) {
   if (!io.failed_shot().empty()) code = Fail(io.failed_shot());
   std::string why;
   if (shot_file) {
-    const bool written =
+    const kudlen::Result<> written =
         icon_size
             ? kudlen::WritePng(*shot_file, kudlen::frontend::TitleIcon(screen.pixels(), icon_size),
-                               icon_size, icon_size, io.palette(), &why)
+                               icon_size, icon_size, io.palette())
             : kudlen::WritePng(*shot_file, screen.pixels(), kudlen::Screen::kWidth,
-                               kudlen::Screen::kHeight, io.palette(), &why);
-    if (!written) code = Fail(kudlen::CannotWrite(screenshot, why));
+                               kudlen::Screen::kHeight, io.palette());
+    if (!written) code = Fail(kudlen::CannotWrite(screenshot, written.reason()));
   }
   if (tone_file && (!io.tone_log_written() || !tone_file->Commit(&why)))
     code = Fail(kudlen::CannotWrite(tones, io.tone_log_written() ? why : "a write failed"));

@@ -135,8 +135,7 @@ TEST(Pictures, EveryPictureOfTheGameIsAsLastLookedAt) {
       if (changed++ < 3) {
         const std::string png = std::string(KUDLEN_BUILD_DIR) + "/picture-actual-" +
                                 std::to_string(&run - kRuns) + "-" + std::to_string(i) + ".png";
-        std::string why;
-        WritePng(png, OutputRule(), pictures[i].second, kEgaPalette, &why);
+        (void)WritePng(png, OutputRule(), pictures[i].second, kEgaPalette);
         ADD_FAILURE() << run.name << ": picture " << i << " differs, see " << png;
       }
     }

@@ -19,8 +19,8 @@ TEST(ReadPng, GivesTheScreenBack) {
   Screen s;
   s.SetFillColor(13);
   s.Bar(10, 20, 30, 40);
-  std::string why;
-  ASSERT_TRUE(WritePng(dir.File("shot.png"), OutputRule(), s.pixels(), kEgaPalette, &why)) << why;
+  const Result<> written = WritePng(dir.File("shot.png"), OutputRule(), s.pixels(), kEgaPalette);
+  ASSERT_TRUE(written) << written.reason();
   EXPECT_EQ(ReadPng(dir.File("shot.png")), s.pixels());
 }
 
@@ -34,8 +34,8 @@ TEST(ReadPng, FailsTheTestWithTheReason) {
   other[5] = {1, 2, 3};
   Screen s;
   s.PutPixel(7, 9, 5);
-  std::string why;
-  ASSERT_TRUE(WritePng(dir.File("other.png"), OutputRule(), s.pixels(), other, &why)) << why;
+  const Result<> written = WritePng(dir.File("other.png"), OutputRule(), s.pixels(), other);
+  ASSERT_TRUE(written) << written.reason();
   EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(ReadPng(dir.File("other.png"))),
                           "pixel (7, 9) is #010203, not a colour of the palette");
 }

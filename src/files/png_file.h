@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "base/result.h"
 #include "files/output_file.h"
 #include "screen/display_driver.h"
 #include "screen/screen.h"
@@ -18,18 +19,18 @@ namespace kudlen {
 // written whole.
 bool WritePng(std::FILE* file, std::span<const uint8_t> pixels, int width, int height,
               const std::array<Rgb, 16>& palette);
-// Into an output opened to be written whole (OutputFile), which it completes; false with the
-// reason in `why`, and then nothing is left under the output's name.
-bool WritePng(OutputFile& out, std::span<const uint8_t> pixels, int width, int height,
-              const std::array<Rgb, 16>& palette, std::string* why);
+// Into an output opened to be written whole (OutputFile), which it completes; fails with the
+// reason, and then nothing is left under the output's name.
+Result<> WritePng(OutputFile& out, std::span<const uint8_t> pixels, int width, int height,
+                  const std::array<Rgb, 16>& palette);
 // Opens `path` under `rule` (the rule of every output) and writes it so.
-bool WritePng(const std::string& path, const OutputRule& rule, std::span<const uint8_t> pixels,
-              int width, int height, const std::array<Rgb, 16>& palette, std::string* why);
+Result<> WritePng(const std::string& path, const OutputRule& rule, std::span<const uint8_t> pixels,
+                  int width, int height, const std::array<Rgb, 16>& palette);
 
 // A whole screen.
-inline bool WritePng(const std::string& path, const OutputRule& rule, const Screen::Pixels& pixels,
-                     const std::array<Rgb, 16>& palette, std::string* why) {
-  return WritePng(path, rule, pixels, Screen::kWidth, Screen::kHeight, palette, why);
+inline Result<> WritePng(const std::string& path, const OutputRule& rule,
+                         const Screen::Pixels& pixels, const std::array<Rgb, 16>& palette) {
+  return WritePng(path, rule, pixels, Screen::kWidth, Screen::kHeight, palette);
 }
 inline bool WritePng(std::FILE* file, const Screen::Pixels& pixels,
                      const std::array<Rgb, 16>& palette) {

@@ -77,9 +77,9 @@ void HeadlessServices::CloseDisplay() {
 void HeadlessServices::TakeShot(const std::string& name) {
   if (shots_dir_.empty() || !screen_) return;
   const std::string path = shots_dir_ + "/" + name;
-  std::string why;
-  if (!WritePng(path, shot_rule_, screen_->pixels(), palette_, &why) && failed_shot_.empty())
-    failed_shot_ = CannotWrite(path, why);
+  if (Result<> written = WritePng(path, shot_rule_, screen_->pixels(), palette_);
+      !written && failed_shot_.empty())
+    failed_shot_ = CannotWrite(path, written.reason());
 }
 
 void HeadlessServices::FinishShots() {

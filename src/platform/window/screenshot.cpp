@@ -24,10 +24,8 @@ Result<std::string> SaveScreenshot(const Screen::Pixels& pixels, const std::arra
   fs::path path = dir / (std::string(stamp) + ".png");
   for (int n = 2; fs::exists(path, ec); ++n)
     path = dir / (std::string(stamp) + "-" + std::to_string(n) + ".png");
-  std::string why;
-  if (!WritePng(path.string(), rule, pixels, palette, &why)) {
-    return Failure{CannotWrite(path.string(), why)};
-  }
+  if (Result<> written = WritePng(path.string(), rule, pixels, palette); !written)
+    return Failure{CannotWrite(path.string(), written.reason())};
   return path.string();
 }
 
