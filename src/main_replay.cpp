@@ -143,7 +143,6 @@ int main(int argc, char** argv) {
   }
 
   // Check.
-  std::string error;
   std::optional<kudlen::recording::RecordedGame> game;
   if (!play.empty()) {
     if (have_clock || !keys.empty()) return Fail("--play gives the clock and the keys itself");
@@ -195,11 +194,17 @@ int main(int argc, char** argv) {
     return Fail(kudlen::AlreadyRunning(folder));
   // The outputs that are opened at once: one that cannot be written ends the run before the game
   // plays (a FIFO that no program reads among them).
+  std::string error;
   const auto open = [&](const std::string& path, std::unique_ptr<kudlen::OutputFile>* out) {
     if (path.empty()) return true;
-    *out = kudlen::OutputFile::OpenWhole(path, rule, &error);
-    if (!*out) error = kudlen::CannotWrite(path, error);
-    return *out != nullptr;
+    kudlen::Result<std::unique_ptr<kudlen::OutputFile>> opened =
+        kudlen::OutputFile::OpenWhole(path, rule);
+    if (!opened) {
+      error = kudlen::CannotWrite(path, opened.reason());
+      return false;
+    }
+    *out = std::move(*opened);
+    return true;
   };
   std::unique_ptr<kudlen::OutputFile> tone_file, shot_file, trace_file, text_file;
   if (!open(tones, &tone_file) || !open(screenshot, &shot_file) ||
@@ -239,7 +244,6 @@ int main(int argc, char** argv) {
   kudlen::SetFaultTrace(nullptr);
   io.FinishShots();
   if (!io.failed_shot().empty()) code = Fail(io.failed_shot());
-  std::string why;
   if (shot_file) {
     const kudlen::Result<> written =
         icon_size
@@ -249,10 +253,17 @@ int main(int argc, char** argv) {
                                kudlen::Screen::kHeight, io.palette());
     if (!written) code = Fail(kudlen::CannotWrite(screenshot, written.reason()));
   }
-  if (tone_file && (!io.tone_log_written() || !tone_file->Commit(&why)))
-    code = Fail(kudlen::CannotWrite(tones, io.tone_log_written() ? why : "a write failed"));
-  if (trace_file && !trace_file->Commit(&why)) code = Fail(kudlen::CannotWrite(fault_trace, why));
+  const auto commit = [&](std::unique_ptr<kudlen::OutputFile>& file, const std::string& path) {
+    if (!file) return;
+    if (const kudlen::Result<> committed = file->Commit(); !committed)
+      code = Fail(kudlen::CannotWrite(path, committed.reason()));
+  };
+  if (tone_file && !io.tone_log_written())
+    code = Fail(kudlen::CannotWrite(tones, "a write failed"));
+  else
+    commit(tone_file, tones);
+  commit(trace_file, fault_trace);
   screen.SetTextListener(nullptr);
-  if (text_file && !text_file->Commit(&why)) code = Fail(kudlen::CannotWrite(screen_text, why));
+  commit(text_file, screen_text);
   return code;
 }

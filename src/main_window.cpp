@@ -242,10 +242,12 @@ int main(int argc, char** argv) {
   std::string why;
   std::unique_ptr<kudlen::OutputFile> tone_file;
   if (!log.path.empty()) {
-    tone_file = kudlen::OutputFile::OpenWhole(log.path, rule, &why);
-    if (!tone_file)
-      return frontend::CommandLineError("kudlen",
-                                        log.named_by + ": " + kudlen::CannotWrite(log.path, why));
+    kudlen::Result<std::unique_ptr<kudlen::OutputFile>> opened =
+        kudlen::OutputFile::OpenWhole(log.path, rule);
+    if (!opened)
+      return frontend::CommandLineError(
+          "kudlen", log.named_by + ": " + kudlen::CannotWrite(log.path, opened.reason()));
+    tone_file = std::move(*opened);
     options.tone_log = tone_file->stream();
   }
   // The recording starts from the save the game is about to load: the folder is locked, so no
@@ -274,8 +276,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kudlen: the recording %s is cut short: %s\n", record.c_str(),
                  why.c_str());
   // A game that never started leaves no speaker log (the file is dropped with `tone_file`).
-  if (tone_file && start_failure.empty() && !tone_file->Commit(&why))
-    std::fprintf(stderr, "kudlen: %s\n", kudlen::CannotWrite(log.path, why).c_str());
+  if (tone_file && start_failure.empty()) {
+    if (const kudlen::Result<> committed = tone_file->Commit(); !committed)
+      std::fprintf(stderr, "kudlen: %s\n",
+                   kudlen::CannotWrite(log.path, committed.reason()).c_str());
+  }
   if (!start_failure.empty()) {
     kudlen::window::TellDesktopPlayer(kudlen::StartFailureLine("kudlen", start_failure));
   } else if (code != 0 && code != 255) {

@@ -93,30 +93,26 @@ std::string CannotWrite(const std::string& path, const std::string& why) {
   return "cannot write " + path + ": " + why;
 }
 
-std::unique_ptr<OutputFile> OutputFile::Open(const std::string& path, const OutputRule& rule,
-                                             std::string* why) {
+Result<std::unique_ptr<OutputFile>> OutputFile::Open(const std::string& path,
+                                                     const OutputRule& rule) {
   if (path.empty()) {
-    *why = "no file name";
-    return nullptr;
+    return Failure{"no file name"};
   }
   if (const std::string over = rule.Refusal(path); !over.empty()) {
-    *why = "it is " + over + ", which no output may replace";
-    return nullptr;
+    return Failure{"it is " + over + ", which no output may replace"};
   }
   std::unique_ptr<OutputFile> out(new OutputFile);
   out->path_ = path;
   struct stat st;
   const bool exists = stat(path.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) {
-    *why = "it is a folder";
-    return nullptr;
+    return Failure{"it is a folder"};
   }
   if (exists && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) {
     // Opened without blocking: a FIFO that no program reads is refused, never waited on.
     out->fd_ = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (out->fd_ < 0) {
-      *why = errno == ENXIO ? "it is a FIFO that no program reads" : ErrnoText(errno);
-      return nullptr;
+      return Failure{errno == ENXIO ? "it is a FIFO that no program reads" : ErrnoText(errno)};
     }
     const int flags = fcntl(out->fd_, F_GETFL);
     fcntl(out->fd_, F_SETFL, flags & ~O_NONBLOCK);
@@ -124,8 +120,7 @@ std::unique_ptr<OutputFile> OutputFile::Open(const std::string& path, const Outp
     return out;
   }
   if (exists && !S_ISREG(st.st_mode)) {
-    *why = "it is not a regular file";
-    return nullptr;
+    return Failure{"it is not a regular file"};
   }
   // A link (into another folder, say) stays one: its target is replaced.
   out->target_ = FollowLinks(path);
@@ -133,16 +128,16 @@ std::unique_ptr<OutputFile> OutputFile::Open(const std::string& path, const Outp
   out->fd_ = MakeTempFile(DirOf(out->target_), BaseOf(out->target_), mode, Seam::kAround,
                           &out->temp_path_);
   if (out->fd_ < 0) {
-    *why = ErrnoText(errno);
-    return nullptr;
+    return Failure{ErrnoText(errno)};
   }
   return out;
 }
 
-std::unique_ptr<OutputFile> OutputFile::OpenWhole(const std::string& path, const OutputRule& rule,
-                                                  std::string* why) {
-  std::unique_ptr<OutputFile> out = Open(path, rule, why);
-  if (!out) return nullptr;
+Result<std::unique_ptr<OutputFile>> OutputFile::OpenWhole(const std::string& path,
+                                                          const OutputRule& rule) {
+  Result<std::unique_ptr<OutputFile>> opened = Open(path, rule);
+  if (!opened) return opened;
+  std::unique_ptr<OutputFile> out = std::move(*opened);
   // The stream writes through the output, which keeps the first write's error for Commit.
   const cookie_io_functions_t io = {
       nullptr,
@@ -157,21 +152,21 @@ std::unique_ptr<OutputFile> OutputFile::OpenWhole(const std::string& path, const
   };
   out->stream_ = fopencookie(out.get(), "w", io);
   if (!out->stream_) {
-    *why = ErrnoText(errno);
-    return nullptr;
+    return Failure{ErrnoText(errno)};
   }
   return out;
 }
 
-std::unique_ptr<OutputFile> OutputFile::OpenLog(const std::string& path, const OutputRule& rule,
-                                                std::string_view header, std::string* why) {
-  std::unique_ptr<OutputFile> out = Open(path, rule, why);
-  if (!out) return nullptr;
+Result<std::unique_ptr<OutputFile>> OutputFile::OpenLog(const std::string& path,
+                                                        const OutputRule& rule,
+                                                        std::string_view header) {
+  Result<std::unique_ptr<OutputFile>> opened = Open(path, rule);
+  if (!opened) return opened;
+  std::unique_ptr<OutputFile> out = std::move(*opened);
   if (WriteAll(out->fd_, header) != header.size() ||
       (!out->is_stream_ &&
        (fsync(out->fd_) != 0 || ::rename(out->temp_path_.c_str(), out->target_.c_str()) != 0))) {
-    *why = ErrnoText(errno);
-    return nullptr;  // the temporary file goes with it
+    return Failure{ErrnoText(errno)};  // the temporary file goes with it
   }
   out->temp_path_.clear();
   out->logged_ = off_t(header.size());
@@ -192,7 +187,7 @@ bool OutputFile::AppendLine(std::string_view line) {
   return false;
 }
 
-bool OutputFile::Commit(std::string* why) {
+Result<> OutputFile::Commit() {
   int error = 0;
   if (stream_) {
     if ((std::fflush(stream_) != 0 || std::ferror(stream_)) && !error_) error_ = EIO;
@@ -207,12 +202,9 @@ bool OutputFile::Commit(std::string* why) {
   }
   const std::string dir = target_.empty() ? "" : DirOf(target_);
   Drop();
-  if (error) {
-    *why = ErrnoText(error);
-    return false;
-  }
+  if (error) return Failure{ErrnoText(error)};
   if (!dir.empty()) SyncFolder(dir, Seam::kAround);
-  return true;
+  return {};
 }
 
 void OutputFile::Drop() {

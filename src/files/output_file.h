@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
+
 namespace kudlen {
 
 struct ProtectedFile {
@@ -49,14 +51,15 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // An output written whole: write into stream(), then Commit. nullptr, with the reason in `why`,
-  // when the rule refuses it or it cannot be opened.
-  static std::unique_ptr<OutputFile> OpenWhole(const std::string& path, const OutputRule& rule,
-                                               std::string* why);
+  // An output written whole: write into stream(), then Commit. Fails, with the reason, when the
+  // rule refuses it or it cannot be opened.
+  static Result<std::unique_ptr<OutputFile>> OpenWhole(const std::string& path,
+                                                       const OutputRule& rule);
   // A log: `header` is written whole (a regular file: under a temporary name, then renamed into
   // place) before this returns; every AppendLine after it goes under the file's own name at once.
-  static std::unique_ptr<OutputFile> OpenLog(const std::string& path, const OutputRule& rule,
-                                             std::string_view header, std::string* why);
+  static Result<std::unique_ptr<OutputFile>> OpenLog(const std::string& path,
+                                                     const OutputRule& rule,
+                                                     std::string_view header);
 
   // An output written whole: the stream to write into.
   std::FILE* stream() { return stream_; }
@@ -65,17 +68,16 @@ class OutputFile {
   // refused too, so that the log never skips a line.
   bool AppendLine(std::string_view line);
   // Completes the output: a regular file written whole is flushed and renamed over its name; a
-  // stream is flushed; a log is flushed to disk. False, with the reason in `why`; then a file
-  // written whole leaves nothing under its name that was not there before.
-  bool Commit(std::string* why);
+  // stream is flushed; a log is flushed to disk. Fails with the reason; then a file written
+  // whole leaves nothing under its name that was not there before.
+  Result<> Commit();
 
   // The path as given.
   const std::string& path() const { return path_; }
 
  private:
   OutputFile() = default;
-  static std::unique_ptr<OutputFile> Open(const std::string& path, const OutputRule& rule,
-                                          std::string* why);
+  static Result<std::unique_ptr<OutputFile>> Open(const std::string& path, const OutputRule& rule);
   void Drop();
 
   std::string path_;       // as given

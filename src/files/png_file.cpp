@@ -21,17 +21,14 @@ Result<> WritePng(OutputFile& out, std::span<const uint8_t> pixels, int width, i
   errno = 0;
   if (!WritePng(out.stream(), pixels, width, height, palette))
     return Failure{errno ? std::strerror(errno) : "the picture could not be made"};
-  std::string why;
-  if (!out.Commit(&why)) return Failure{why};
-  return {};
+  return out.Commit();
 }
 
 Result<> WritePng(const std::string& path, const OutputRule& rule, std::span<const uint8_t> pixels,
                   int width, int height, const std::array<Rgb, 16>& palette) {
-  std::string why;
-  std::unique_ptr<OutputFile> out = OutputFile::OpenWhole(path, rule, &why);
-  if (!out) return Failure{why};
-  return WritePng(*out, pixels, width, height, palette);
+  Result<std::unique_ptr<OutputFile>> out = OutputFile::OpenWhole(path, rule);
+  if (!out) return Failure{out.reason()};
+  return WritePng(**out, pixels, width, height, palette);
 }
 
 bool WritePng(std::FILE* file, std::span<const uint8_t> pixels, int width, int height,

@@ -9,8 +9,13 @@ namespace kudlen::recording {
 
 bool FileSink::Append(std::string_view text) {
   if (!file_) {
-    file_ = OutputFile::OpenLog(path_, rule_, text, &why_);
-    return file_ != nullptr;
+    Result<std::unique_ptr<OutputFile>> opened = OutputFile::OpenLog(path_, rule_, text);
+    if (!opened) {
+      why_ = opened.reason();
+      return false;
+    }
+    file_ = std::move(*opened);
+    return true;
   }
   if (file_->AppendLine(text)) return true;
   why_ = std::strerror(errno);
@@ -22,9 +27,10 @@ bool FileSink::Close(std::string* why) {
     *why = why_;
     return false;
   }
-  const bool closed = file_->Commit(why);
+  const Result<> closed = file_->Commit();
   file_.reset();
-  return closed;
+  if (!closed) *why = closed.reason();
+  return closed.ok();
 }
 
 std::unique_ptr<GameRecorder> GameRecorder::Start(const std::string& path, const OutputRule& rule,

@@ -50,12 +50,12 @@ std::string SetUpSave(const RecordedGame& game, bool replace) {
       return "cannot remove " + there.path + ": " + std::strerror(errno);
     return "";
   }
-  std::string why;
-  std::unique_ptr<OutputFile> out = OutputFile::OpenWhole(there.path, OutputRule(), &why);
-  if (out &&
-      std::fwrite(game.save->data(), 1, game.save->size(), out->stream()) != game.save->size())
-    why = std::strerror(errno);
-  if (!out || !why.empty() || !out->Commit(&why)) return CannotWrite(there.path, why);
+  Result<std::unique_ptr<OutputFile>> out = OutputFile::OpenWhole(there.path, OutputRule());
+  if (!out) return CannotWrite(there.path, out.reason());
+  if (std::fwrite(game.save->data(), 1, game.save->size(), (*out)->stream()) != game.save->size())
+    return CannotWrite(there.path, std::strerror(errno));
+  if (const Result<> committed = (*out)->Commit(); !committed)
+    return CannotWrite(there.path, committed.reason());
   return "";
 }
 

@@ -52,11 +52,15 @@ int WriteCalendar(const std::string& folder, const std::string& file, int days,
   const std::vector<CalendarEvent> events = CalendarEvents(status, days);
   const std::string ics = CalendarFile(events, stamp);
   if (file == "-") return Print(ics);
-  std::string why;
-  std::unique_ptr<OutputFile> out = OutputFile::OpenWhole(file, rule, &why);
-  if (out) std::fwrite(ics.data(), 1, ics.size(), out->stream());  // its error reaches Commit
-  if (!out || !out->Commit(&why)) {
-    std::fprintf(stderr, "kudlen: cannot write the calendar %s: %s\n", file.c_str(), why.c_str());
+  const auto write = [&]() -> Result<> {
+    Result<std::unique_ptr<OutputFile>> out = OutputFile::OpenWhole(file, rule);
+    if (!out) return Failure{out.reason()};
+    std::fwrite(ics.data(), 1, ics.size(), (*out)->stream());  // its error reaches Commit
+    return (*out)->Commit();
+  };
+  if (const Result<> written = write(); !written) {
+    std::fprintf(stderr, "kudlen: cannot write the calendar %s: %s\n", file.c_str(),
+                 written.reason().c_str());
     return 1;
   }
   std::printf("%s: %zu event(s) for the next %d day(s)%s\n", file.c_str(), events.size(), days,
