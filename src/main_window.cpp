@@ -239,7 +239,6 @@ int main(int argc, char** argv) {
   if (!warning.empty()) std::fprintf(stderr, "kudlen: cannot refresh %s\n", warning.c_str());
   options.video.icon = {64, frontend::TitleIconArgb(64)};
   options.outputs = rule;
-  std::string why;
   std::unique_ptr<kudlen::OutputFile> tone_file;
   if (!log.path.empty()) {
     kudlen::Result<std::unique_ptr<kudlen::OutputFile>> opened =
@@ -255,11 +254,13 @@ int main(int argc, char** argv) {
   std::unique_ptr<kudlen::recording::GameRecorder> recorder;
   if (!record.empty()) {
     const kudlen::SavedBytes saved = kudlen::ReadSaveFile(".");
-    recorder = kudlen::recording::GameRecorder::Start(
-        record, rule,
-        saved.read.found ? std::optional<std::vector<uint8_t>>(saved.read.bytes) : std::nullopt,
-        &why);
-    if (!recorder) return frontend::CommandLineError("kudlen", why);
+    kudlen::Result<std::unique_ptr<kudlen::recording::GameRecorder>> started =
+        kudlen::recording::GameRecorder::Start(
+            record, rule,
+            saved.read.found ? std::optional<std::vector<uint8_t>>(saved.read.bytes)
+                             : std::nullopt);
+    if (!started) return frontend::CommandLineError("kudlen", started.reason());
+    recorder = std::move(*started);
     options.key_listener = [&recorder](const kudlen::window::KeyPress& key) {
       recorder->Key(key.code, key.second, key.kind == kudlen::window::KeyPress::kBreak);
     };
@@ -272,9 +273,11 @@ int main(int argc, char** argv) {
   std::string start_failure;  // why the graphics could not start
   const int code = io.Run([&] { return kudlen::RunGame(screen, io, "kudlen", &start_failure); });
   std::fflush(stdout);
-  if (recorder && !recorder->Finish(&why))
-    std::fprintf(stderr, "kudlen: the recording %s is cut short: %s\n", record.c_str(),
-                 why.c_str());
+  if (recorder) {
+    if (const kudlen::Result<> finished = recorder->Finish(); !finished)
+      std::fprintf(stderr, "kudlen: the recording %s is cut short: %s\n", record.c_str(),
+                   finished.reason().c_str());
+  }
   // A game that never started leaves no speaker log (the file is dropped with `tone_file`).
   if (tone_file && start_failure.empty()) {
     if (const kudlen::Result<> committed = tone_file->Commit(); !committed)

@@ -169,10 +169,10 @@ std::string Slurp(const std::string& path) {
 TEST(RecordedGame, TheRecorderWritesEveryKeyAsItComes) {
   testing::GameDir dir(false);
   const std::string path = dir.File("game.txt");
-  std::string error;
-  std::unique_ptr<GameRecorder> recorder =
-      GameRecorder::Start(path, OutputRule(), std::vector<uint8_t>(62, 1), &error);
-  ASSERT_TRUE(recorder) << error;
+  Result<std::unique_ptr<GameRecorder>> started =
+      GameRecorder::Start(path, OutputRule(), std::vector<uint8_t>(62, 1));
+  ASSERT_TRUE(started) << started.reason();
+  GameRecorder* recorder = started->get();
   const auto read = [&] { return *ParseRecordedGame(Slurp(path)); };
   EXPECT_TRUE(headless::ParseClock(read().clock)) << read().clock;
   EXPECT_EQ(read().keys, "");
@@ -184,7 +184,8 @@ TEST(RecordedGame, TheRecorderWritesEveryKeyAsItComes) {
   recorder->Key('"', 0, false);
   recorder->Key(0, 0, true);
   EXPECT_TRUE(read().cut);
-  ASSERT_TRUE(recorder->Finish(&error)) << error;
+  const Result<> finished = recorder->Finish();
+  ASSERT_TRUE(finished) << finished.reason();
   EXPECT_FALSE(read().cut);
   Result<std::vector<ScriptedKey>> keys = ParseKeyList(read().keys);
   ASSERT_TRUE(keys) << keys.reason();
@@ -200,9 +201,10 @@ TEST(RecordedGame, TheRecorderWritesEveryKeyAsItComes) {
 TEST(RecordedGame, AFileThatCannotBeWrittenIsSaidAtTheStart) {
   testing::GameDir dir(false);
   const std::string path = dir.File("no-such-folder/game.txt");
-  std::string error;
-  EXPECT_FALSE(GameRecorder::Start(path, OutputRule(), std::nullopt, &error));
-  EXPECT_NE(error.find(path), std::string::npos) << error;
+  const Result<std::unique_ptr<GameRecorder>> started =
+      GameRecorder::Start(path, OutputRule(), std::nullopt);
+  ASSERT_FALSE(started);
+  EXPECT_NE(started.reason().find(path), std::string::npos) << started.reason();
 }
 
 // Runs `record` in a child process (with a file size limit, when given) and gives how it ended:
@@ -234,11 +236,10 @@ TEST(RecordedGame, AFullDiskLeavesEveryLineBeforeItWhole) {
   const size_t limit = FormatRecordingStart("2026-03-05 08:15:00", std::nullopt).size() + 40;
   EXPECT_EQ(InChild(
                 [&] {
-                  std::string error;
-                  auto recorder = GameRecorder::Start(path, OutputRule(), std::nullopt, &error);
+                  auto recorder = GameRecorder::Start(path, OutputRule(), std::nullopt);
                   if (!recorder) _exit(10);
-                  for (int i = 0; i < 50; ++i) recorder->Key(0, kKeyRight, false);
-                  _exit(recorder->Finish(&error) ? 11 : 12);
+                  for (int i = 0; i < 50; ++i) (*recorder)->Key(0, kKeyRight, false);
+                  _exit((*recorder)->Finish() ? 11 : 12);
                 },
                 limit),
             12);
@@ -253,10 +254,7 @@ TEST(RecordedGame, AFullDiskLeavesEveryLineBeforeItWhole) {
   EXPECT_EQ(
       InChild(
           [&] {
-            std::string error;
-            _exit(GameRecorder::Start(dir.File("full.txt"), OutputRule(), std::nullopt, &error)
-                      ? 11
-                      : 10);
+            _exit(GameRecorder::Start(dir.File("full.txt"), OutputRule(), std::nullopt) ? 11 : 10);
           },
           20),
       10);
@@ -274,10 +272,9 @@ TEST(RecordedGame, SigkillDuringTheRecordingLeavesWholeLines) {
   for (int i = 0; i < 100; ++i) {
     const int how = InChild(
         [&] {
-          std::string error;
-          auto recorder = GameRecorder::Start(path, OutputRule(), std::nullopt, &error);
+          auto recorder = GameRecorder::Start(path, OutputRule(), std::nullopt);
           if (!recorder) _exit(10);
-          for (;;) recorder->Key(0, kKeyLeft, false);
+          for (;;) (*recorder)->Key(0, kKeyLeft, false);
         },
         RLIM_INFINITY, int(random() % 4000));
     ASSERT_EQ(how, 128 + SIGKILL);

@@ -22,20 +22,16 @@ bool FileSink::Append(std::string_view text) {
   return false;
 }
 
-bool FileSink::Close(std::string* why) {
-  if (!file_) {
-    *why = why_;
-    return false;
-  }
+Result<> FileSink::Close() {
+  if (!file_) return Failure{why_};
   const Result<> closed = file_->Commit();
   file_.reset();
-  if (!closed) *why = closed.reason();
-  return closed.ok();
+  return closed;
 }
 
-std::unique_ptr<GameRecorder> GameRecorder::Start(const std::string& path, const OutputRule& rule,
-                                                  const std::optional<std::vector<uint8_t>>& save,
-                                                  std::string* error) {
+Result<std::unique_ptr<GameRecorder>> GameRecorder::Start(
+    const std::string& path, const OutputRule& rule,
+    const std::optional<std::vector<uint8_t>>& save) {
   using namespace std::chrono;
   const auto steady = steady_clock::now();
   const auto wall = system_clock::now();
@@ -53,10 +49,8 @@ std::unique_ptr<GameRecorder> GameRecorder::Start(const std::string& path, const
   char clock[32];
   std::strftime(clock, sizeof clock, "%Y-%m-%d %H:%M:%S", &tm);
   std::unique_ptr<GameRecorder> recorder(new GameRecorder(path, rule, steady - since_whole));
-  if (!recorder->recorder_.Start(clock, save)) {
-    *error = "cannot write the recording " + path + ": " + recorder->sink_.why();
-    return nullptr;
-  }
+  if (!recorder->recorder_.Start(clock, save))
+    return Failure{"cannot write the recording " + path + ": " + recorder->sink_.why()};
   return recorder;
 }
 
@@ -72,12 +66,12 @@ void GameRecorder::Key(uint8_t code, uint8_t second, bool is_break) {
   });
 }
 
-bool GameRecorder::Finish(std::string* why) {
+Result<> GameRecorder::Finish() {
   const bool ended = recorder_.End();
-  std::string closing;
-  const bool closed = sink_.Close(&closing);
-  if (!ended || !closed) *why = !closed ? closing : sink_.why();
-  return ended && closed;
+  Result<> closed = sink_.Close();
+  if (!closed) return closed;
+  if (!ended) return Failure{sink_.why()};
+  return {};
 }
 
 }  // namespace kudlen::recording

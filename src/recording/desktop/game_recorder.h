@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "files/output_file.h"
 #include "recording/recorded_game.h"
 
@@ -22,8 +23,8 @@ class FileSink : public RecordingSink {
  public:
   FileSink(std::string path, OutputRule rule) : path_(std::move(path)), rule_(std::move(rule)) {}
   bool Append(std::string_view text) override;
-  // Flushes the file to disk and closes it; false with the reason in `why`.
-  bool Close(std::string* why);
+  // Flushes the file to disk and closes it; fails with the reason.
+  Result<> Close();
   // Why the last line was refused.
   const std::string& why() const { return why_; }
 
@@ -37,18 +38,18 @@ class FileSink : public RecordingSink {
 class GameRecorder {
  public:
   // Starts the recording now, `save` the save file's bytes the game starts from (nullopt: none);
-  // nullptr, with the one-line reason in `error`, when the file cannot be written.
-  static std::unique_ptr<GameRecorder> Start(const std::string& path, const OutputRule& rule,
-                                             const std::optional<std::vector<uint8_t>>& save,
-                                             std::string* error);
+  // fails, with the one-line reason, when the file cannot be written.
+  static Result<std::unique_ptr<GameRecorder>> Start(
+      const std::string& path, const OutputRule& rule,
+      const std::optional<std::vector<uint8_t>>& save);
 
   // A key pressed now: its codes (a character code, or 0 and the second code), or a break. From
   // any thread. A line that cannot be written is told once on standard error; the recording then
   // holds the game up to the key before it.
   void Key(uint8_t code, uint8_t second, bool is_break);
-  // The game has ended: the end line, and the file flushed to disk. False, with the reason in
-  // `why`, when some line could not be written.
-  bool Finish(std::string* why);
+  // The game has ended: the end line, and the file flushed to disk. Fails, with the reason, when
+  // some line could not be written.
+  Result<> Finish();
 
  private:
   GameRecorder(const std::string& path, const OutputRule& rule,
