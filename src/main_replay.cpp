@@ -217,12 +217,12 @@ int main(int argc, char** argv) {
     // before anything is touched), and the data files it lacks.
     if (const std::string why = kudlen::recording::SetUpSave(*game, replace_save); !why.empty())
       return Fail(why);
-    std::string made, warning;
-    kudlen::frontend::StockFolder(
+    // The folder is there already (the run entered it): only a copy can fail.
+    const kudlen::Result<std::string> stocked = kudlen::frontend::StockFolder(
         ".",
         kudlen::frontend::FindDataDirectory(kudlen::frontend::ProgramDirectory(), KUDLEN_DATA_DIR),
-        kudlen::frontend::Refresh::kWhenMissing, &made, &warning);
-    if (!warning.empty()) return Fail("cannot copy the data files: " + warning);
+        kudlen::frontend::Refresh::kWhenMissing);
+    if (stocked && !stocked->empty()) return Fail("cannot copy the data files: " + *stocked);
     if (const std::string cut = kudlen::recording::CutNotice(play, *game); !cut.empty())
       std::fprintf(stderr, "kudlen-replay: %s\n", cut.c_str());
   }

@@ -139,17 +139,15 @@ TEST(GameFolder, PlayerFolderMadeAndStockedWithoutTouchingThePet) {
   GameDir installed;  // the two data files, as installed
   GameDir scratch(false);
   const std::string folder = scratch.File("deep/data/kudlen");
-  std::string error, warning;
-
-  ASSERT_TRUE(frontend::StockFolder(folder, installed.path(), frontend::Refresh::kWhenDifferent,
-                                    &error, &warning))
-      << error;
+  Result<std::string> stocked =
+      frontend::StockFolder(folder, installed.path(), frontend::Refresh::kWhenDifferent);
+  ASSERT_TRUE(stocked) << stocked.reason();
   struct stat st;
   ASSERT_EQ(stat(folder.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u) << "the player's folder is the player's alone";
   for (const char* name : kDataFiles)
     EXPECT_EQ(installed.Read(name), scratch.Read(std::string("deep/data/kudlen/") + name));
-  EXPECT_TRUE(warning.empty()) << warning;
+  EXPECT_TRUE(stocked->empty()) << *stocked;
 
   // A copy that differs from the installed file in any way is repaired at the next start, however
   // new it is; the pet and a player's own file stay as they are.
@@ -180,20 +178,19 @@ TEST(GameFolder, PlayerFolderMadeAndStockedWithoutTouchingThePet) {
   for (const Damage& d : damages) {
     scratch.Write("deep/data/kudlen/EGAVGA.BGI", d.bytes);
     SetTime(folder + "/EGAVGA.BGI", time(nullptr) + 3600);  // newer than the installed file
-    ASSERT_TRUE(frontend::StockFolder(folder, installed.path(), frontend::Refresh::kWhenDifferent,
-                                      &error, &warning))
-        << error;
+    stocked = frontend::StockFolder(folder, installed.path(), frontend::Refresh::kWhenDifferent);
+    ASSERT_TRUE(stocked) << stocked.reason();
+    EXPECT_TRUE(stocked->empty()) << *stocked;
     EXPECT_EQ(scratch.Read("deep/data/kudlen/EGAVGA.BGI"), driver) << d.what;
   }
   // A newer installation replaces the copies too.
   installed.Write("LITT.CHR", {1, 2, 3});
-  ASSERT_TRUE(frontend::StockFolder(folder, installed.path(), frontend::Refresh::kWhenDifferent,
-                                    &error, &warning))
-      << error;
+  stocked = frontend::StockFolder(folder, installed.path(), frontend::Refresh::kWhenDifferent);
+  ASSERT_TRUE(stocked) << stocked.reason();
   EXPECT_EQ(scratch.Read("deep/data/kudlen/LITT.CHR"), (std::vector<uint8_t>{1, 2, 3}));
   EXPECT_EQ(scratch.Read("deep/data/kudlen/kudlen.dat"), pet);
   EXPECT_EQ(ModTime(folder + "/kudlen.dat"), 5000);
-  EXPECT_TRUE(warning.empty()) << warning;
+  EXPECT_TRUE(stocked->empty()) << *stocked;
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename());
   std::sort(left.begin(), left.end());
@@ -202,8 +199,7 @@ TEST(GameFolder, PlayerFolderMadeAndStockedWithoutTouchingThePet) {
 
   // A folder set up for a replayed game keeps the copies it has.
   scratch.Write("deep/data/kudlen/LITT.CHR", {9});
-  ASSERT_TRUE(frontend::StockFolder(folder, installed.path(), frontend::Refresh::kWhenMissing,
-                                    &error, &warning));
+  ASSERT_TRUE(frontend::StockFolder(folder, installed.path(), frontend::Refresh::kWhenMissing));
   EXPECT_EQ(scratch.Read("deep/data/kudlen/LITT.CHR"), (std::vector<uint8_t>{9}));
 }
 
@@ -216,11 +212,10 @@ int StockInChild(const std::string& folder, const std::string& data, std::option
     FILE* out = trace.empty() ? nullptr : std::fopen(trace.c_str(), "w");
     SetFaultTrace(out);
     SetFaultPlan(plan);
-    std::string error, warning;
-    const bool made =
-        frontend::StockFolder(folder, data, frontend::Refresh::kWhenDifferent, &error, &warning);
+    const Result<std::string> stocked =
+        frontend::StockFolder(folder, data, frontend::Refresh::kWhenDifferent);
     if (out) std::fclose(out);
-    _exit(!made ? 2 : warning.empty() ? 0 : 1);
+    _exit(!stocked ? 2 : stocked->empty() ? 0 : 1);
   }
   int status = 0;
   waitpid(child, &status, 0);
@@ -298,10 +293,9 @@ TEST(GameFolder, SigkillDuringTheCopyLeavesWholeCopies) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      std::string error, warning;
       for (bool first = true;; first = !first)
-        frontend::StockFolder(dir.path(), (first ? b : a).path(), frontend::Refresh::kWhenDifferent,
-                              &error, &warning);
+        (void)frontend::StockFolder(dir.path(), (first ? b : a).path(),
+                                    frontend::Refresh::kWhenDifferent);
     }
     std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
     kill(child, SIGKILL);
@@ -313,22 +307,20 @@ TEST(GameFolder, SigkillDuringTheCopyLeavesWholeCopies) {
           << "kill " << i << ": " << name << " of " << copy.size() << " bytes";
     }
   }
-  std::string error, warning;
-  ASSERT_TRUE(frontend::StockFolder(dir.path(), a.path(), frontend::Refresh::kWhenDifferent, &error,
-                                    &warning));
+  ASSERT_TRUE(frontend::StockFolder(dir.path(), a.path(), frontend::Refresh::kWhenDifferent));
   EXPECT_EQ(dir.List(), (std::vector<std::string>{"EGAVGA.BGI", "LITT.CHR"}));
 }
 
 TEST(GameFolder, FolderThatCannotBeMadeIsReported) {
   GameDir scratch(false);
   scratch.Write("file", {1});
-  std::string error, warning;
-  EXPECT_FALSE(frontend::StockFolder(scratch.File("file/kudlen"), "",
-                                     frontend::Refresh::kWhenDifferent, &error, &warning));
-  EXPECT_NE(error.find("cannot make the game folder"), std::string::npos) << error;
+  const Result<std::string> stocked =
+      frontend::StockFolder(scratch.File("file/kudlen"), "", frontend::Refresh::kWhenDifferent);
+  ASSERT_FALSE(stocked);
+  EXPECT_NE(stocked.reason().find("cannot make the game folder"), std::string::npos)
+      << stocked.reason();
   // Without installed data files the folder is still made: the game then says what is missing.
-  EXPECT_TRUE(frontend::StockFolder(scratch.File("empty"), "", frontend::Refresh::kWhenDifferent,
-                                    &error, &warning));
+  EXPECT_TRUE(frontend::StockFolder(scratch.File("empty"), "", frontend::Refresh::kWhenDifferent));
   EXPECT_TRUE(fs::is_directory(scratch.File("empty")));
 }
 

@@ -114,13 +114,12 @@ GameFolder ChooseGameFolder(const std::optional<std::string>& dir) {
   return {PlayerFolder(), FolderReason::kPlayerFolder};
 }
 
-bool StockFolder(const std::string& folder, const std::string& data_dir, Refresh refresh,
-                 std::string* error, std::string* warning) {
-  if (!MakeFolders(folder)) {
-    *error = "cannot make the game folder " + folder + ": " + std::strerror(errno);
-    return false;
-  }
-  if (data_dir.empty()) return true;
+Result<std::string> StockFolder(const std::string& folder, const std::string& data_dir,
+                                Refresh refresh) {
+  if (!MakeFolders(folder))
+    return Failure{"cannot make the game folder " + folder + ": " + std::strerror(errno)};
+  std::string warning;
+  if (data_dir.empty()) return warning;
   for (const char* name : kDataFiles) {
     const std::optional<std::vector<uint8_t>> installed =
         ReadDataFile(data_dir + "/" + ResolveName(data_dir, name));
@@ -134,9 +133,9 @@ bool StockFolder(const std::string& folder, const std::string& data_dir, Refresh
     // change, a disk error, or a copy from an older installation.
     if (ReadDataFile(to) == installed) continue;
     std::string why;
-    if (!ReplaceCopy(to, *installed, &why)) *warning += (warning->empty() ? "" : "; ") + why;
+    if (!ReplaceCopy(to, *installed, &why)) warning += (warning.empty() ? "" : "; ") + why;
   }
-  return true;
+  return warning;
 }
 
 std::string EnterGameFolder(const GameFolder& folder, const std::string& built_in, FolderLock* lock,
@@ -158,10 +157,10 @@ std::string EnterGameFolder(const GameFolder& folder, const std::string& built_i
       break;
   }
   if (own) {
-    std::string error;
-    if (!StockFolder(folder.path, FindDataDirectory(ProgramDirectory(), built_in),
-                     Refresh::kWhenDifferent, &error, warning))
-      return error;
+    const Result<std::string> stocked = StockFolder(
+        folder.path, FindDataDirectory(ProgramDirectory(), built_in), Refresh::kWhenDifferent);
+    if (!stocked) return stocked.reason();
+    if (!stocked->empty()) *warning += (warning->empty() ? "" : "; ") + *stocked;
   }
   if (chdir(folder.path.c_str()) != 0)
     return "cannot enter the game folder " + folder.path + ": " + std::strerror(errno);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/game_files.h"
+#include "base/result.h"
 #include "files/folder_lock.h"
 
 namespace kudlen::frontend {
@@ -48,10 +49,11 @@ enum class Refresh {
 // Makes `folder` (and its parents) when it is missing, and copies each data file from
 // `data_dir` into it as `refresh` says, through a temporary file and a rename (so that the
 // folder holds the old copy or the new one, whole, at every moment). Nothing else in the folder
-// is touched: not the save file, not other files. False with `error` set when the folder cannot
-// be made; a data file that cannot be copied is reported in `warning` and skipped.
-bool StockFolder(const std::string& folder, const std::string& data_dir, Refresh refresh,
-                 std::string* error, std::string* warning);
+// is touched: not the save file, not other files. Fails with the reason when the folder cannot
+// be made; a data file that cannot be copied is skipped, and the value names it (empty when every
+// one is in place).
+Result<std::string> StockFolder(const std::string& folder, const std::string& data_dir,
+                                Refresh refresh);
 
 // Enters `folder`: makes it first when it is the player's own folder, takes its lock (`lock`
 // holds it for the rest of the run), then stocks the player's own folder from the installed data
