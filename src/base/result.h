@@ -1,8 +1,9 @@
 // The one shape of a result that can fail outside the game: a value, or the reason it could not be
 // had, in a few words for the player ("cannot write game.txt: No such file or directory"). The
 // game itself fails only by ending the program (program_end.h); everything around it (options,
-// files, recordings, the status report, the backends' opening) gives a Result instead of
-// throwing, and its caller decides what the failure means.
+// the files it reads and the outputs it writes, the game folder and its lock, recordings,
+// screenshots, the status report, the backends' opening) gives a Result instead of throwing, and
+// its caller decides what the failure means.
 #pragma once
 
 #include <optional>
