@@ -229,14 +229,14 @@ int main(int argc, char** argv) {
     return frontend::CommandLineError("kudlen", refused);
   }
   kudlen::FolderLock lock;
-  std::string warning;
-  if (const auto why = frontend::EnterGameFolder(folder, KUDLEN_DATA_DIR, &lock, &warning);
-      !why.empty()) {
-    std::fprintf(stderr, "kudlen: %s\n", why.c_str());
-    kudlen::window::TellDesktopPlayer("kudlen: " + why);
+  const kudlen::Result<std::string> entered =
+      frontend::EnterGameFolder(folder, KUDLEN_DATA_DIR, &lock);
+  if (!entered) {
+    std::fprintf(stderr, "kudlen: %s\n", entered.reason().c_str());
+    kudlen::window::TellDesktopPlayer("kudlen: " + entered.reason());
     return 1;
   }
-  if (!warning.empty()) std::fprintf(stderr, "kudlen: cannot refresh %s\n", warning.c_str());
+  if (!entered->empty()) std::fprintf(stderr, "kudlen: cannot refresh %s\n", entered->c_str());
   options.video.icon = {64, frontend::TitleIconArgb(64)};
   options.outputs = rule;
   std::unique_ptr<kudlen::OutputFile> tone_file;

@@ -138,33 +138,35 @@ Result<std::string> StockFolder(const std::string& folder, const std::string& da
   return warning;
 }
 
-std::string EnterGameFolder(const GameFolder& folder, const std::string& built_in, FolderLock* lock,
-                            std::string* warning) {
-  if (folder.path.empty()) return "no folder for the pet: neither XDG_DATA_HOME nor HOME is set";
+Result<std::string> EnterGameFolder(const GameFolder& folder, const std::string& built_in,
+                                    FolderLock* lock) {
+  if (folder.path.empty())
+    return Failure{"no folder for the pet: neither XDG_DATA_HOME nor HOME is set"};
   const bool own = folder.reason == FolderReason::kPlayerFolder;
   if (own && !MakeFolders(folder.path))
-    return "cannot make the game folder " + folder.path + ": " + std::strerror(errno);
+    return Failure{"cannot make the game folder " + folder.path + ": " + std::strerror(errno)};
   // Before any file of the folder is read or written: one game at a time in a folder.
   const Result<FolderLock::Taking> taken = lock->Take(folder.path);
-  if (!taken) return taken.reason();
+  if (!taken) return Failure{taken.reason()};
+  std::string warning;
   switch (taken->outcome) {
     case FolderLock::Outcome::kTaken:
       break;
     case FolderLock::Outcome::kHeld:
-      return AlreadyRunning(folder.path);
+      return Failure{AlreadyRunning(folder.path)};
     case FolderLock::Outcome::kUnsupported:
-      *warning += (warning->empty() ? "" : "; ") + taken->why;
+      warning = taken->why;
       break;
   }
   if (own) {
     const Result<std::string> stocked = StockFolder(
         folder.path, FindDataDirectory(ProgramDirectory(), built_in), Refresh::kWhenDifferent);
-    if (!stocked) return stocked.reason();
-    if (!stocked->empty()) *warning += (warning->empty() ? "" : "; ") + *stocked;
+    if (!stocked) return Failure{stocked.reason()};
+    if (!stocked->empty()) warning += (warning.empty() ? "" : "; ") + *stocked;
   }
   if (chdir(folder.path.c_str()) != 0)
-    return "cannot enter the game folder " + folder.path + ": " + std::strerror(errno);
-  return "";
+    return Failure{"cannot enter the game folder " + folder.path + ": " + std::strerror(errno)};
+  return warning;
 }
 
 const char* ReasonText(FolderReason reason) {

@@ -57,11 +57,12 @@ Result<std::string> StockFolder(const std::string& folder, const std::string& da
 
 // Enters `folder`: makes it first when it is the player's own folder, takes its lock (`lock`
 // holds it for the rest of the run), then stocks the player's own folder from the installed data
-// files (found from the program's own place or else `built_in`). Empty on success, else the
-// one-line reason, among them that Kudlen is already running there; then no file of the folder
-// was touched. A data file that could not be refreshed goes to `warning`.
-std::string EnterGameFolder(const GameFolder& folder, const std::string& built_in, FolderLock* lock,
-                            std::string* warning);
+// files (found from the program's own place or else `built_in`). Fails with the one-line reason,
+// among them that Kudlen is already running there; then no file of the folder was touched. The
+// value names what went wrong without stopping the game (a data file that could not be
+// refreshed, a lock the folder does not take), empty when nothing did.
+Result<std::string> EnterGameFolder(const GameFolder& folder, const std::string& built_in,
+                                    FolderLock* lock);
 
 // Why a folder was chosen, in a few words.
 const char* ReasonText(FolderReason reason);
