@@ -236,7 +236,7 @@ int main(int argc, char** argv) {
     kudlen::window::TellDesktopPlayer("kudlen: " + entered.reason());
     return 1;
   }
-  if (!entered->empty()) std::fprintf(stderr, "kudlen: cannot refresh %s\n", entered->c_str());
+  if (!entered->empty()) std::fprintf(stderr, "kudlen: %s\n", entered->c_str());
   options.video.icon = {64, frontend::TitleIconArgb(64)};
   options.outputs = rule;
   std::unique_ptr<kudlen::OutputFile> tone_file;

@@ -162,7 +162,8 @@ Result<std::string> EnterGameFolder(const GameFolder& folder, const std::string&
     const Result<std::string> stocked = StockFolder(
         folder.path, FindDataDirectory(ProgramDirectory(), built_in), Refresh::kWhenDifferent);
     if (!stocked) return Failure{stocked.reason()};
-    if (!stocked->empty()) warning += (warning.empty() ? "" : "; ") + *stocked;
+    if (!stocked->empty())
+      warning += (warning.empty() ? "" : "; ") + ("cannot refresh " + *stocked);
   }
   if (chdir(folder.path.c_str()) != 0)
     return Failure{"cannot enter the game folder " + folder.path + ": " + std::strerror(errno)};
