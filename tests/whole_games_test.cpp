@@ -67,15 +67,15 @@ std::string ReadText(const std::string& path) {
 }
 
 // The save a row starts from: none, or the save another row ends with, whole or its first bytes.
-std::optional<std::vector<uint8_t>> StartingSave(const std::string& spec) {
-  if (spec == "-") return std::nullopt;
-  EXPECT_TRUE(spec.starts_with("=")) << "a starting save: " << spec;
-  const size_t slash = spec.find('/');
+std::optional<std::vector<uint8_t>> StartingSave(const std::string& column) {
+  if (column == "-") return std::nullopt;
+  EXPECT_TRUE(column.starts_with("=")) << "a starting save: " << column;
+  const size_t slash = column.find('/');
   std::optional<std::vector<uint8_t>> bytes =
-      ReadBytes(kGolden + spec.substr(1, slash - 1) + ".dat");
+      ReadBytes(kGolden + column.substr(1, slash - 1) + ".dat");
   if (slash != std::string::npos) {
     if (!bytes) bytes.emplace();
-    bytes->resize(std::stoul(spec.substr(slash + 1)), 0);
+    bytes->resize(std::stoul(column.substr(slash + 1)), 0);
   }
   return bytes;
 }

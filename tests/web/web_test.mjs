@@ -207,11 +207,11 @@ const golden = (name, ext) => {
   return existsSync(file) ? readFileSync(file) : null;
 };
 // The save a row starts from: none, or the save another row ends with, whole or its first bytes.
-function startingSave(spec) {
-  if (spec === '-') return null;
-  const [row, length] = spec.slice(1).split('/');
-  const bytes = golden(row, '.dat') || Buffer.alloc(0);
+function startingSave(column) {
+  if (column === '-') return null;
+  const [row, length] = column.slice(1).split('/');
   if (length === undefined) return golden(row, '.dat');
+  const bytes = golden(row, '.dat') || Buffer.alloc(0);
   const cut = Buffer.alloc(Number(length));
   bytes.copy(cut, 0, 0, Math.min(bytes.length, cut.length));
   return cut;
