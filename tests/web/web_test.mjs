@@ -267,11 +267,6 @@ async function playKeys(page, names, what) {
   }
 }
 
-// The page puts a picture on the canvas at the next display frame, which the page's stopped clock
-// only brings when it is moved on: one frame's time, while the game waits for a key or has ended
-// (nothing else is due then).
-const nextFrame = (page) => page.clock.runFor(20);
-
 // One row in a fresh profile, on the page's own clock set to the row's and run as fast as the
 // game lets it.
 async function playRow(row) {
@@ -279,7 +274,6 @@ async function playRow(row) {
   const page = await openAt(row.clock, save ? hex(save) : null);
   const state = await playKeys(page, row.keys, row.name);
   assert.equal(state.waits === 'ended' ? state.exit : 3, row.exit, `${row.name}: the exit code`);
-  await nextFrame(page);
   const picture = await canvasDifference(page, golden(row.name, '.png'));
   assert.equal(picture, 0, `${row.name}: ${picture} pixels differ from its last picture`);
   assert.equal(await page.evaluate(() => kudlenSpeakerLog()), golden(row.name, '.tones').toString(),
@@ -423,7 +417,6 @@ test('the picture fills desktops and phones, upright and on their side', async (
       await playKeys(page, [], what);
       assert.ok(await page.locator('#hint').isVisible(), `${what}: the line under the title`);
       await playKeys(page, ['space'], what);  // the first visit's greeting, then the menu
-      await nextFrame(page);
       const box = await page.locator('#screen').boundingBox();
       const fit = await page.evaluate(() => {
         const c = document.getElementById('screen');
