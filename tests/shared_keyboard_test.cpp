@@ -1,6 +1,6 @@
 // The window's keyboard buffer, shared between threads: 15 keys, two-code extended keys, the break
 // and the close.
-#include "platform/window/shared_keyboard.h"
+#include "platform/shared_keyboard.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +8,13 @@
 
 #include "base/program_end.h"
 
-namespace kudlen::window {
+namespace kudlen {
 namespace {
 
 using std::chrono::milliseconds;
 
-KeyPress Char(int c) { return {KeyPress::kCodes, uint8_t(c), 0}; }
-KeyPress Ext(int second) { return {KeyPress::kCodes, 0, uint8_t(second)}; }
+KeyCodes Char(int c) { return {uint8_t(c), 0}; }
+KeyCodes Ext(int second) { return {0, uint8_t(second)}; }
 
 bool KeyWaiting(SharedKeyboard& keys) { return keys.WaitForKeyUntil(Now()); }
 
@@ -130,4 +130,4 @@ TEST(SharedKeyboard, APauseNeverEndsBeforeItsDeadlineWhateverKeysArrive) {
 }
 
 }  // namespace
-}  // namespace kudlen::window
+}  // namespace kudlen

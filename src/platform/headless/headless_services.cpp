@@ -104,8 +104,13 @@ void HeadlessServices::Press(const ScriptedKey& key) {
 }
 
 // Time runs from now_ms_ to t: each shot moment in [now, t) sees the picture this wait holds, and
-// each timed key due by t is pressed.
+// each timed key due by t is pressed. A close due by t stops the clock there.
 void HeadlessServices::AdvanceTo(int64_t t) {
+  if (close_at_ms_ && *close_at_ms_ <= t) {
+    t = std::max(now_ms_, *close_at_ms_);
+    close_at_ms_.reset();
+    keys_.RequestClose();
+  }
   while (next_moment_ < shot_moments_.size() && shot_moments_[next_moment_] < t) {
     TakeShot("at-" + std::to_string(shot_moments_[next_moment_]) + ".png");
     ++next_moment_;
@@ -122,7 +127,8 @@ uint8_t HeadlessServices::WaitKey() {
   std::snprintf(name, sizeof name, "wait-%04d.png", wait_count_);
   TakeShot(name);
   AdvanceTo(now_ms_);
-  if (!keys_.Ready()) {
+  const bool waiting = keys_.Ready();
+  if (!waiting) {
     if (next_key_ >= script_.size()) throw ProgramEnd{kKeysUsedUp};
     const ScriptedKey& next = script_[next_key_];
     if (next.at_ms) {
@@ -131,7 +137,9 @@ uint8_t HeadlessServices::WaitKey() {
       Press(script_[next_key_++]);
     }
   }
-  return keys_.TakeKey();
+  const uint8_t code = keys_.TakeKey();
+  timeline_.KeyTaken(Moment(now_ms_), waiting);
+  return code;
 }
 
 void HeadlessServices::LogSwitch(const SpeakerSwitch& s) {
@@ -139,13 +147,19 @@ void HeadlessServices::LogSwitch(const SpeakerSwitch& s) {
   if (tone_out_ && !WriteSpeakerSwitch(tone_out_, s)) tone_log_written_ = false;
 }
 
-void HeadlessServices::ToneOn(int hertz) { LogSwitch({double(now_ms_), hertz}); }
+void HeadlessServices::ToneOn(int hertz) { LogSwitch({MsOfMoment(Stamp()), hertz}); }
 
-void HeadlessServices::ToneOff() { LogSwitch({double(now_ms_), 0}); }
+void HeadlessServices::ToneOff() { LogSwitch({MsOfMoment(Stamp()), 0}); }
 
+PauseTimeline::Moment HeadlessServices::Stamp() { return timeline_.Switch(Moment(now_ms_)); }
+
+// The virtual host sleeps until the deadline, `wake_late_ms_` late, and stops at a close.
 void HeadlessServices::PauseMs(int ms) {
   if (keys_.close_requested()) throw CloseRequested{};
-  AdvanceTo(now_ms_ + std::max(ms, 0));
+  const auto deadline =
+      std::chrono::duration_cast<std::chrono::milliseconds>(timeline_.Pause(ms, Moment(now_ms_)));
+  AdvanceTo(std::max(now_ms_, deadline.count() + (ms > 0 ? wake_late_ms_ : 0)));
+  if (keys_.close_requested()) throw CloseRequested{};
 }
 
 Date HeadlessServices::ReadDate() {

@@ -2,6 +2,7 @@
 // clock at once, drawing takes no time, keys come from a script, and every speaker call is logged.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "files/output_file.h"
 #include "keyboard/key_names.h"
 #include "keyboard/keyboard_buffer.h"
+#include "platform/pause_timeline.h"
 #include "platform/services.h"
 #include "screen/ega_palette.h"
 #include "screen/screen.h"
@@ -49,6 +51,13 @@ class HeadlessServices : public Services {
   // close button would ask (the next pause or key wait throws CloseRequested).
   void PressKey(const ScriptedKey& key);
   void RequestClose() { keys_.RequestClose(); }
+  // A close when the virtual clock reaches `at_ms` (a pause in progress then ends there).
+  void RequestCloseAt(int64_t at_ms) { close_at_ms_ = at_ms; }
+  // The game's thread busy for `ms` (drawing, say) outside any pause: the clock moves on.
+  void Spend(int64_t ms) { AdvanceTo(now_ms_ + std::max<int64_t>(ms, 0)); }
+  // Every pause wakes `ms` late, as a busy machine wakes a sleeping thread (for the contract test;
+  // 0, on time, unless set).
+  void SetWakeLateness(int64_t ms) { wake_late_ms_ = ms; }
   // The virtual clock: milliseconds since the start.
   int64_t now_ms() const { return now_ms_; }
 
@@ -77,7 +86,9 @@ class HeadlessServices : public Services {
   const std::array<Rgb, 16>& palette() const { return palette_; }
 
  private:
+  using Moment = std::chrono::milliseconds;
   void AdvanceTo(int64_t t);  // moves the clock, pressing timed keys and taking shots on the way
+  PauseTimeline::Moment Stamp();  // a speaker switch's, now
   void Press(const ScriptedKey& key);
   void TakeShot(const std::string& name);
 
@@ -87,6 +98,9 @@ class HeadlessServices : public Services {
   KeyboardBuffer keys_;
   int64_t start_seconds_;
   int64_t now_ms_ = 0;
+  PauseTimeline timeline_;  // in the virtual clock's milliseconds
+  std::optional<int64_t> close_at_ms_;
+  int64_t wake_late_ms_ = 0;
   void LogSwitch(const SpeakerSwitch& s);
 
   std::vector<SpeakerSwitch> tone_log_;

@@ -26,6 +26,7 @@ bool WebServices::OpenDisplay(const Screen& screen, const DisplayDriver& driver)
   palette_ = driver.palette;
   shown_ = ~uint64_t(0);
   display_open_ = kudlen_web_open_display();
+  timeline_.StartAt(MomentOfMs(kudlen_web_now()));
   return display_open_;
 }
 
@@ -58,41 +59,27 @@ void WebServices::Show() {
 
 uint8_t WebServices::WaitKey() {
   Show();
+  const bool waiting = keys_.Ready();
   while (!keys_.Ready()) kudlen_web_sleep(0, true);
-  return keys_.TakeKey();
-}
-
-double WebServices::TimelineNow() const {
-  const double now = kudlen_web_now();
-  return now - point_reached_ < kPauseRunMs ? point_ : now;
-}
-
-void WebServices::Reached(double point) {
-  point_ = point;
-  point_reached_ = kudlen_web_now();
+  const uint8_t code = keys_.TakeKey();
+  timeline_.KeyTaken(MomentOfMs(kudlen_web_now()), waiting);
+  return code;
 }
 
 void WebServices::PauseMs(int ms) {
-  // The deadline is fixed first; the picture goes to the canvas inside the pause. A pause that
-  // follows the one before at once makes up for that one's lateness, up to half its own length,
-  // so that a run of pauses keeps its timeline although the browser wakes the page late now and
-  // then (and never sooner than some milliseconds).
-  const double now = kudlen_web_now();
-  const double length = std::max(ms, 0);
-  const double start =
-      now - point_reached_ < kPauseRunMs ? std::max(point_, now - length / 2) : now;
-  const double deadline = start + length;
+  // The deadline is fixed first, on the pauses' timeline (platform/pause_timeline.h), so that a run
+  // of pauses keeps its pace although the browser wakes the page late now and then (and never
+  // sooner than some milliseconds); the picture goes to the canvas inside the pause.
+  const double deadline = MsOfMoment(timeline_.Pause(ms, MomentOfMs(kudlen_web_now())));
   Show();
   while (!keys_.close_requested() && kudlen_web_now() < deadline) kudlen_web_sleep(deadline, false);
   if (keys_.close_requested()) throw CloseRequested{};
-  Reached(deadline);
 }
 
 void WebServices::Switch(int hertz) {
-  const double at = TimelineNow();
+  const double at = MsOfMoment(timeline_.Switch(MomentOfMs(kudlen_web_now())));
   kudlen_web_speaker(at, hertz);
   if (keep_log_) log_.push_back({at - start_ms_, hertz});
-  Reached(at);  // the pause that follows starts where the switch was made
 }
 
 void WebServices::ToneOn(int hertz) { Switch(hertz); }

@@ -4,9 +4,9 @@
 // the page between waits and go into the keyboard buffer; the tab going away is a close.
 //
 // Pictures: the screen is put on the canvas at every wait, when it has changed.
-// Pauses: a run of pauses that follow each other at once keeps one timeline of deadlines, so the
-// browser's late wakeups do not add up; the speaker's switches are placed on that timeline and
-// played on the audio clock.
+// Pauses: deadlines on the pauses' timeline (platform/pause_timeline.h), so the browser's late
+// wakeups do not add up; the speaker's switches are placed on that timeline and played on the
+// audio clock.
 #pragma once
 
 #include <array>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "keyboard/keyboard_buffer.h"
+#include "platform/pause_timeline.h"
 #include "platform/services.h"
 #include "platform/web/keymap.h"
 #include "screen/screen.h"
@@ -49,14 +50,7 @@ class WebServices final : public Services {
   std::optional<std::string> EnvValue(std::string_view name) override;
 
  private:
-  // Where the next pause or speaker switch stands on the timeline, in milliseconds: the last
-  // point of a run when it was reached a moment ago, else now.
-  double TimelineNow() const;
-  void Reached(double point);
   void Switch(int hertz);
-
-  // Pauses and switches that follow each other closer than this make one run on one timeline.
-  static constexpr double kPauseRunMs = 2;
 
   const double start_ms_;
   const bool keep_log_;
@@ -66,8 +60,7 @@ class WebServices final : public Services {
   std::array<Rgb, 16> palette_{};
   std::vector<uint8_t> rgba_;
   uint64_t shown_ = ~uint64_t(0);  // the screen generation on the canvas
-  double point_ = 0;               // the last point reached on the timeline: a deadline, a switch
-  double point_reached_ = -1e300;  // when it was reached
+  PauseTimeline timeline_;         // in milliseconds of the page's clock
   std::vector<SpeakerSwitch> log_;
 };
 

@@ -12,6 +12,13 @@
 
 namespace kudlen::window {
 
+namespace {
+PauseTimeline::Moment MomentOf(TimePoint t) { return t.time_since_epoch(); }
+TimePoint TimePointOf(PauseTimeline::Moment m) {
+  return TimePoint(std::chrono::duration_cast<Clock::duration>(m));
+}
+}  // namespace
+
 void WindowServices::Post(unsigned request) {
   std::lock_guard lock(mutex_);
   requests_ |= request;
@@ -70,7 +77,7 @@ bool WindowServices::OpenDisplay(const Screen& screen, const DisplayDriver& driv
   window_wake_.notify_all();
   game_wake_.wait(lock, [this] { return open_answered_; });
   display_open_ = open_ok_;
-  mark_ = Now();
+  timeline_.StartAt(MomentOf(Now()));
   speaker_awaited_ = !display_open_;
   if (display_open_) {
     frame_interval_ = FrameInterval(refresh_hz_);
@@ -118,16 +125,12 @@ void WindowServices::LogSwitch(TimePoint at, int hertz) {
   WriteSpeakerSwitch(tone_log_, {MillisecondsBetween(start_, at), hertz});
 }
 
-// Where the game stands on its timeline: at the deadline of its last pause, the stamp of its last
-// switch, or the moment of the last key it had to wait for. Drawing takes no time on it, as on the
-// headless clock: the pause after the drawing waits that much less. So a switch right after a pause
-// is at the pause's deadline, and a pause right after a switch starts at the switch's stamp,
-// however late the thread woke. Only where the speaker has already played past that moment, or
-// after a stall longer than kMostBehind, does the timeline move on to the earliest moment left.
-TimePoint WindowServices::Timeline() const {
+// The pauses' timeline (platform/pause_timeline.h) on the monotonic clock. Only where the
+// speaker has already played past the timeline's point does it move on to the earliest moment left.
+std::optional<PauseTimeline::Moment> WindowServices::SpeakerEarliest() const {
   // The speaker belongs to the window's thread until it is awaited.
-  const TimePoint earliest = speaker_awaited_ ? speaker_.Earliest() : TimePoint::min();
-  return std::max({mark_, earliest, Now() - kMostBehind});
+  if (!speaker_awaited_) return std::nullopt;
+  return MomentOf(speaker_.Earliest());
 }
 
 uint8_t WindowServices::WaitKey() {
@@ -142,7 +145,7 @@ uint8_t WindowServices::WaitKey() {
   const bool waiting = keys_.WaitForKeyUntil(Now());
   const uint8_t code = keys_.WaitKey();
   last_wait_end_ = Now();
-  mark_ = waiting ? Timeline() : last_wait_end_;
+  timeline_.KeyTaken(MomentOf(last_wait_end_), waiting, SpeakerEarliest());
   return code;
 }
 
@@ -151,7 +154,7 @@ void WindowServices::PauseMs(int ms) {
   // as much, so that the game's time keeps its pace. Handing over the picture and looking after
   // the speaker happen inside the pause, never after it.
   AwaitSpeaker();
-  const TimePoint deadline = Timeline() + std::chrono::milliseconds(std::max(ms, 0));
+  const TimePoint deadline = TimePointOf(timeline_.Pause(ms, MomentOf(Now()), SpeakerEarliest()));
   Publish(true);
   for (std::optional<TimePoint> idle = speaker_.IdleAt(); idle && *idle < deadline;
        idle = speaker_.IdleAt()) {
@@ -160,14 +163,13 @@ void WindowServices::PauseMs(int ms) {
   }
   keys_.PauseUntil(deadline);
   last_wait_end_ = Now();
-  mark_ = deadline;
 }
 
 // The picture is handed over before a tone starts and after it stops, never inside it, and
 // outside the timeline.
 void WindowServices::ToneOn(int hertz) {
   const bool ready = SpeakerReady();
-  const TimePoint at = Timeline();
+  const TimePoint at = TimePointOf(timeline_.Switch(MomentOf(Now()), SpeakerEarliest()));
   Publish(false);
   if (ready) {
     speaker_.ToneOn(hertz, at);
@@ -175,19 +177,17 @@ void WindowServices::ToneOn(int hertz) {
     queued_switches_.push_back({at, std::max(hertz, 1)});
   }
   LogSwitch(at, hertz);
-  mark_ = at;
 }
 
 void WindowServices::ToneOff() {
   const bool ready = SpeakerReady();
-  const TimePoint at = Timeline();
+  const TimePoint at = TimePointOf(timeline_.Switch(MomentOf(Now()), SpeakerEarliest()));
   if (ready) {
     speaker_.ToneOff(at);
   } else {
     queued_switches_.push_back({at, 0});
   }
   LogSwitch(at, 0);
-  mark_ = at;
   Publish(false);
 }
 

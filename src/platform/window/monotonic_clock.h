@@ -1,18 +1,15 @@
-// The one clock of the window build: monotonic, never set back, in nanoseconds.
+// The window build's clock (the platform's monotonic one) and what it asks of the kernel for the
+// game's thread to wake on time.
 #pragma once
 
-#include <chrono>
-#include <cstdint>
+#include "platform/monotonic_clock.h"
 
 namespace kudlen::window {
 
-using Clock = std::chrono::steady_clock;
-using TimePoint = Clock::time_point;
-
-inline TimePoint Now() { return Clock::now(); }
-inline double MillisecondsBetween(TimePoint from, TimePoint to) {
-  return std::chrono::duration<double, std::milli>(to - from).count();
-}
+using kudlen::Clock;
+using kudlen::MillisecondsBetween;
+using kudlen::Now;
+using kudlen::TimePoint;
 
 // Asks the kernel to wake this thread as close to its deadlines as it can (no timer slack).
 void TightenTimerSlack();

@@ -12,7 +12,6 @@ WindowServices::WindowServices(WindowOptions options)
     : options_(std::move(options)),
       start_(Now()),
       speaker_(options_.speaker),
-      mark_(start_),
       handed_(std::make_unique<Screen::Pixels>()),
       shown_(std::make_unique<Screen::Pixels>()) {
   tone_log_ = options_.tone_log;

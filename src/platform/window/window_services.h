@@ -21,10 +21,11 @@
 #include <vector>
 
 #include "files/output_file.h"
+#include "platform/pause_timeline.h"
 #include "platform/services.h"
+#include "platform/shared_keyboard.h"
 #include "platform/window/gamepad.h"
 #include "platform/window/monotonic_clock.h"
-#include "platform/window/shared_keyboard.h"
 #include "platform/window/speaker.h"
 #include "platform/window/video.h"
 #include "screen/screen.h"
@@ -99,7 +100,7 @@ class WindowServices final : public Services {
 
   // The game's thread.
   void Publish(bool waiting);
-  TimePoint Timeline() const;
+  std::optional<PauseTimeline::Moment> SpeakerEarliest() const;
   void LogSwitch(TimePoint at, int hertz);
   void FlushToneLog();
   void FinishGame();
@@ -141,10 +142,7 @@ class WindowServices final : public Services {
   TimePoint last_wait_end_{};
   // The pauses' timeline: the game's own time, moved on by its pauses to their deadlines, never by
   // a wakeup of this thread that comes late. Switches are stamped on it.
-  TimePoint mark_{};  // where it stands: the last pause's deadline, switch or key waited for
-  // After a longer stall (a machine suspended, say) the game goes on from there rather than
-  // racing through its pauses to catch up.
-  static constexpr std::chrono::milliseconds kMostBehind{100};
+  PauseTimeline timeline_;
   std::chrono::nanoseconds frame_interval_{FrameInterval(kDefaultRefreshHz)};
 
   // Between the two.

@@ -205,7 +205,7 @@ void WindowServices::PressKey(const KeyPress& key) {
   if (key.kind == KeyPress::kBreak) {
     keys_.Break();
   } else if (key.kind == KeyPress::kCodes) {
-    keys_.Press(key);
+    keys_.Press({key.code, key.second});
   } else {
     return;
   }

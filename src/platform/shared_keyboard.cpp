@@ -1,16 +1,15 @@
-#include "platform/window/shared_keyboard.h"
+#include "platform/shared_keyboard.h"
 
 #include <algorithm>
 
 #include "base/program_end.h"
 
-namespace kudlen::window {
+namespace kudlen {
 
-void SharedKeyboard::Press(KeyPress key) {
-  if (key.kind != KeyPress::kCodes) return;
+void SharedKeyboard::Press(KeyCodes key) {
   {
     std::lock_guard lock(mutex_);
-    if (!buffer_.Press({key.code, key.second})) return;
+    if (!buffer_.Press(key)) return;
   }
   changed_.notify_all();
 }
@@ -83,4 +82,4 @@ size_t SharedKeyboard::waiting() const {
   return buffer_.waiting();
 }
 
-}  // namespace kudlen::window
+}  // namespace kudlen

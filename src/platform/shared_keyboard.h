@@ -1,23 +1,24 @@
-// The keyboard buffer shared between the window's event thread (and signal watcher), which press
-// keys, break (Ctrl+Break, or Ctrl+C in the terminal) and close (the close button, or SIGTERM),
-// and the game's thread, which waits on it. The buffer's own rules are KeyboardBuffer's; this
-// adds the lock, the waking, and the pauses that a close cuts short.
+// The keyboard buffer shared between a backend's own threads (a window's event thread, a signal
+// watcher, a terminal's reader), which press keys, break (Ctrl+Break, or Ctrl+C in the terminal)
+// and close (the close button, a hang-up, SIGTERM), and the game's thread, which waits on it. The
+// buffer's own rules are KeyboardBuffer's; this adds the lock, the waking, and the pauses that a
+// close cuts short.
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
 
+#include "keyboard/key_codes.h"
 #include "keyboard/keyboard_buffer.h"
-#include "platform/window/keymap.h"
-#include "platform/window/monotonic_clock.h"
+#include "platform/monotonic_clock.h"
 
-namespace kudlen::window {
+namespace kudlen {
 
 class SharedKeyboard {
  public:
   // From any thread.
-  void Press(KeyPress key);  // a key with codes
+  void Press(KeyCodes key);
   void Break();
   // A break from outside the window (Ctrl+C in the terminal): it also cuts a pause short, as a
   // close does, instead of waiting for the next key wait.
@@ -47,4 +48,4 @@ class SharedKeyboard {
   std::chrono::nanoseconds wake_margin_{std::chrono::microseconds(200)};
 };
 
-}  // namespace kudlen::window
+}  // namespace kudlen
