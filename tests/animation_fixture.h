@@ -68,6 +68,9 @@ class FakeServices : public Services {
     ADD_FAILURE() << "an animation read the environment";
     return std::nullopt;
   }
+  void WriteText(std::string_view text) override {
+    ADD_FAILURE() << "an animation wrote \"" << text << "\"";
+  }
 
  private:
   const Screen& screen_;

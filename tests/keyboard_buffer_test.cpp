@@ -34,9 +34,13 @@ TEST(KeyboardBuffer, ABreakWinsOverTheSecondCodeStillToCome) {
   keys.Press(ExtendedKey(kKeyRight));
   EXPECT_EQ(keys.TakeKey(), 0);
   keys.Break();
-  ::testing::internal::CaptureStdout();
-  EXPECT_THROW(keys.TakeKey(), ProgramEnd);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "^C\n");
+  try {
+    keys.TakeKey();
+    ADD_FAILURE() << "the break did not end the program";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.exit_code, 255);
+    EXPECT_EQ(end.text, "^C\n");
+  }
   EXPECT_FALSE(keys.Ready()) << "the second code should have gone with the break";
 }
 

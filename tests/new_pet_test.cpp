@@ -45,6 +45,7 @@ class FakeServices : public Services {
   }
   ClockTime ReadClock() override { return {23, 59, 59, 99}; }
   std::optional<std::string> EnvValue(std::string_view) override { return std::nullopt; }
+  void WriteText(std::string_view text) override { ADD_FAILURE() << "wrote " << text; }
 
   std::vector<int> pauses;
   int date_reads = 0;

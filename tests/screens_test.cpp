@@ -370,6 +370,7 @@ class CallLog : public Services {
   Date ReadDate() override { return {2026, 3, 5, 4}; }
   ClockTime ReadClock() override { return {10, 0, 0, 0}; }
   std::optional<std::string> EnvValue(std::string_view) override { return std::nullopt; }
+  void WriteText(std::string_view text) override { calls.push_back("text " + std::string(text)); }
 
  private:
   std::string save_file_;

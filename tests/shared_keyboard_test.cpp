@@ -37,20 +37,19 @@ TEST(SharedKeyboard, AnExtendedKeyIsOneOfTheFifteenAndGivesTwoCodes) {
   EXPECT_FALSE(KeyWaiting(keys));
 }
 
-TEST(SharedKeyboard, ABreakDropsTheWaitingKeysWritesTheMarkAndEndsWith255) {
+TEST(SharedKeyboard, ABreakDropsTheWaitingKeysAndEndsWith255AndTheMark) {
   SharedKeyboard keys;
   keys.Press(Ext(59));
   EXPECT_EQ(keys.WaitKey(), 0);  // F1's second code is still to come
   keys.Press(Char(27));
   keys.Break();
-  ::testing::internal::CaptureStdout();
   try {
     keys.WaitKey();
     ADD_FAILURE() << "the break did not end the program";
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.exit_code, 255);
+    EXPECT_EQ(end.text, "^C\n");
   }
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "^C\n");
   EXPECT_FALSE(KeyWaiting(keys)) << "the keys waiting at the break should be gone";
 }
 
@@ -60,9 +59,7 @@ TEST(SharedKeyboard, ABreakWhileTheGameWaitsEndsTheWaitAtOnce) {
     std::this_thread::sleep_for(milliseconds(20));
     keys.Break();
   });
-  ::testing::internal::CaptureStdout();
   EXPECT_THROW(keys.WaitKey(), ProgramEnd);
-  ::testing::internal::GetCapturedStdout();
   breaker.join();
 }
 
@@ -70,9 +67,12 @@ TEST(SharedKeyboard, ABreakDuringAPauseWaitsForTheNextKeyRead) {
   SharedKeyboard keys;
   keys.Break();
   EXPECT_NO_THROW(keys.PauseUntil(Now() + milliseconds(1)));
-  ::testing::internal::CaptureStdout();
-  EXPECT_THROW(keys.WaitKey(), ProgramEnd);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "^C\n");
+  try {
+    keys.WaitKey();
+    ADD_FAILURE() << "the break did not end the program";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.text, "^C\n");
+  }
 }
 
 // Ctrl+C in the terminal is a break that does not wait for the next key read.
@@ -84,14 +84,13 @@ TEST(SharedKeyboard, AnInterruptEndsAPauseEarlyAsABreak) {
     keys.Interrupt();
   });
   const TimePoint start = Now();
-  ::testing::internal::CaptureStdout();
   try {
     keys.PauseUntil(start + std::chrono::seconds(30));
     ADD_FAILURE() << "the interrupt did not end the pause";
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.exit_code, 255);
+    EXPECT_EQ(end.text, "^C\n");
   }
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "^C\n");
   EXPECT_LT(Now() - start, std::chrono::seconds(5));
   EXPECT_FALSE(KeyWaiting(keys));
   interrupter.join();

@@ -3,6 +3,8 @@
 // RunGame, which gives the code to the front end's main.
 #pragma once
 
+#include <string>
+
 namespace kudlen {
 
 // The exit codes of the game's own ends; a failed file operation ends with its error number.
@@ -12,6 +14,10 @@ inline constexpr int kExitBreak = 255;     // Ctrl+Break at a key read
 
 struct ProgramEnd {
   int exit_code;
+  // The game's own text this end writes on the text screen, each line with its line break: the
+  // stop report of a failed file operation, the "^C" of a break; empty for the others. RunGame
+  // hands it to the platform (Services::WriteText), which shows it where the player sees it.
+  std::string text = {};
 };
 
 // Thrown by a front end from a wait (WaitKey, PauseMs) when the player closes the window or the

@@ -133,6 +133,12 @@ void RunLife(Game& g) {
   }
 }
 
+// The end of the program: its text goes to the platform's text screen, its code to the main.
+int Ended(Services& io, const ProgramEnd& end) {
+  if (!end.text.empty()) io.WriteText(end.text);
+  return end.exit_code;
+}
+
 }  // namespace
 
 std::string StartFailureLine(std::string_view program, std::string_view reason) {
@@ -160,10 +166,10 @@ int RunGame(Screen& screen, Services& io, std::string_view program, std::string*
       CloseGraph(io);
       return kExitDone;
     } catch (const ProgramEnd& end) {
-      return end.exit_code;
+      return Ended(io, end);
     }
   } catch (const ProgramEnd& end) {
-    return end.exit_code;
+    return Ended(io, end);
   }
 }
 

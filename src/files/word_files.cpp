@@ -161,9 +161,7 @@ const std::string& LastStopReport() { return last_stop_report; }
 
 void IoStop(int number, FileOp place) {
   last_stop_report = StopReport(number, place);
-  std::fputs((last_stop_report + "\n").c_str(), stdout);
-  std::fflush(stdout);
-  throw ProgramEnd{number};
+  throw ProgramEnd{number, last_stop_report + "\n"};
 }
 
 int ErrorNumber(int e) {

@@ -20,7 +20,8 @@ enum class FileOp : uint16_t {
   kDelete = 0x0060,
 };
 
-// Writes the stop report to standard output and ends the program with `number` as exit code.
+// Ends the program with `number` as exit code and the stop report (and a line break) as the end's
+// text, which the platform shows where the player sees it.
 [[noreturn]] void IoStop(int number, FileOp place);
 // The stop report's text, without the line break.
 std::string StopReport(int number, FileOp place);

@@ -1,7 +1,5 @@
 #include "keyboard/keyboard_buffer.h"
 
-#include <cstdio>
-
 #include "base/program_end.h"
 
 namespace kudlen {
@@ -22,9 +20,7 @@ uint8_t KeyboardBuffer::TakeKey() {
     queue_.clear();
     second_.reset();
     break_ = false;
-    std::fputs("^C\n", stdout);
-    std::fflush(stdout);
-    throw ProgramEnd{kExitBreak};
+    throw ProgramEnd{kExitBreak, "^C\n"};
   }
   if (second_) {
     const uint8_t code = *second_;

@@ -26,8 +26,8 @@ class KeyboardBuffer {
   // True when TakeKey gives a code or ends the program at once.
   bool Ready() const { return !queue_.empty() || second_ || break_ || close_; }
   // The next code, once Ready(). A close throws CloseRequested (and stays, for every later
-  // read). A break drops the waiting keys, writes "^C" and a line break to standard output and
-  // throws ProgramEnd{255}. Otherwise the second code of the extended key read last, or the next
+  // read). A break drops the waiting keys and throws ProgramEnd{255} with "^C" and a line break
+  // for the text screen. Otherwise the second code of the extended key read last, or the next
   // key's first code.
   uint8_t TakeKey();
 

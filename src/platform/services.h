@@ -60,8 +60,8 @@ class Services {
   // Blocks until a key is available and gives one code: a character code, or for a key without
   // one 0 and then its key code at the next call (which does not block). Shows the screen as it
   // is now before it sleeps.
-  // Throws: ProgramEnd{255} at a Ctrl+Break (the waiting keys dropped, "^C" and a line break
-  // written to standard output); CloseRequested once the window is closed; a front end's own
+  // Throws: ProgramEnd{255} at a Ctrl+Break (the waiting keys dropped, "^C" and a line break as
+  // its text); CloseRequested once the window is closed; a front end's own
   // ProgramEnd where it has one (a replay's keys used up).
   virtual uint8_t WaitKey() = 0;
   // The speaker: a square wave of `hertz` from now until ToneOff or the next ToneOn, stamped on
@@ -87,7 +87,17 @@ class Services {
   // when it is not set, and always on a platform without an environment (a browser tab). Throws
   // nothing.
   virtual std::optional<std::string> EnvValue(std::string_view name) = 0;
+  // The game's own text on the text screen, whole lines each with its line break: the stop report
+  // of a failed file operation and the "^C" of a break, handed over by RunGame as the program ends
+  // (nothing else of the game writes text). Written where the player sees it, in full and at once:
+  // on standard output, flushed, for a backend whose picture is elsewhere (a window, a replay); on
+  // the terminal once it is back to its text for one that draws there; a page's console. Never
+  // waits for the player, throws nothing, changes no picture and no timeline.
+  virtual void WriteText(std::string_view text) = 0;
 };
+
+// Standard output, flushed: the text screen of every backend that does not draw on the terminal.
+void WriteToStandardOutput(std::string_view text);
 
 // A tone of `hertz` for `ms` milliseconds: on, pause, off.
 inline void Tone(Services& io, int hertz, int ms) {

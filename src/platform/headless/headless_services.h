@@ -70,6 +70,7 @@ class HeadlessServices : public Services {
   Date ReadDate() override;
   ClockTime ReadClock() override;
   std::optional<std::string> EnvValue(std::string_view name) override;
+  void WriteText(std::string_view text) override { WriteToStandardOutput(text); }
 
   // The first shot that could not be written, with why ("cannot write FILE: why"), or empty.
   const std::string& failed_shot() const { return failed_shot_; }

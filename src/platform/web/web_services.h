@@ -48,6 +48,7 @@ class WebServices final : public Services {
   Date ReadDate() override;
   ClockTime ReadClock() override;
   std::optional<std::string> EnvValue(std::string_view name) override;
+  void WriteText(std::string_view text) override { WriteToStandardOutput(text); }
 
  private:
   void Switch(int hertz);

@@ -87,6 +87,7 @@ class WindowServices final : public Services {
   Date ReadDate() override;
   ClockTime ReadClock() override;
   std::optional<std::string> EnvValue(std::string_view name) override;
+  void WriteText(std::string_view text) override { WriteToStandardOutput(text); }
 
  private:
   // One frame of the display: pictures are handed over and shown at most once a frame.
