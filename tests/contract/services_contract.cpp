@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <tuple>
@@ -12,11 +13,17 @@
 namespace kudlen::contract {
 namespace {
 
-// What a lateness the checks forgive, where a real clock runs: a loaded machine wakes a thread
-// late, and a speaker may stamp a switch a block of sound later than asked. Never earliness.
-constexpr double kLateMs = 250;
 // What "at once" means for a call that never waits: no sound device opening, no sleep.
 constexpr double kAtOnceMs = 1000;
+// How far a run of pauses may end after its start plus their lengths: one frame of a display, the
+// lateness of the one wakeup at its end. The lateness of the wakeups before it never adds up.
+constexpr double kFrameMs = 1000.0 / 60;
+// How exactly a switch lies on the timeline: the speaker log's own rounding.
+constexpr double kExactMs = 0.01;
+// A step that takes longer than asked by more than this is a stall of the machine, after which a
+// backend may let its timeline move on (PauseTimeline::kMostBehind); the stamps around it are
+// not held to the timeline.
+constexpr double kStallMs = 90;
 
 Screen& TheScreen() {
   static Screen screen;
@@ -105,28 +112,111 @@ std::string SwitchesNeverWait(Backend& b) {
   return "";
 }
 
-// A switch right after a pause is stamped at the pause's end; the pause after a switch starts at
-// its stamp: the tone lasts its pause, never less.
+// The last `count` switches of the log, or why there are fewer.
+std::string LastSwitches(Backend& b, size_t count, std::vector<SpeakerSwitch>* last) {
+  const std::vector<SpeakerSwitch> log = b.SpeakerLog();
+  if (log.size() < count) return "the speaker log has " + std::to_string(log.size()) + " switches";
+  last->assign(log.end() - std::ptrdiff_t(count), log.end());
+  return "";
+}
+
+// Times one step of the game against what it asked for, to tell a stall of the machine.
+struct StallWatch {
+  Backend& b;
+  double start = b.NowMs();
+  double asked = 0;
+  bool stalled = false;
+  void Step(double ms) {
+    const double now = b.NowMs();
+    if (now - start > ms + kStallMs) stalled = true;
+    start = now;
+    asked += ms;
+  }
+};
+
+// A switch right after a pause is stamped at the pause's deadline, and the pause after a switch
+// starts at its stamp, exactly, however late the thread woke and however long the game drew in
+// between: the tone lasts its pause, never more nor less.
 std::string SwitchesLieOnThePauseTimeline(Backend& b) {
+  StallWatch watch{b};
   b.io().ToneOff();
   b.io().PauseMs(30);
+  watch.Step(30);
+  b.Busy(3);
+  watch.Step(3);
   b.io().ToneOn(880);
+  b.Busy(3);
+  watch.Step(3);
   b.io().PauseMs(100);
+  watch.Step(100);
   b.io().ToneOff();
   b.io().PauseMs(10);
-  const std::vector<SpeakerSwitch> log = b.SpeakerLog();
-  if (log.size() < 3) return "the speaker log has " + std::to_string(log.size()) + " switches";
-  const SpeakerSwitch& off = log[log.size() - 3];
-  const SpeakerSwitch& on = log[log.size() - 2];
-  const SpeakerSwitch& end = log[log.size() - 1];
+  std::vector<SpeakerSwitch> log;
+  if (std::string why = LastSwitches(b, 3, &log); !why.empty()) return why;
+  const SpeakerSwitch &off = log[0], &on = log[1], &end = log[2];
   if (off.hertz != 0 || on.hertz != 880 || end.hertz != 0)
     return "the last switches are not off, 880, off: " + FormatSpeakerSwitch(off) + "; " +
            FormatSpeakerSwitch(on) + "; " + FormatSpeakerSwitch(end);
+  if (watch.stalled) return "";
   for (auto [from, to, ms] : {std::tuple{off, on, 30.0}, std::tuple{on, end, 100.0}}) {
     const double apart = to.ms - from.ms;
-    if (apart < ms - 0.001 || apart > ms + kLateMs)
-      return "switches " + Str(apart) + " apart around a pause of " + Str(ms);
+    if (std::abs(apart - ms) > kExactMs)
+      return "switches " + Str(apart) + " apart around a pause of " + Str(ms) +
+             " and drawing of 3 ms";
   }
+  return "";
+}
+
+// Many short pauses with drawing between them (a long animation): their sum is the clock's
+// advance, within a frame; the late wakeups and the drawing never add up.
+std::string NoDriftOverManyPauses(Backend& b) {
+  b.PressLater(CharacterKey('d'), 10);
+  if (const uint8_t got = b.io().WaitKey(); got != 'd')
+    return "the key pressed during the wait came as " + std::to_string(got);
+  StallWatch watch{b};
+  const double start = watch.start;
+  constexpr int kPauses = 40, kPauseMs = 20, kDrawMs = 2;
+  for (int i = 0; i < kPauses; ++i) {
+    b.Busy(kDrawMs);
+    b.io().PauseMs(kPauseMs);
+    watch.Step(kDrawMs + kPauseMs);
+  }
+  const double advance = b.NowMs() - start, sum = kPauses * kPauseMs;
+  if (advance < sum - kExactMs)
+    return Str(kPauses) + " pauses ended " + Str(sum - advance) + " early";
+  if (!watch.stalled && advance > sum + kFrameMs)
+    return "pauses of " + Str(sum) + " in all took " + Str(advance) + " of the clock";
+  return "";
+}
+
+// A key pressed during a pause neither ends it nor moves the timeline: the pause lasts its length,
+// and the key, waiting at the next WaitKey, keeps the game on its timeline (only a key the game
+// had to wait for starts the timeline anew).
+std::string AKeyDuringAPauseKeepsTheTimeline(Backend& b) {
+  b.PressLater(CharacterKey('j'), 10);
+  if (const uint8_t got = b.io().WaitKey(); got != 'j')
+    return "the key pressed during the wait came as " + std::to_string(got);
+  const double start = b.LastPressMs();  // the timeline starts anew no sooner
+  StallWatch watch{b};
+  b.io().ToneOn(440);
+  b.PressLater(CharacterKey('k'), 20);
+  b.io().PauseMs(60);
+  if (const double took = b.NowMs() - start; took < 60 - kExactMs)
+    return "the key ended the pause " + Str(took) + " after the tone";
+  watch.Step(60);
+  b.Busy(3);
+  if (const uint8_t got = b.io().WaitKey(); got != 'k')
+    return "the key pressed during the pause came as " + std::to_string(got);
+  watch.Step(3);
+  b.io().ToneOff();
+  b.io().PauseMs(1);
+  std::vector<SpeakerSwitch> log;
+  if (std::string why = LastSwitches(b, 2, &log); !why.empty()) return why;
+  if (log[0].hertz != 440 || log[1].hertz != 0)
+    return "the last switches are not 440, off: " + FormatSpeakerSwitch(log[0]) + "; " +
+           FormatSpeakerSwitch(log[1]);
+  if (const double apart = log[1].ms - log[0].ms; !watch.stalled && std::abs(apart - 60) > kExactMs)
+    return "a tone around a pause of 60 ms and a waiting key lasted " + Str(apart);
   return "";
 }
 
@@ -175,10 +265,20 @@ std::string BreakEndsAKeyWait(Backend& b) {
   return "";
 }
 
-// A close ends the wait in progress at once with CloseRequested, and every wait after it.
+// A close ends the wait in progress at once with CloseRequested, one that comes during a pause as
+// well as one that came before, and every wait after it.
 std::string CloseEndsEveryWait(Backend& b) {
+  b.RequestCloseLater(40);
+  double start = b.NowMs();
+  try {
+    b.io().PauseMs(20000);
+    return "a pause during which a close came ended without CloseRequested";
+  } catch (const CloseRequested&) {
+  }
+  if (const double took = b.NowMs() - start; took > 40 + kAtOnceMs)
+    return "a close 40 ms into a pause ended it after " + Str(took);
   b.RequestClose();
-  const double start = b.NowMs();
+  start = b.NowMs();
   try {
     b.io().PauseMs(20000);
     return "a pause after a close ended without CloseRequested";
@@ -203,6 +303,8 @@ constexpr Promise kPromises[] = {
     {"keys queue in order, the 16th dropped", KeysQueueInOrder},
     {"tone switches never wait", SwitchesNeverWait},
     {"a switch's stamp lies on the pause timeline", SwitchesLieOnThePauseTimeline},
+    {"no drift over many pauses", NoDriftOverManyPauses},
+    {"a key during a pause keeps the timeline", AKeyDuringAPauseKeepsTheTimeline},
     {"the date and the clock in their ranges", DateAndClockInRange},
     {"environment names ignore letter case", EnvironmentIgnoresCase},
     {"a break ends a key wait with 255", BreakEndsAKeyWait},

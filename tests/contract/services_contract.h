@@ -20,16 +20,23 @@ class Backend {
  public:
   virtual ~Backend() = default;
   virtual Services& io() = 0;
-  // A key pressed by the player now, as the backend takes keys (a key event, a page's keydown):
-  // a small letter or F1, or Ctrl+Break. Returns once the backend has taken the key.
+  // A key pressed by the player now, as the backend takes keys (a key event, a page's keydown, a
+  // terminal's bytes): a small letter or F1, or Ctrl+Break. Returns once the key is the backend's:
+  // the next WaitKey gives it (after the keys pressed before it), whether the backend reads keys as
+  // they come (a window's thread) or only when the game waits (a page, a terminal).
   virtual void Press(KeyCodes key) = 0;
   virtual void PressBreak() = 0;
   // The same, `ms` from now, while the game waits for it (returns at once); and the moment on
   // NowMs's clock the last key was pressed.
   virtual void PressLater(KeyCodes key, int ms) = 0;
   virtual double LastPressMs() = 0;
-  // The window closed, the tab going away.
+  // The window closed, the tab going away; and the same `ms` from now, while the game pauses
+  // (returns at once).
   virtual void RequestClose() = 0;
+  virtual void RequestCloseLater(int ms) = 0;
+  // The game's thread busy for `ms` outside any wait, as it is while it draws: the backend's clock
+  // moves on, and no call of the backend's is made.
+  virtual void Busy(int ms) = 0;
   // The clock the backend's pauses run on, in milliseconds from any origin.
   virtual double NowMs() = 0;
   // Every speaker switch so far, stamped in milliseconds since the backend's start. A harness may

@@ -27,6 +27,20 @@ class WebBackend : public contract::Backend {
   void PressLater(KeyCodes key, int ms) override { Dispatch(key, ms); }
   double LastPressMs() override { return last_press_ms; }
   void RequestClose() override { io_.RequestClose(); }
+  // As the game's page does on pagehide: the close, and the sleeping game woken.
+  void RequestCloseLater(int ms) override {
+    EM_ASM(
+        {
+          setTimeout(
+              function() { window.contractClose(); }, $0);
+        },
+        ms);
+  }
+  void Busy(int ms) override {
+    const double until = kudlen_web_now() + ms;
+    while (kudlen_web_now() < until) {
+    }
+  }
   double NowMs() override { return kudlen_web_now(); }
   std::vector<SpeakerSwitch> SpeakerLog() override { return io_.speaker_log(); }
 
@@ -59,6 +73,10 @@ class WebBackend : public contract::Backend {
 extern "C" {
 
 // The page's keydown, as the game's page passes it on.
+EMSCRIPTEN_KEEPALIVE void kudlen_web_close() {
+  if (services) services->RequestClose();
+}
+
 EMSCRIPTEN_KEEPALIVE bool kudlen_web_key(const char* code, const char* key, int modifiers) {
   last_press_ms = kudlen_web_now();
   return services && services->Key(web::PackedDomKey(code, key, modifiers));

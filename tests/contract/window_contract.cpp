@@ -25,6 +25,7 @@ class WindowBackend : public contract::Backend {
       : speaker_log_(std::move(speaker_log)), log_file_(std::fopen(speaker_log_.c_str(), "w")) {}
   ~WindowBackend() override {
     if (later_.joinable()) later_.join();
+    if (closer_.joinable()) closer_.join();
     if (log_file_) std::fclose(log_file_);
   }
 
@@ -65,6 +66,18 @@ class WindowBackend : public contract::Backend {
     return last_press_ms_;
   }
   void RequestClose() override { io_->Terminate(); }
+  void RequestCloseLater(int ms) override {
+    if (closer_.joinable()) closer_.join();
+    closer_ = std::thread([this, ms] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+      io_->Terminate();
+    });
+  }
+  void Busy(int ms) override {
+    const window::TimePoint until = window::Now() + std::chrono::milliseconds(ms);
+    while (window::Now() < until) {
+    }
+  }
   double NowMs() override {
     return window::MillisecondsBetween(window::TimePoint{}, window::Now());
   }
@@ -107,6 +120,7 @@ class WindowBackend : public contract::Backend {
   int taken_ = 0;
   double last_press_ms_ = 0;
   std::thread later_;
+  std::thread closer_;
 };
 
 }  // namespace

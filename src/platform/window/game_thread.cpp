@@ -137,12 +137,13 @@ uint8_t WindowServices::WaitKey() {
   Publish(true);
   FlushToneLog();
   AwaitSpeaker();
+  // A key that was waiting keeps the game on its timeline; one waited for starts it anew (also one
+  // that came while the speaker was let go).
+  const bool waiting = keys_.WaitForKeyUntil(Now());
   while (std::optional<TimePoint> idle = speaker_.IdleAt()) {
     if (keys_.WaitForKeyUntil(*idle)) break;
     speaker_.TryIdle();
   }
-  // A key that was waiting keeps the game on its timeline; one waited for starts it anew.
-  const bool waiting = keys_.WaitForKeyUntil(Now());
   const uint8_t code = keys_.WaitKey();
   last_wait_end_ = Now();
   timeline_.KeyTaken(MomentOf(last_wait_end_), waiting, SpeakerEarliest());
