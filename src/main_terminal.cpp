@@ -1,0 +1,130 @@
+// kudlen-terminal: the game on a terminal (over SSH, on a console), in half blocks, with the
+// terminal's bell for a speaker where asked.
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "desktop_game.h"
+#include "driver/game.h"
+#include "files/process_start.h"
+#include "frontend/command_line.h"
+#include "frontend/game_folder.h"
+#include "platform/terminal/terminal_services.h"
+
+namespace {
+
+constexpr const char* kProgram = "kudlen-terminal";
+constexpr const char* kSynopsis =
+    "usage: kudlen-terminal [--dir DIR] [--where] [--bell] [--colours 24bit|256|mono]\n"
+    "                       [--record FILE] [--speaker-log FILE]\n";
+
+// The terminal's signals, taken on a thread of their own and handed to the game: a hang-up (the
+// link dropped) and SIGTERM close the game as a closed window does, SIGINT is a break, and a
+// change of the terminal's size redraws the picture. Every other thread keeps them blocked.
+class SignalThread {
+ public:
+  explicit SignalThread(kudlen::terminal::TerminalServices& io) {
+    sigemptyset(&signals_);
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGUSR1}) sigaddset(&signals_, s);
+    pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
+    thread_ = std::thread([this, &io] {
+      for (;;) {
+        int sig = 0;
+        if (sigwait(&signals_, &sig) != 0) continue;
+        if (stopping_) return;
+        if (sig == SIGINT) io.Interrupt();
+        if (sig == SIGTERM || sig == SIGHUP) io.Terminate();
+        if (sig == SIGWINCH) io.Resized();
+      }
+    });
+  }
+  ~SignalThread() {
+    stopping_ = true;
+    pthread_kill(thread_.native_handle(), SIGUSR1);
+    thread_.join();
+  }
+
+ private:
+  sigset_t signals_;
+  std::atomic<bool> stopping_ = false;
+  std::thread thread_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  namespace frontend = kudlen::frontend;
+  namespace desktop = kudlen::desktop;
+  using kudlen::terminal::ColourMode;
+  kudlen::PrepareProcess();
+  // A write to a terminal that has gone fails rather than ends the program.
+  signal(SIGPIPE, SIG_IGN);
+
+  // Parse.
+  desktop::SharedOptions shared;
+  kudlen::terminal::TerminalOptions options;
+  options.colours = kudlen::terminal::ColoursFromEnvironment();
+  std::vector<frontend::Option> table = desktop::FolderRows(shared);
+  table.push_back({"--bell", nullptr, "ring the terminal's bell where the speaker starts a tone",
+                   frontend::SetFlag(options.bell)});
+  table.push_back({"--colours", "C",
+                   "24bit, 256 or mono (default: what COLORTERM, TERM and NO_COLOR say)",
+                   frontend::OneOf(options.colours, {{"24bit", ColourMode::kTrueColour},
+                                                     {"256", ColourMode::k256},
+                                                     {"mono", ColourMode::kMonochrome}}),
+                   "--colors"});
+  for (auto& rows : {desktop::OutputRows(shared), desktop::LastRows(shared)})
+    table.insert(table.end(), rows.begin(), rows.end());
+  if (auto parsed = frontend::ParseCommandLine(argc, argv, table); !parsed)
+    return frontend::CommandLineError(kProgram, parsed.reason());
+
+  // Check.
+  const auto folder = frontend::ChooseGameFolder(shared.dir);
+  if (shared.help) {
+    std::printf("%s%s%s%s", kSynopsis, desktop::GameFolderText().c_str(),
+                frontend::OptionHelp(table).c_str(), desktop::kEnvironmentText);
+    std::printf("Game folder now: %s (%s)\n", folder.path.c_str(),
+                frontend::ReasonText(folder.reason));
+    return 0;
+  }
+  if (shared.version) {
+    std::printf("%s %s\n", kProgram, KUDLEN_VERSION);
+    return 0;
+  }
+  if (shared.where) {
+    std::printf("%s\n", folder.path.c_str());
+    return folder.path.empty();
+  }
+  desktop::Refusal refusal;
+  std::unique_ptr<desktop::PreparedGame> game =
+      desktop::PrepareGame(shared, folder, kProgram, &refusal);
+  if (!game) {
+    if (refusal.exit_code == 2) return frontend::CommandLineError(kProgram, refusal.line);
+    std::fprintf(stderr, "%s: %s\n", kProgram, refusal.line.c_str());
+    return refusal.exit_code;
+  }
+  options.tone_log = game->tone_log();
+  if (game->recorder) {
+    options.key_listener = [&game](kudlen::KeyCodes codes, bool is_break) {
+      game->recorder->Key(codes.code, codes.second, is_break);
+    };
+  }
+
+  // Run.
+  int code = 0;
+  std::string start_failure;
+  {
+    kudlen::terminal::TerminalServices io(options);
+    SignalThread signals(io);
+    kudlen::Screen screen;
+    code = kudlen::RunGame(screen, io, kProgram, &start_failure);
+    io.Restore();
+  }
+  desktop::FinishGame(*game, start_failure.empty(), kProgram);
+  return code;
+}
