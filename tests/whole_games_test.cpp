@@ -1,7 +1,8 @@
 // The table of whole games (tests/whole_games.txt), played through kudlen-replay: each row must end
 // on its picture, its speaker log, its save, its standard output and its exit code, as kept under
 // tests/golden/games/.
-// The page and the window play the same table (tests/web/web_test.mjs, tests/window_test.sh).
+// The page, the window and the terminal play the same table (tests/web/web_test.mjs,
+// tests/window_test.sh, tests/terminal_test.sh), read by the same parser.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +14,7 @@
 
 #include "png_reader.h"
 #include "replay.h"
+#include "tools/whole_games_table.h"
 
 namespace kudlen {
 namespace {
@@ -25,32 +27,10 @@ const std::string kSource = KUDLEN_SOURCE_DIR;
 const std::string kTable = kSource + "/tests/whole_games.txt";
 const std::string kGolden = kSource + "/tests/golden/games/";
 
-struct WholeGame {
-  std::string name, clock, save, keys;
-  int exit_code = -1;
-  std::string page, window;
-};
-
-std::string Trim(std::string s) {
-  const size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
-  return a == std::string::npos ? "" : s.substr(a, b - a + 1);
-}
-
-std::vector<WholeGame> ReadTable() {
-  std::vector<WholeGame> rows;
-  std::ifstream in(kTable);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (Trim(line).empty() || line[0] == '#') continue;
-    std::vector<std::string> cells;
-    std::stringstream split(line);
-    for (std::string cell; std::getline(split, cell, '|');) cells.push_back(Trim(cell));
-    EXPECT_EQ(cells.size(), 7u) << "a row of the table: " << line;
-    if (cells.size() != 7) continue;
-    rows.push_back(
-        {cells[0], cells[1], cells[2], cells[3], std::stoi(cells[4]), cells[5], cells[6]});
-  }
-  return rows;
+std::vector<testing::WholeGame> ReadTable() {
+  const auto rows = testing::ReadWholeGames(kTable);
+  EXPECT_TRUE(rows) << rows.reason();
+  return rows ? *rows : std::vector<testing::WholeGame>{};
 }
 
 std::optional<std::vector<uint8_t>> ReadBytes(const std::string& path) {
@@ -87,10 +67,10 @@ std::string LogText(const std::vector<SpeakerSwitch>& log) {
 }
 
 TEST(WholeGames, EveryRowEndsOnItsPictureToneLogAndSave) {
-  const std::vector<WholeGame> rows = ReadTable();
+  const std::vector<testing::WholeGame> rows = ReadTable();
   ASSERT_GT(rows.size(), 10u);
   std::map<std::string, int> seen;
-  for (const WholeGame& row : rows) {
+  for (const testing::WholeGame& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(seen[row.name]++, 0) << "two rows named " << row.name;
     EXPECT_TRUE(row.page == "yes" || row.page.find(' ') == std::string::npos);

@@ -468,9 +468,13 @@ window_key() {  # kudlen-replay's key name as xdotool's
     right) echo Right ;; f1) echo F1 ;; ctrl+break) echo ctrl+Pause ;; *) echo "$1" ;;
   esac
 }
-while IFS='|' read -r name clock save keys code page window_row; do
-  name=$(echo $name) clock=$(echo $clock) save=$(echo $save) keys=$(echo $keys) code=$(echo $code)
-  [ "$(echo $window_row)" = yes ] || continue
+# The rows marked for the window, from the table's one reader; every one of them is played.
+rows=$("$build/kudlen-game-rows" "$source_dir/tests/whole_games.txt" window) ||
+  fail "the whole-games table cannot be read"
+marked=$("$build/kudlen-game-rows" --count "$source_dir/tests/whole_games.txt" window)
+played=0
+while IFS=$'\t' read -r name clock save keys code; do
+  played=$((played + 1))
   mkdir "$scratch/row-$name"
   cp "$build/EGAVGA.BGI" "$build/LITT.CHR" "$scratch/row-$name/"
   if [ "$save" != - ]; then
@@ -517,6 +521,9 @@ while IFS='|' read -r name clock save keys code page window_row; do
     { d = $4 - $2; if (d < 0) d = -d; if (NF != 4 || $1 != $3 || d > 0.0025) bad = 1 }
     END { exit bad }' && [ "$(tones "$golden/$name.tones" | wc -l)" = "$(tones "$scratch/row-$name.log" | wc -l)" ] ||
     fail "row $name: the tones: $(tones "$scratch/row-$name.log" | tr '\n' ';')"
-done < <(grep -v '^#' "$source_dir/tests/whole_games.txt" | grep .)
+done <<< "$rows"
+echo "window test: $played of the whole-games table's rows played"
+[ "$played" = "$marked" ] && [ "$played" -gt 0 ] ||
+  fail "$played rows of the whole-games table played, where it marks $marked for the window"
 
 echo "window test passed"

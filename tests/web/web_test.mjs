@@ -11,6 +11,7 @@ import {execFileSync, spawnSync} from 'node:child_process';
 import {cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, truncateSync, writeFileSync}
   from 'node:fs';
 import {tmpdir} from 'node:os';
+import {fileURLToPath} from 'node:url';
 import {delimiter, join, resolve} from 'node:path';
 import {startServer} from '../../tools/serve_web.mjs';
 import {storeSave} from './browser.mjs';
@@ -196,12 +197,15 @@ async function tap(page, label) {
 // ---- The table of whole games (tests/whole_games.txt), as every front end plays it ----
 
 const GOLDEN = new URL('../golden/games/', import.meta.url);
-const wholeGames = readFileSync(new URL('../whole_games.txt', import.meta.url), 'utf8')
-    .split('\n').filter((line) => line.trim() && !line.startsWith('#'))
-    .map((line) => {
-      const [name, clock, save, keys, exit, page] = line.split('|').map((c) => c.trim());
-      return {name, clock, save, keys: keys ? keys.split(',') : [], exit: Number(exit), page};
-    });
+// The page's rows, from the table's one reader (kudlen-game-rows, in the build folder).
+const TABLE = fileURLToPath(new URL('../whole_games.txt', import.meta.url));
+const gameRows = (...args) => execFileSync(join(buildDir, 'kudlen-game-rows'), [...args, TABLE, 'page'],
+    {encoding: 'utf8'});
+const wholeGames = gameRows().split('\n').filter((line) => line).map((line) => {
+  const [name, clock, save, keys, exit] = line.split('\t');
+  return {name, clock, save, keys: keys ? keys.split(',') : [], exit: Number(exit)};
+});
+const pageRowsMarked = Number(gameRows('--count'));
 const golden = (name, ext) => {
   const file = new URL(name + ext, GOLDEN);
   return existsSync(file) ? readFileSync(file) : null;
@@ -315,14 +319,20 @@ after(async () => {
 
 test('every whole game of the table, each from an empty profile, as kudlen-replay plays it',
     async () => {
-      const rows = wholeGames.filter((row) => row.page === 'yes');
+      const rows = wholeGames;
       assert.ok(rows.length > 10 && rows.some((row) => row.name === 'first-visit'));
       // A few rows at a time, each in a context of its own: the time goes on round trips to the
       // browser, one per pause, not on work.
       const queue = [...rows];
+      let played = 0;
       await Promise.all(Array.from({length: 4}, async () => {
-        while (queue.length) await playRow(queue.shift());
+        while (queue.length) {
+          await playRow(queue.shift());
+          played += 1;
+        }
       }));
+      console.log(`web test: ${played} of the whole-games table's rows played`);
+      assert.equal(played, pageRowsMarked, 'rows played, of those the table marks for the page');
     });
 
 // The storage's faults: none of them loses a stored pet.

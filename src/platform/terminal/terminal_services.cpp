@@ -95,8 +95,8 @@ bool TerminalServices::OpenDisplay(const Screen& screen, const DisplayDriver& dr
 
 void TerminalServices::Restore() {
   if (!open_) return;
+  Publish(true);  // the screen as the game leaves it, as the PC's stayed after a stop
   open_ = false;
-  Publish(true);
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
