@@ -163,7 +163,7 @@ bench: bench-deps
 # make install PREFIX=/usr DESTDIR=/tmp/stage: the game in PREFIX/games, its files under PREFIX/share.
 install: play-deps
 	$(MAKE) --no-print-directory configure
-	cmake --build $(BUILD) -j $(JOBS) --target kudlen kudlen-replay kudlen_data kudlen_dist kudlen_changelog
+	cmake --build $(BUILD) -j $(JOBS) --target kudlen kudlen-terminal kudlen-replay kudlen_data kudlen_dist kudlen_changelog
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD)
 
 # The Debian package, built for /usr in a build folder of its own: build-deb/kudlen_*.deb.

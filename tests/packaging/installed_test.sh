@@ -48,13 +48,14 @@ esac
 usr=$scratch/root/usr
 
 # ---- The layout ----
-for file in games/kudlen games/kudlen-replay share/kudlen/EGAVGA.BGI share/kudlen/LITT.CHR \
-  share/man/man6/kudlen.6.gz share/man/man6/kudlen-replay.6.gz \
+for file in games/kudlen games/kudlen-terminal games/kudlen-replay share/kudlen/EGAVGA.BGI \
+  share/kudlen/LITT.CHR share/man/man6/kudlen.6.gz share/man/man6/kudlen-terminal.6.gz \
+  share/man/man6/kudlen-replay.6.gz \
   share/applications/kudlen.desktop share/doc/kudlen/copyright \
   lib/systemd/user/kudlen-remind.service lib/systemd/user/kudlen-remind.timer; do
   [ -f "$usr/$file" ] || fail "$file is not installed"
 done
-for program in kudlen kudlen-replay; do
+for program in kudlen kudlen-terminal kudlen-replay; do
   [ "$(readlink "$usr/bin/$program")" = "../games/$program" ] || fail "no link bin/$program"
 done
 for size in 32 48 64 128 256; do
@@ -66,7 +67,7 @@ for size in 32 48 64 128 256; do
 done
 metainfo=$(ls "$usr"/share/metainfo/*.metainfo.xml)
 unexpected=$(cd "$scratch/root" && find . -type f -o -type l | grep -v -E \
-  '^\./usr/(games/kudlen(-replay)?|bin/kudlen(-replay)?|share/(kudlen/(EGAVGA\.BGI|LITT\.CHR)|man/man6/kudlen(-replay)?\.6\.gz|applications/kudlen\.desktop|icons/hicolor/[0-9]+x[0-9]+/apps/kudlen\.png|metainfo/[^/]+\.metainfo\.xml|doc/kudlen/(copyright|changelog\.gz))|lib/systemd/user/kudlen-remind\.(service|timer))$' || true)
+  '^\./usr/(games/kudlen(-replay|-terminal)?|bin/kudlen(-replay|-terminal)?|share/(kudlen/(EGAVGA\.BGI|LITT\.CHR)|man/man6/kudlen(-replay|-terminal)?\.6\.gz|applications/kudlen\.desktop|icons/hicolor/[0-9]+x[0-9]+/apps/kudlen\.png|metainfo/[^/]+\.metainfo\.xml|doc/kudlen/(copyright|changelog\.gz))|lib/systemd/user/kudlen-remind\.(service|timer))$' || true)
 [ -z "$unexpected" ] || fail "installed besides the game: $unexpected"
 
 # ---- The installed kudlen, started from a desktop's home folder: no driver file, no display ----
