@@ -1,9 +1,12 @@
-// The manual page and the README tell players the care rules: each action's good hours, its
-// health and love steps, its daily limit and what the first use past it costs, its weight
-// change, all as the game's own rule table has them.
+// The manual page and the README (and the page, whose rules are made from the README's table) tell
+// players the care rules: each action's good hours, its health and love steps, its daily limit
+// and what the uses past it cost, its weight change, all as the game's own rule table has them:
+// the README's table cell by cell, the manual's paragraphs number by number, each number read
+// whole where it stands.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,30 +50,105 @@ std::vector<std::string> HourRuns(const care::CareRule& rule, const Style& style
   return runs;
 }
 
-// What a document must say of `rule`.
-std::vector<std::string> Facts(const care::CareRule& rule, const Style& style) {
-  std::vector<std::string> facts;
-  if (rule.action == CareAction::kCure) {
+// The signed numbers that follow `word` and a space in `text`, in order, each read whole: "health
+// +3; other hours health \-7" gives {3, -7} for "health". Unsigned ones ("health below 15") are
+// not steps and are left out.
+std::vector<int> StepsAfter(const std::string& text, const std::string& word, const Style& style) {
+  std::vector<int> steps;
+  const std::regex step("\\b" + word + " (\\+|" +
+                        std::regex_replace(std::string(style.minus), std::regex("[\\\\]"), "\\\\") +
+                        ")([0-9]+)\\b");
+  for (auto m = std::sregex_iterator(text.begin(), text.end(), step); m != std::sregex_iterator();
+       ++m)
+    steps.push_back(((*m)[1] == "+" ? 1 : -1) * std::stoi((*m)[2]));
+  return steps;
+}
+
+// Every whole number after `before` in `text` (a regular expression ending where the number
+// starts).
+std::vector<int> NumbersAfter(const std::string& text, const std::string& before) {
+  std::vector<int> numbers;
+  const std::regex number(before + "([0-9]+)\\b");
+  for (auto m = std::sregex_iterator(text.begin(), text.end(), number); m != std::sregex_iterator();
+       ++m)
+    numbers.push_back(std::stoi((*m)[1]));
+  return numbers;
+}
+
+std::string Ordinal(int n) {
+  const char* suffix = n % 100 / 10 == 1 ? "th"
+                       : n % 10 == 1     ? "st"
+                       : n % 10 == 2     ? "nd"
+                       : n % 10 == 3     ? "rd"
+                                         : "th";
+  return std::to_string(n) + suffix;
+}
+std::string OrdinalWord(int n) {
+  constexpr const char* kWords[] = {"",      "first",    "second",  "third",     "fourth",
+                                    "fifth", "sixth",    "seventh", "eighth",    "ninth",
+                                    "tenth", "eleventh", "twelfth", "thirteenth"};
+  return n < int(std::size(kWords)) ? kWords[n] : Ordinal(n);
+}
+
+bool LoveAlike(const care::CareRule& rule) { return rule.love_helps == rule.love_else; }
+// The love steps a document names: one where it is the same in and out of the good hours, else
+// both (a love of 0 is "unchanged").
+std::vector<int> LoveSteps(const care::CareRule& rule) {
+  std::vector<int> steps;
+  for (int love : LoveAlike(rule) ? std::vector{rule.love_helps}
+                                  : std::vector{rule.love_helps, rule.love_else})
+    if (love != 0) steps.push_back(love);
+  return steps;
+}
+
+// The README's row of a rule, cell by cell, as the table has it.
+std::vector<std::string> ReadmeCells(const care::CareRule& rule, const std::string& name) {
+  const Style& st = kReadme;
+  const bool cure = rule.action == CareAction::kCure;
+  std::string hours;
+  if (cure) {
     int below = 0;
     while (rule.helps(12, below)) ++below;
-    facts.push_back("below " + std::to_string(below));
+    hours = "when health is below " + std::to_string(below);
   } else {
-    facts = HourRuns(rule, style);
+    for (const std::string& run : HourRuns(rule, st)) hours += (hours.empty() ? "" : ", ") + run;
   }
-  facts.push_back("health " + Signed(rule.health_helps, style));
-  facts.push_back("health " + Signed(rule.health_else, style));
-  for (int love : {rule.love_helps, rule.love_else})
-    if (love != 0) facts.push_back("love " + Signed(love, style));
-  if (rule.daily_limit != care::kNoDailyLimit) {
-    facts.push_back(std::to_string(rule.daily_limit));
-    facts.push_back("costs " + std::to_string(rule.over_limit.Of(rule.daily_limit + 1)) +
-                    " health");
+  const auto cell = [&](int health, int love) {
+    std::string text = "health " + Signed(health, st);
+    if (!LoveAlike(rule) && love != 0) text += ", love " + Signed(love, st);
+    return text;
+  };
+  std::string limit;
+  const int l = rule.daily_limit;
+  if (l == care::kNoDailyLimit) {
+    limit = "none";
+  } else if (rule.over_limit.grows) {
+    limit = std::to_string(l) + "; the " + Ordinal(l + 1) + " costs " +
+            std::to_string(rule.over_limit.Of(l + 1, l)) + " health, the " + Ordinal(l + 2) + " " +
+            std::to_string(rule.over_limit.Of(l + 2, l)) + " ...";
+  } else {
+    limit = std::to_string(l) + "; each more costs " +
+            std::to_string(rule.over_limit.Of(l + 1, l)) + " health";
+    if (rule.love_else != 0) limit += ", love " + Signed(rule.love_else, st);
   }
-  if (rule.weight.kind != care::WeightChange::kUntouched)
-    facts.push_back("weight " + Signed(rule.weight.step, style));
-  if (rule.weight.kind == care::WeightChange::kKeptAtLeast)
-    facts.push_back("never below " + std::to_string(rule.weight.floor));
-  return facts;
+  std::vector<std::string> extras;
+  if (LoveAlike(rule) && rule.love_helps != 0)
+    extras.push_back("love " + Signed(rule.love_helps, st));
+  if (rule.weight.kind != care::WeightChange::kUntouched) {
+    std::string weight = "weight " + Signed(rule.weight.step, st);
+    if (rule.weight.kind == care::WeightChange::kKeptAtLeast)
+      weight += ", never below " + std::to_string(rule.weight.floor);
+    extras.push_back(weight);
+  }
+  if (!extras.empty()) {
+    limit += std::string(" (") + (LoveAlike(rule) ? "always " : "");
+    for (size_t i = 0; i < extras.size(); ++i) limit += (i ? ", " : "") + extras[i];
+    if (rule.weight.kind == care::WeightChange::kCanStarve && rule.weight.step < 0)
+      limit += ": it can starve the pet";
+    limit += ")";
+  }
+  return {name, hours, cell(rule.health_helps, rule.love_helps),
+          cell(rule.health_else, rule.love_else), limit};
 }
 
 constexpr const char* kNames[] = {"Feed", "Cure", "Play", "Sleep", "Clean", "Wash"};
@@ -83,26 +161,88 @@ std::string ManualSection(const std::string& text, const std::string& name) {
   return text.substr(start, end - start);
 }
 
-// The README's table row of an action.
-std::string ReadmeRow(const std::string& text, const std::string& name) {
+// The README's table row of an action, split into its cells.
+std::vector<std::string> ReadmeRow(const std::string& text, const std::string& name) {
   const size_t start = text.find("\n| " + name + " |");
-  if (start == std::string::npos) return "";
-  return text.substr(start, text.find('\n', start + 1) - start);
+  if (start == std::string::npos) return {};
+  const std::string line = text.substr(start + 3, text.find('\n', start + 1) - start - 3);
+  std::vector<std::string> cells;
+  std::stringstream split(line.substr(0, line.rfind('|')));
+  for (std::string cell; std::getline(split, cell, '|');) {
+    const size_t a = cell.find_first_not_of(' '), b = cell.find_last_not_of(' ');
+    cells.push_back(a == std::string::npos ? "" : cell.substr(a, b - a + 1));
+  }
+  return cells;
 }
 
-TEST(Manual, CareRulesAsTheGameHasThem) {
-  for (const Style* style : {&kManual, &kReadme}) {
-    const std::string text = ReadText(std::string(KUDLEN_SOURCE_DIR) + "/" + style->name);
-    ASSERT_FALSE(text.empty()) << style->name;
-    for (const care::CareRule& rule : care::kCareRules) {
-      const std::string name = kNames[int(rule.action) - 1];
-      const std::string part =
-          style == &kManual ? ManualSection(text, name) : ReadmeRow(text, name);
-      ASSERT_FALSE(part.empty()) << style->name << ": nothing on " << name;
-      for (const std::string& fact : Facts(rule, *style))
-        EXPECT_NE(part.find(fact), std::string::npos)
-            << style->name << ", " << name << ": \"" << fact << "\" missing in\n"
-            << part;
+// The README's table (the page's rules are made from it): every cell as the rule table says.
+TEST(Manual, ReadmeRulesTableCellByCell) {
+  const std::string text = ReadText(std::string(KUDLEN_SOURCE_DIR) + "/README.md");
+  const std::vector<std::string> columns = ReadmeRow(text, "Action");
+  ASSERT_EQ(columns.size(), 5u) << "the README's table of the care actions";
+  for (const care::CareRule& rule : care::kCareRules) {
+    const std::string name = kNames[int(rule.action) - 1];
+    const std::vector<std::string> row = ReadmeRow(text, name);
+    const std::vector<std::string> want = ReadmeCells(rule, name);
+    ASSERT_EQ(row.size(), want.size()) << "README.md: the row of " << name;
+    for (size_t i = 1; i < want.size(); ++i)
+      EXPECT_EQ(row[i], want[i]) << "README.md, " << name << ", column \"" << columns[i] << "\"";
+  }
+}
+
+// The manual's paragraph of each action: each number it names read whole, where it stands, and
+// held against the rule table.
+TEST(Manual, ManualRulesAsTheGameHasThem) {
+  const Style& st = kManual;
+  const std::string text = ReadText(std::string(KUDLEN_SOURCE_DIR) + "/" + st.name);
+  ASSERT_FALSE(text.empty()) << st.name;
+  for (const care::CareRule& rule : care::kCareRules) {
+    const std::string name = kNames[int(rule.action) - 1];
+    const std::string part = ManualSection(text, name);
+    ASSERT_FALSE(part.empty()) << st.name << ": nothing on " << name;
+    SCOPED_TRACE(std::string(st.name) + ", " + name + ":\n" + part);
+    if (rule.action == CareAction::kCure) {
+      int below = 0;
+      while (rule.helps(12, below)) ++below;
+      EXPECT_EQ(NumbersAfter(part, "below "), std::vector{below})
+          << "the health that it helps below";
+    } else {
+      std::vector<std::string> runs;
+      const std::regex run("([0-9]+):00\\\\\\(en([0-9]+):59");
+      for (auto m = std::sregex_iterator(part.begin(), part.end(), run);
+           m != std::sregex_iterator(); ++m)
+        runs.push_back(m->str());
+      EXPECT_EQ(runs, HourRuns(rule, st)) << "the good hours";
+    }
+    EXPECT_EQ(StepsAfter(part, "health", st), (std::vector{rule.health_helps, rule.health_else}))
+        << "the health steps, in the good hours and out";
+    EXPECT_EQ(StepsAfter(part, "love", st), LoveSteps(rule)) << "the love steps";
+    if (rule.weight.kind == care::WeightChange::kUntouched) {
+      EXPECT_TRUE(StepsAfter(part, "weight", st).empty()) << "a weight step where there is none";
+    } else {
+      EXPECT_EQ(StepsAfter(part, "weight", st), std::vector{rule.weight.step}) << "the weight";
+    }
+    if (rule.weight.kind == care::WeightChange::kKeptAtLeast) {
+      EXPECT_EQ(NumbersAfter(part, "never below "), std::vector{rule.weight.floor});
+    }
+    const int l = rule.daily_limit;
+    if (l == care::kNoDailyLimit) {
+      EXPECT_NE(part.find("without a daily limit"), std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(NumbersAfter(part, "Daily limit "), std::vector{l}) << "the daily limit";
+    const std::regex past(rule.over_limit.grows
+                              ? "the ([a-z]+) [a-z]+ costs ([0-9]+) health, the ([a-z]+) ([0-9]+),"
+                              : "each further [a-z]+ that day costs ([0-9]+) health");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(part, m, past)) << "what a use past the limit costs";
+    if (rule.over_limit.grows) {
+      EXPECT_EQ(m[1], OrdinalWord(l + 1));
+      EXPECT_EQ(std::stoi(m[2]), rule.over_limit.Of(l + 1, l)) << "the first use past the limit";
+      EXPECT_EQ(m[3], OrdinalWord(l + 2));
+      EXPECT_EQ(std::stoi(m[4]), rule.over_limit.Of(l + 2, l)) << "the second use past it";
+    } else {
+      EXPECT_EQ(std::stoi(m[1]), rule.over_limit.Of(l + 1, l)) << "a use past the limit";
     }
   }
 }

@@ -25,7 +25,8 @@ LifeOutcome ApplyCareRule(PetRecord& r, CareAction action, const Date& today, in
   if (r.Love() > 100) r.Love() = 100;
   if (r.Love() < 0) r.Love() = 0;
 
-  r.Health() = Low16(r.Health() + (over_limit ? -rule.over_limit.Of(count) : health_step));
+  r.Health() =
+      Low16(r.Health() + (over_limit ? -rule.over_limit.Of(count, rule.daily_limit) : health_step));
   if (r.Health() > 100) r.Health() = 100;
   // Illness is judged before any weight change: a use that kills by illness leaves the weight.
   if (r.Health() <= 0) return CauseIllness;

@@ -21,15 +21,21 @@ constexpr bool NightHours(int hour, int) { return hour < 6 || hour > 21; }  // 2
 constexpr bool WashHours(int hour, int) { return hour >= 9 && hour < 18; }  // 9:00-17:59
 constexpr bool HealthBelow15(int, int health) { return health < 15; }       // Cure: hour unread
 
-// The health a use past the daily limit costs instead of its health step.
+// The health a use past the daily limit costs instead of its health step: `first` for the first
+// use past the limit, and either as much for each further one (flat) or one more each time
+// (growing). Written relative to the limit, so that a limit changed alone keeps what the first
+// use past it costs.
 struct OverLimitLoss {
-  int grows_from;  // the loss is count - grows_from; 0 for a flat loss
-  int flat;
-  constexpr int Of(int count) const { return grows_from != 0 ? count - grows_from : flat; }
+  bool grows;
+  int first;
+  // The loss of the `count`th use of a day, for a count past `daily_limit`.
+  constexpr int Of(int count, int daily_limit) const {
+    return grows ? first + (count - daily_limit - 1) : first;
+  }
 };
-constexpr OverLimitLoss Growing(int from) { return {from, 0}; }
-constexpr OverLimitLoss Flat(int loss) { return {0, loss}; }
-constexpr OverLimitLoss kNeverOver{0, 0};
+constexpr OverLimitLoss GrowingFrom(int first) { return {true, first}; }
+constexpr OverLimitLoss Flat(int loss) { return {false, loss}; }
+constexpr OverLimitLoss kNeverOver{false, 0};
 constexpr int kNoDailyLimit = 0;
 
 // What a use does to the weight; a weight above 100 after it becomes 100.
@@ -62,10 +68,10 @@ struct CareRule {
 constexpr std::array<CareRule, kCareActionCount> kCareRules = {{
   // action            good hours     HealthStep   love      DailyLimit     over the limit  weight
   //                   (Cure: Health)  in   out   in   out
-  {CareAction::kFeed,  FeedHours,      +3,  +1,   +5,  +5,   4,             Growing(4),     AddOrStarve(+1)},
+  {CareAction::kFeed,  FeedHours,      +3,  +1,   +5,  +5,   4,             GrowingFrom(1), AddOrStarve(+1)},
   {CareAction::kCure,  HealthBelow15, +25, -10,  -15, -15,   kNoDailyLimit, kNeverOver,     AddOrStarve(-8)},
-  {CareAction::kPlay,  DayHours,       +2,  -7,   +5,  -4,   10,            Growing(9),     AddKeepAtLeast(-1, 3)},
-  {CareAction::kSleep, NightHours,     +3, -10,   +2,  -6,   2,             Growing(1),     kWeightUntouched},
+  {CareAction::kPlay,  DayHours,       +2,  -7,   +5,  -4,   10,            GrowingFrom(2), AddKeepAtLeast(-1, 3)},
+  {CareAction::kSleep, NightHours,     +3, -10,   +2,  -6,   2,             GrowingFrom(2), kWeightUntouched},
   {CareAction::kClean, DayHours,       +1,  -3,    0,  -2,   4,             Flat(1),        kWeightUntouched},
   {CareAction::kWash,  WashHours,      +2,  -1,    0,  -2,   1,             Flat(1),        kWeightUntouched},
 }};
