@@ -1,7 +1,6 @@
 // kudlen: the game in a window, with its sounds.
 #include <pthread.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -14,9 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "base/game_files.h"
+#include "desktop_game.h"
 #include "driver/game.h"
-#include "files/folder_lock.h"
 #include "files/output_file.h"
 #include "files/process_start.h"
 #include "files/word_files.h"
@@ -24,9 +22,7 @@
 #include "frontend/game_folder.h"
 #include "frontend/game_outputs.h"
 #include "frontend/title_icon.h"
-#include "pet/save_file.h"
 #include "platform/window/window_services.h"
-#include "recording/desktop/game_recorder.h"
 #include "status/calendar.h"
 #include "status/desktop/status_commands.h"
 
@@ -40,40 +36,6 @@ constexpr const char* kSynopsis =
     "       kudlen [--dir DIR] --status [--format text|json]\n"
     "       kudlen [--dir DIR] --calendar FILE.ics [--days N]\n"
     "       kudlen [--dir DIR] --remind\n";
-std::string GameFolderText() {
-  using namespace kudlen;
-  return std::string("Kudlen, the puppy to look after. The game folder holds the pet, ") +
-         kSaveFileName + ", and the data\nfiles " + kDriverFileName + " and " + kFontFileName +
-         ". It is DIR with --dir; else the current directory when it\nholds " + kDriverFileName +
-         "; else the player's own folder, $XDG_DATA_HOME/" + kGameFolderName +
-         " (by default\n~/.local/share/" + kGameFolderName +
-         "), made on first start and given the installed data files.\n";
-}
-constexpr const char* kEnvironment =
-    "Environment: KUDLEN_SPEAKER_LOG=FILE (or, by its old name, KUDLEN_TONE_LOG) as\n"
-    "--speaker-log FILE.\n";
-
-// The speaker log's file and where it was named: the option, else the variable by its name, else
-// by its old name.
-struct SpeakerLogTarget {
-  std::string path;
-  std::string named_by;
-};
-
-SpeakerLogTarget ChooseSpeakerLog(const std::string& option) {
-  if (!option.empty()) return {option, "--speaker-log"};
-  for (const char* name : {"KUDLEN_SPEAKER_LOG", "KUDLEN_TONE_LOG"})
-    if (const char* log = std::getenv(name); log && *log) return {log, name};
-  return {};
-}
-
-std::string Absolute(const std::string& path) {
-  if (path.empty() || path[0] == '/') return path;
-  char cwd[4096];
-  if (!getcwd(cwd, sizeof cwd)) return path;
-  return std::string(cwd) + "/" + path;
-}
-
 // Ctrl+C in the terminal and SIGTERM are taken on a thread of their own and handed to the game
 // as a break and a close; every other thread keeps them blocked. The thread is stopped (by a
 // SIGUSR1 of its own) before the services it hands them to are gone.
@@ -115,9 +77,8 @@ int main(int argc, char** argv) {
 
   // Parse.
   kudlen::window::WindowOptions options;
-  std::optional<std::string> dir;
-  std::string record, speaker_log;
-  bool where = false, status = false, remind = false, help = false, version = false;
+  kudlen::desktop::SharedOptions shared;
+  bool status = false, remind = false;
   auto format = kudlen::status::StatusFormat::kText;
   std::string calendar;
   int days = kudlen::status::kCalendarDefaultDays;
@@ -129,9 +90,8 @@ int main(int argc, char** argv) {
       return take(value);
     };
   };
-  const frontend::Option table[] = {
-      {"--dir", "DIR", "play in DIR, as it is", frontend::StoreText(dir)},
-      {"--where", nullptr, "print the game folder and leave", frontend::SetFlag(where)},
+  std::vector<frontend::Option> table = kudlen::desktop::FolderRows(shared);
+  const frontend::Option window_rows[] = {
       {"--fullscreen", nullptr, "start full screen (Alt+Enter or F11 switch)",
        frontend::SetFlag(options.video.fullscreen)},
       {"--scale", "N",
@@ -148,15 +108,8 @@ int main(int argc, char** argv) {
        "small speaker let it out, thin and buzzing",
        frontend::OneOf(options.speaker.sound, {{"clean", kudlen::window::SpeakerSound::kClean},
                                                {"cone", kudlen::window::SpeakerSound::kCone}})},
-      {"--record", "FILE",
-       "write the game to FILE as it is played (the start's date and time, the\n"
-       "save it starts from, every key); kudlen-replay --play FILE plays it\n"
-       "again, for a bug report",
-       frontend::StoreFileName(record)},
-      {"--speaker-log", "FILE",
-       "write every speaker switch to FILE as \"MS on HZ\" and \"MS off\", MS the\n"
-       "milliseconds since the start",
-       frontend::StoreFileName(speaker_log)},
+  };
+  const frontend::Option status_rows[] = {
       {"--status", nullptr,
        "print the pet's numbers, today's uses and good hours, and what a start on\n"
        "each of the next days would cost; reads the save file, writes nothing",
@@ -177,25 +130,26 @@ int main(int argc, char** argv) {
        "its daily limit, or the last day a start costs nothing is near; reads the\n"
        "save file, writes nothing (kudlen-remind.timer runs it)",
        frontend::SetFlag(remind)},
-      {"--help", nullptr, "this help, and the game folder a start would use now",
-       frontend::SetFlag(help), "-h"},
-      {"--version", nullptr, "the version", frontend::SetFlag(version)},
   };
+  table.insert(table.end(), std::begin(window_rows), std::end(window_rows));
+  for (const auto& row : kudlen::desktop::OutputRows(shared)) table.push_back(row);
+  table.insert(table.end(), std::begin(status_rows), std::end(status_rows));
+  for (const auto& row : kudlen::desktop::LastRows(shared)) table.push_back(row);
   if (auto parsed = frontend::ParseCommandLine(argc, argv, table); !parsed)
     return frontend::CommandLineError("kudlen", parsed.reason());
-  const auto folder = frontend::ChooseGameFolder(dir);
-  if (help) {
-    std::printf("%s%s%s%s", kSynopsis, GameFolderText().c_str(),
-                frontend::OptionHelp(table).c_str(), kEnvironment);
+  const auto folder = frontend::ChooseGameFolder(shared.dir);
+  if (shared.help) {
+    std::printf("%s%s%s%s", kSynopsis, kudlen::desktop::GameFolderText().c_str(),
+                frontend::OptionHelp(table).c_str(), kudlen::desktop::kEnvironmentText);
     std::printf("Game folder now: %s (%s)\n", folder.path.c_str(),
                 frontend::ReasonText(folder.reason));
     return 0;
   }
-  if (version) {
+  if (shared.version) {
     std::printf("kudlen %s\n", KUDLEN_VERSION);
     return 0;
   }
-  if (where) {
+  if (shared.where) {
     std::printf("%s\n", folder.path.c_str());
     return folder.path.empty();
   }
@@ -218,51 +172,24 @@ int main(int argc, char** argv) {
 
   // Check: every output under the one rule, before anything is written (never over the save or a
   // data file of the game folder or of the current directory); then the folder's lock.
-  const kudlen::OutputRule rule = frontend::GameOutputRule(folder.path);
-  SpeakerLogTarget log = ChooseSpeakerLog(speaker_log);
-  record = Absolute(record);
-  log.path = Absolute(log.path);
-  if (const std::string refused =
-          frontend::RefusedOutput(rule, {{"--record", record}, {log.named_by, log.path}});
-      !refused.empty()) {
-    kudlen::window::TellDesktopPlayer("kudlen: " + refused);
-    return frontend::CommandLineError("kudlen", refused);
+  kudlen::desktop::Refusal refusal;
+  std::unique_ptr<kudlen::desktop::PreparedGame> game =
+      kudlen::desktop::PrepareGame(shared, folder, "kudlen", &refusal);
+  if (!game) {
+    if (refusal.exit_code == 2) {
+      kudlen::window::TellDesktopPlayer("kudlen: " + refusal.line);
+      return frontend::CommandLineError("kudlen", refusal.line);
+    }
+    std::fprintf(stderr, "kudlen: %s\n", refusal.line.c_str());
+    kudlen::window::TellDesktopPlayer("kudlen: " + refusal.line);
+    return refusal.exit_code;
   }
-  kudlen::FolderLock lock;
-  const kudlen::Result<std::string> entered =
-      frontend::EnterGameFolder(folder, KUDLEN_DATA_DIR, &lock);
-  if (!entered) {
-    std::fprintf(stderr, "kudlen: %s\n", entered.reason().c_str());
-    kudlen::window::TellDesktopPlayer("kudlen: " + entered.reason());
-    return 1;
-  }
-  if (!entered->empty()) std::fprintf(stderr, "kudlen: %s\n", entered->c_str());
   options.video.icon = {64, frontend::TitleIconArgb(64)};
-  options.outputs = rule;
-  std::unique_ptr<kudlen::OutputFile> tone_file;
-  if (!log.path.empty()) {
-    kudlen::Result<std::unique_ptr<kudlen::OutputFile>> opened =
-        kudlen::OutputFile::OpenWhole(log.path, rule);
-    if (!opened)
-      return frontend::CommandLineError(
-          "kudlen", log.named_by + ": " + kudlen::CannotWrite(log.path, opened.reason()));
-    tone_file = std::move(*opened);
-    options.tone_log = tone_file->stream();
-  }
-  // The recording starts from the save the game is about to load: the folder is locked, so no
-  // other game changes it before.
-  std::unique_ptr<kudlen::recording::GameRecorder> recorder;
-  if (!record.empty()) {
-    const kudlen::SavedBytes saved = kudlen::ReadSaveFile(".");
-    kudlen::Result<std::unique_ptr<kudlen::recording::GameRecorder>> started =
-        kudlen::recording::GameRecorder::Start(
-            record, rule,
-            saved.read.found ? std::optional<std::vector<uint8_t>>(saved.read.bytes)
-                             : std::nullopt);
-    if (!started) return frontend::CommandLineError("kudlen", started.reason());
-    recorder = std::move(*started);
-    options.key_listener = [&recorder](const kudlen::window::KeyPress& key) {
-      recorder->Key(key.code, key.second, key.kind == kudlen::window::KeyPress::kBreak);
+  options.outputs = game->rule;
+  options.tone_log = game->tone_log();
+  if (game->recorder) {
+    options.key_listener = [&game](const kudlen::window::KeyPress& key) {
+      game->recorder->Key(key.code, key.second, key.kind == kudlen::window::KeyPress::kBreak);
     };
   }
 
@@ -272,18 +199,7 @@ int main(int argc, char** argv) {
   kudlen::Screen screen;
   std::string start_failure;  // why the graphics could not start
   const int code = io.Run([&] { return kudlen::RunGame(screen, io, "kudlen", &start_failure); });
-  std::fflush(stdout);
-  if (recorder) {
-    if (const kudlen::Result<> finished = recorder->Finish(); !finished)
-      std::fprintf(stderr, "kudlen: the recording %s is cut short: %s\n", record.c_str(),
-                   finished.reason().c_str());
-  }
-  // A game that never started leaves no speaker log (the file is dropped with `tone_file`).
-  if (tone_file && start_failure.empty()) {
-    if (const kudlen::Result<> committed = tone_file->Commit(); !committed)
-      std::fprintf(stderr, "kudlen: %s\n",
-                   kudlen::CannotWrite(log.path, committed.reason()).c_str());
-  }
+  kudlen::desktop::FinishGame(*game, start_failure.empty(), "kudlen");
   if (!start_failure.empty()) {
     kudlen::window::TellDesktopPlayer(kudlen::StartFailureLine("kudlen", start_failure));
   } else if (code != 0 && code != 255) {

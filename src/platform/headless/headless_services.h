@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/clock_text.h"
 #include "base/result.h"
 #include "files/output_file.h"
 #include "keyboard/key_names.h"
@@ -21,13 +22,11 @@
 
 namespace kudlen::headless {
 
-// The years a --clock may name.
-constexpr int kFirstYear = 1000, kLastYear = 9999;
-// Seconds since 1970 of a local time read as if it were UTC, so that adding seconds never meets
-// a clock change. Parses exactly "YYYY-MM-DD HH:MM:SS" (four-digit year from kFirstYear, a real
-// day of the month, hours 00 to 23, minutes and seconds 00 to 59); nullopt for any other text.
-std::optional<int64_t> ParseClock(const std::string& text);
-int64_t LocalNowSeconds();
+// The clock's text, as --clock and a recording name it (base/clock_text.h).
+using kudlen::kFirstYear;
+using kudlen::kLastYear;
+using kudlen::LocalNowSeconds;
+using kudlen::ParseClock;
 
 class HeadlessServices : public Services {
  public:

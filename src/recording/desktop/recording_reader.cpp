@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
+#include "base/clock_text.h"
 #include "keyboard/key_names.h"
-#include "platform/headless/headless_services.h"
 
 namespace kudlen::recording {
 namespace {
@@ -97,7 +97,7 @@ Result<RecordedGame> ParseRecordedGame(std::string_view text) {
     }
     if (ended) return bad("a line after the end");
     if (!clock) {
-      if (!line.starts_with("clock ") || !headless::ParseClock(std::string(line.substr(6))))
+      if (!line.starts_with("clock ") || !ParseClock(std::string(line.substr(6))))
         return bad("want the clock, \"clock YYYY-MM-DD HH:MM:SS\"");
       game.clock = line.substr(6);
       clock = true;
