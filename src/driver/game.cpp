@@ -40,6 +40,15 @@ struct Game {
   throw ProgramEnd{kExitDone};
 }
 
+// The menu's tones: an arrow's short low one, Esc's three rising ones before leaving, and N's.
+struct MenuTone {
+  int hertz, ms;
+};
+constexpr MenuTone kArrowTone{50, 250};
+constexpr MenuTone kLeaveTones[] = {{300, 1000}, {400, 1250}, {800, 1250}};
+constexpr MenuTone kGiveUpTone{200, 250};
+void Sound(Services& io, MenuTone t) { Tone(io, t.hertz, t.ms); }
+
 // One menu pass; false when N starts a new life.
 bool MenuPass(Game& g) {
   Screen& s = g.p.screen;
@@ -49,24 +58,22 @@ bool MenuPass(Game& g) {
   if (key == 0) {
     key = io.WaitKey();
     if (key == kKeyRight) {
-      Tone(io, 50, 250);
-      if (g.selection < 6) ++g.selection;
+      Sound(io, kArrowTone);
+      if (g.selection < kCareActionCount) ++g.selection;
     }
     if (key == kKeyLeft) {
-      Tone(io, 50, 250);
+      Sound(io, kArrowTone);
       if (g.selection > 1) --g.selection;
     }
     if (key == kKeyF1) ShowHelpScreen(g.p);
   }
   // These also see the second code of an extended key: Alt+F7 (0, 110) abandons the pet like n.
   if (key == kKeyEsc) {
-    Tone(io, 300, 1000);
-    Tone(io, 400, 1250);
-    Tone(io, 800, 1250);
+    for (const MenuTone& t : kLeaveTones) Sound(io, t);
     Leave(g);
   }
   if (key == kKeyCapitalN || key == kKeySmallN) {
-    Tone(io, 200, 250);
+    Sound(io, kGiveUpTone);
     g.record_whole = false;
     EraseSaveFile();
     return false;
