@@ -50,30 +50,14 @@ std::string ScratchDir(const char* name) {
 
 // ---- The pictures of the game, as drawing calls ----
 
-// The headless services, cutting the call log into pictures where the player could look: at
-// every pause and key wait.
-class Cutter : public kudlen::headless::HeadlessServices {
- public:
-  Cutter(Screen& screen, std::vector<kudlen::ScriptedKey> keys)
-      : HeadlessServices(std::move(keys), 1772704800 /* 2026-03-05 10:00 */) {
-    screen.SetCallLog(&log_);
-  }
-  uint8_t WaitKey() override {
-    Cut();
-    return HeadlessServices::WaitKey();
-  }
-  void PauseMs(int ms) override {
-    Cut();
-    HeadlessServices::PauseMs(ms);
-  }
-  void Cut() {
-    if (!log_.empty()) pictures.push_back(std::move(log_));
-    log_.clear();
-  }
+// The call log, cut into pictures where the player could look: at every pause and key wait.
+struct Cutter {
+  Calls log;
   std::vector<Calls> pictures;
-
- private:
-  Calls log_;
+  void Cut() {
+    if (!log.empty()) pictures.push_back(std::move(log));
+    log.clear();
+  }
 };
 
 struct Run {
@@ -108,13 +92,17 @@ std::vector<Calls> RecordRun(const Run& run, int health = 80) {
   char cwd[4096];
   if (!getcwd(cwd, sizeof cwd) || chdir(dir.c_str()) != 0) std::abort();
   Screen screen;
-  Cutter io(screen, *kudlen::ParseKeyList(run.keys));
+  Cutter cutter;
+  screen.SetCallLog(&cutter.log);
+  kudlen::headless::HeadlessServices io(*kudlen::ParseKeyList(run.keys),
+                                        1772704800 /* 2026-03-05 10:00 */);
+  io.OnWait([&](int) { cutter.Cut(); });
   io.StreamToneLog(nullptr);
   kudlen::RunGame(screen, io);
-  io.Cut();
+  cutter.Cut();
   if (chdir(cwd) != 0) std::abort();
   fs::remove_all(dir);
-  return std::move(io.pictures);
+  return std::move(cutter.pictures);
 }
 
 // Every picture of every run, with a name: "feed #12".

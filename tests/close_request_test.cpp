@@ -12,28 +12,12 @@ namespace kudlen::testing {
 using namespace kudlen::headless;
 namespace {
 
-// The headless services, with the window closed at the n-th wait (a key wait or a pause).
-class ClosingServices : public HeadlessServices {
- public:
-  ClosingServices(std::vector<ScriptedKey> keys, int close_at_wait)
-      : HeadlessServices(std::move(keys), *ParseClock("2026-03-05 10:00:00")),
-        close_at_(close_at_wait) {}
-  uint8_t WaitKey() override {
-    Wait();
-    return HeadlessServices::WaitKey();
-  }
-  void PauseMs(int ms) override {
-    Wait();
-    HeadlessServices::PauseMs(ms);
-  }
-
- private:
-  void Wait() {
-    if (++waits_ == close_at_) throw CloseRequested{};
-  }
-  int close_at_;
-  int waits_ = 0;
-};
+// The window closed at the n-th wait (a key wait or a pause).
+void CloseAtWait(HeadlessServices& io, int n) {
+  io.OnWait([n, waits = 0](int) mutable {
+    if (++waits == n) throw CloseRequested{};
+  });
+}
 
 // A pet last reckoned the day before: loading it moves its date to today and ages it by one.
 PetRecord YesterdaysPet() { return TestPet(50, 60, 20, 4, {2026, 3, 4}); }
@@ -64,7 +48,8 @@ TEST_P(Close, KeepsAWholePetAndNothingElse) {
   const auto before = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
   Screen screen;
-  ClosingServices io(*ParseKeyList(c.keys), c.close_at_wait);
+  HeadlessServices io(*ParseKeyList(c.keys), *ParseClock("2026-03-05 10:00:00"));
+  CloseAtWait(io, c.close_at_wait);
   const int code = RunGame(screen, io);
   std::filesystem::current_path(before);
   EXPECT_EQ(code, 0);
@@ -100,7 +85,8 @@ TEST(Close, OnTheEndingScreenNothingIsSaved) {
   const auto before = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
   Screen screen;
-  ClosingServices io(*ParseKeyList("x"), 3);  // the first falling tone
+  HeadlessServices io(*ParseKeyList("x"), *ParseClock("2026-03-05 10:00:00"));
+  CloseAtWait(io, 3);  // the first falling tone
   EXPECT_EQ(RunGame(screen, io), 0);
   std::filesystem::current_path(before);
   EXPECT_FALSE(dir.Exists("kudlen.dat"));

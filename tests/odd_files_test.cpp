@@ -140,25 +140,15 @@ TEST(SaveFile, AFolderOnPathIsListedAgainWhenItChanges) {
 
 // Another copy of the game in the same folder writes its pet while this one greets the player:
 // this copy loads that pet instead of saving a record it never set up over it.
-class SecondCopy : public HeadlessServices {
- public:
-  explicit SecondCopy(const GameDir& dir)
-      : HeadlessServices(*ParseKeyList("x,esc"), *ParseClock(kClock)), dir_(dir) {}
-  void PauseMs(int ms) override {
-    if (ms == 12000) dir_.Write("kudlen.dat", SaveFileBytes(Pet(4)));  // the greeting's pause
-    HeadlessServices::PauseMs(ms);
-  }
-
- private:
-  const GameDir& dir_;
-};
-
 TEST(SaveFile, ASaveWrittenDuringTheGreetingIsLoadedNotOverwritten) {
   GameDir dir;
   const auto before = fs::current_path();
   fs::current_path(dir.path());
   Screen screen;
-  SecondCopy io(dir);
+  HeadlessServices io(*ParseKeyList("x,esc"), *ParseClock(kClock));
+  io.OnWait([&](int ms) {
+    if (ms == 12000) dir.Write("kudlen.dat", SaveFileBytes(Pet(4)));  // the greeting's pause
+  });
   const int code = RunGame(screen, io);
   fs::current_path(before);
   EXPECT_EQ(code, 0);

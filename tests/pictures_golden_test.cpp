@@ -34,20 +34,10 @@ uint64_t Fingerprint(const Screen::Pixels& pixels) {
   return h;
 }
 
-// The headless services, looking at the screen whenever the player could: in every pause and at
-// every key wait.
-class WatchingServices : public headless::HeadlessServices {
+// The screen, looked at whenever the player could: in every pause and at every key wait.
+class Watcher {
  public:
-  WatchingServices(const Screen& screen, std::vector<ScriptedKey> keys, int64_t start)
-      : HeadlessServices(std::move(keys), start), screen_(screen) {}
-  uint8_t WaitKey() override {
-    Look();
-    return HeadlessServices::WaitKey();
-  }
-  void PauseMs(int ms) override {
-    Look();
-    HeadlessServices::PauseMs(ms);
-  }
+  explicit Watcher(const Screen& screen) : screen_(screen) {}
   void Look() {
     if (screen_.generation() == seen_) return;
     seen_ = screen_.generation();
@@ -101,11 +91,13 @@ std::vector<std::pair<uint64_t, Screen::Pixels>> Play(const GameRun& run) {
   EXPECT_TRUE(getcwd(cwd, sizeof cwd));
   EXPECT_EQ(chdir(dir.path().c_str()), 0);
   Screen screen;
-  WatchingServices io(screen, std::move(*keys), *headless::ParseClock(run.clock));
+  headless::HeadlessServices io(std::move(*keys), *headless::ParseClock(run.clock));
+  Watcher watcher(screen);
+  io.OnWait([&](int) { watcher.Look(); });
   RunGame(screen, io);
-  io.Look();
+  watcher.Look();
   EXPECT_EQ(chdir(cwd), 0);
-  return std::move(io.pictures);
+  return std::move(watcher.pictures);
 }
 
 std::string Key(const std::string& run, size_t i) { return run + " #" + std::to_string(i); }

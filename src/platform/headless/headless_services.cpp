@@ -81,6 +81,7 @@ void HeadlessServices::AdvanceTo(int64_t t) {
 }
 
 uint8_t HeadlessServices::WaitKey() {
+  if (on_wait_) on_wait_(kKeyWait);
   ++wait_count_;
   char name[32];
   std::snprintf(name, sizeof name, "wait-%04d.png", wait_count_);
@@ -114,6 +115,7 @@ PauseTimeline::Moment HeadlessServices::Stamp() { return timeline_.Switch(Moment
 
 // The virtual host sleeps until the deadline, `wake_late_ms_` late, and stops at a close.
 void HeadlessServices::PauseMs(int ms) {
+  if (on_wait_) on_wait_(ms);
   if (keys_.close_requested()) throw CloseRequested{};
   const auto deadline =
       std::chrono::duration_cast<std::chrono::milliseconds>(timeline_.Pause(ms, Moment(now_ms_)));

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +58,12 @@ class HeadlessServices : public Services {
   // Every pause wakes `ms` late, as a busy machine wakes a sleeping thread (for the contract test;
   // 0, on time, unless set).
   void SetWakeLateness(int64_t ms) { wake_late_ms_ = ms; }
+  // Told each time the game waits, before the wait: at a key wait (ms -1) and at a pause (its
+  // length), with the screen as the game has drawn it so far. What the player could look at
+  // (a test's pictures), or the moment for something from outside (a close, another copy of the
+  // game writing the save); it may throw what the wait may (CloseRequested).
+  void OnWait(std::function<void(int ms)> hook) { on_wait_ = std::move(hook); }
+  static constexpr int kKeyWait = -1;
   // The virtual clock: milliseconds since the start.
   int64_t now_ms() const { return now_ms_; }
 
@@ -101,6 +108,7 @@ class HeadlessServices : public Services {
   PauseTimeline timeline_;  // in the virtual clock's milliseconds
   std::optional<int64_t> close_at_ms_;
   int64_t wake_late_ms_ = 0;
+  std::function<void(int ms)> on_wait_;
   void LogSwitch(const SpeakerSwitch& s);
 
   std::vector<SpeakerSwitch> tone_log_;
