@@ -1,7 +1,5 @@
 #include "desktop_game.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 
 #include "base/game_files.h"
@@ -52,13 +50,6 @@ const char* const kEnvironmentText =
     "Environment: KUDLEN_SPEAKER_LOG=FILE (or, by its old name, KUDLEN_TONE_LOG) as\n"
     "--speaker-log FILE.\n";
 
-std::string Absolute(const std::string& path) {
-  if (path.empty() || path[0] == '/') return path;
-  char cwd[4096];
-  if (!getcwd(cwd, sizeof cwd)) return path;
-  return std::string(cwd) + "/" + path;
-}
-
 SpeakerLogTarget ChooseSpeakerLog(const std::string& option) {
   if (!option.empty()) return {option, "--speaker-log"};
   for (const char* name : {"KUDLEN_SPEAKER_LOG", "KUDLEN_TONE_LOG"})
@@ -72,8 +63,8 @@ std::unique_ptr<PreparedGame> PrepareGame(const SharedOptions& options,
   auto game = std::make_unique<PreparedGame>();
   game->rule = frontend::GameOutputRule(folder.path);
   game->log = ChooseSpeakerLog(options.speaker_log);
-  game->record = Absolute(options.record);
-  game->log.path = Absolute(game->log.path);
+  game->record = frontend::Absolute(options.record);
+  game->log.path = frontend::Absolute(game->log.path);
   if (const std::string refused = frontend::RefusedOutput(
           game->rule, {{"--record", game->record}, {game->log.named_by, game->log.path}});
       !refused.empty()) {

@@ -35,10 +35,6 @@ std::vector<frontend::Option> LastRows(SharedOptions& options);
 std::string GameFolderText();
 extern const char* const kEnvironmentText;
 
-// A path made absolute against the current directory (outputs are named before the game enters
-// its folder).
-std::string Absolute(const std::string& path);
-
 // The speaker log's file and where it was named: the option, else KUDLEN_SPEAKER_LOG, else its old
 // name KUDLEN_TONE_LOG.
 struct SpeakerLogTarget {

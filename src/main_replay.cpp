@@ -44,13 +44,6 @@ int Fail(const std::string& message) {
   return 2;
 }
 
-std::string Absolute(const std::string& path) {
-  if (path.empty() || path[0] == '/') return path;
-  char cwd[4096];
-  if (!getcwd(cwd, sizeof cwd)) return path;
-  return std::string(cwd) + "/" + path;
-}
-
 // --shot-at's moments, "MS,MS,...".
 Result<> ParseMoments(const std::string& list, std::vector<int64_t>& moments) {
   std::stringstream items(list);
@@ -170,13 +163,13 @@ int main(int argc, char** argv) {
   if (icon_size && screenshot.empty()) return Fail("--icon needs --screenshot FILE.png");
   // Every output under the one rule, checked before anything is written: never over the save or a
   // data file of the folder the run plays in or of the current one.
-  const std::string folder = Absolute(dir);
+  const std::string folder = kudlen::frontend::Absolute(dir);
   const kudlen::OutputRule rule = kudlen::frontend::GameOutputRule(folder);
-  screenshot = Absolute(screenshot);
-  shots = Absolute(shots);
-  tones = Absolute(tones);
-  fault_trace = Absolute(fault_trace);
-  screen_text = Absolute(screen_text);
+  screenshot = kudlen::frontend::Absolute(screenshot);
+  shots = kudlen::frontend::Absolute(shots);
+  tones = kudlen::frontend::Absolute(tones);
+  fault_trace = kudlen::frontend::Absolute(fault_trace);
+  screen_text = kudlen::frontend::Absolute(screen_text);
   if (const std::string refused =
           kudlen::frontend::RefusedOutput(rule, {{"--screenshot", screenshot},
                                                  {"--shots", shots},

@@ -7,6 +7,13 @@
 
 namespace kudlen::frontend {
 
+std::string Absolute(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  char cwd[4096];
+  if (!getcwd(cwd, sizeof cwd)) return path;
+  return std::string(cwd) + "/" + path;
+}
+
 OutputRule GameOutputRule(const std::string& game_folder) {
   char buffer[4096];
   std::vector<std::string> folders;

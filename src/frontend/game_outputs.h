@@ -11,6 +11,10 @@
 
 namespace kudlen::frontend {
 
+// A path made absolute against the current directory: the outputs are named before the game
+// enters its folder.
+std::string Absolute(const std::string& path);
+
 // The rule for a run in `game_folder` started in the current directory.
 OutputRule GameOutputRule(const std::string& game_folder);
 
