@@ -1,8 +1,11 @@
 // The services the game takes from its platform besides drawing: keys, speaker, pauses, clock,
-// environment, and the display that shows the screen. Three implementations, one folder each:
-// headless/ (kudlen-replay: a virtual clock, scripted keys), window/ (kudlen: an SDL2 window and
-// sound device) and web/ (a browser tab); the game never asks which one runs. One contract test
-// (tests/contract/) holds all three to the promises below.
+// environment, the display that shows the screen, and the text screen. Four implementations, one
+// folder each: headless/ (kudlen-replay: a virtual clock, scripted keys), window/ (kudlen: an SDL2
+// window and sound device), web/ (a browser tab) and terminal/ (kudlen-terminal: half blocks on a
+// terminal); the game never asks which one runs. What they share is beside this file, once: the
+// pauses' timeline every one of them keeps time by (pause_timeline.h), the monotonic clock, the
+// keyboard shared between threads. One contract test (tests/contract/) holds all four to the
+// promises below.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +35,9 @@ class Screen;
 //   return at once (a short lock at most).
 // - A pause never shortens: a run of pauses ends no sooner than its start plus their lengths
 //   (see PauseMs). A pause may end late, never early, so the game's timeline of pictures and
-//   tones is never cut short.
+//   tones is never cut short. Nor does it drift: the sum of many pauses is the clock's advance
+//   within a display frame, however late the thread wakes and however long the game draws
+//   between them (PauseTimeline keeps this, and its rule of how far behind it may fall).
 // - A wait never polls: WaitKey sleeps until a key or an end arrives, and PauseMs until its end
 //   or a close; neither wakes the machine for nothing, nor reads keys the game did not ask for.
 // - Keys pressed while the game draws, sounds or pauses stay queued in the one KeyboardBuffer
