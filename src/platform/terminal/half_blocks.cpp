@@ -58,12 +58,21 @@ int Xterm256(Rgb c) {
 
 namespace {
 
-bool Light(Rgb c) { return 299 * c.r + 587 * c.g + 114 * c.b >= 128 * 1000; }
+int Luminance(Rgb c) { return (299 * c.r + 587 * c.g + 114 * c.b) / 1000; }
+
+// Light or dark, for a terminal without colour: lighter than the picture's mean, so that each
+// figure stands out from what is around it whatever the picture's colours.
+int MeanLuminance(const Cells& cells) {
+  int64_t sum = 0;
+  for (const Cell& c : cells) sum += Luminance(c.upper) + Luminance(c.lower);
+  return cells.empty() ? 128 : int(sum / int64_t(2 * cells.size()));
+}
 
 // The colour commands and the character of one cell.
 struct Drawer {
   ColourMode mode;
   std::string& out;
+  int light_from;  // the luminance from which a pixel is light, without colour
   std::optional<Rgb> fg, bg;
 
   void Colour(bool foreground, Rgb c) {
@@ -80,7 +89,7 @@ struct Drawer {
   }
   void Draw(const Cell& cell) {
     if (mode == ColourMode::kMonochrome) {
-      const bool up = Light(cell.upper), down = Light(cell.lower);
+      const bool up = Luminance(cell.upper) > light_from, down = Luminance(cell.lower) > light_from;
       out += up ? (down ? "\u2588" : "\u2580") : (down ? "\u2584" : " ");
       return;
     }
@@ -95,9 +104,12 @@ struct Drawer {
 std::string Changes(const Cells& before, const Cells& after, const Placement& placement,
                     ColourMode mode) {
   std::string out;
-  const bool whole = before.size() != after.size();
+  // Without colour, a new mean makes light and dark anew everywhere.
+  const int light_from = mode == ColourMode::kMonochrome ? MeanLuminance(after) : 0;
+  const bool whole = before.size() != after.size() ||
+                     (mode == ColourMode::kMonochrome && MeanLuminance(before) != light_from);
   if (whole) out += "\033[0m\033[2J";
-  Drawer drawer{mode, out, std::nullopt, std::nullopt};
+  Drawer drawer{mode, out, light_from, std::nullopt, std::nullopt};
   for (int row = 0; row < placement.rows; ++row) {
     int cursor = -1;  // the column the terminal's cursor is at, when known
     for (int column = 0; column < placement.columns; ++column) {
