@@ -1,5 +1,7 @@
 #include "desktop_game.h"
 
+#include <pthread.h>
+
 #include <cstdlib>
 
 #include "base/game_files.h"
@@ -100,6 +102,28 @@ std::unique_ptr<PreparedGame> PrepareGame(const SharedOptions& options,
     game->recorder = std::move(*started);
   }
   return game;
+}
+
+SignalThread::SignalThread(std::vector<Handler> handlers) {
+  sigemptyset(&signals_);
+  sigaddset(&signals_, SIGUSR1);
+  for (const Handler& h : handlers) sigaddset(&signals_, h.signal);
+  pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
+  thread_ = std::thread([this, handlers = std::move(handlers)] {
+    for (;;) {
+      int sig = 0;
+      if (sigwait(&signals_, &sig) != 0) continue;
+      if (stopping_) return;
+      for (const Handler& h : handlers)
+        if (h.signal == sig) h.handle();
+    }
+  });
+}
+
+SignalThread::~SignalThread() {
+  stopping_ = true;
+  pthread_kill(thread_.native_handle(), SIGUSR1);
+  thread_.join();
 }
 
 void FinishGame(PreparedGame& game, bool started, const std::string& program) {

@@ -5,10 +5,15 @@
 // log completed.
 #pragma once
 
+#include <signal.h>
+
+#include <atomic>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "files/folder_lock.h"
@@ -66,6 +71,25 @@ struct Refusal {
 std::unique_ptr<PreparedGame> PrepareGame(const SharedOptions& options,
                                           const frontend::GameFolder& folder,
                                           const std::string& program, Refusal* refusal);
+
+// The signals a desktop game takes from the system (Ctrl+C in a terminal, SIGTERM, a hang-up, a
+// terminal's new size), each handed to the game's services by its handler on a thread of its own;
+// every other thread keeps them blocked. The thread is stopped (by a SIGUSR1 of its own) before
+// the services it hands them to are gone.
+class SignalThread {
+ public:
+  struct Handler {
+    int signal;
+    std::function<void()> handle;
+  };
+  explicit SignalThread(std::vector<Handler> handlers);
+  ~SignalThread();
+
+ private:
+  sigset_t signals_;
+  std::atomic<bool> stopping_ = false;
+  std::thread thread_;
+};
 
 // After the run: the recording completed, and the speaker log where the game did start (a game
 // whose graphics never started leaves none); each failure told on standard error.

@@ -1,12 +1,9 @@
 // kudlen-terminal: the game on a terminal (over SSH, on a console), in half blocks, with the
 // terminal's bell for a speaker where asked.
-#include <pthread.h>
 #include <signal.h>
 
-#include <atomic>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "desktop_game.h"
@@ -22,38 +19,6 @@ constexpr const char* kProgram = "kudlen-terminal";
 constexpr const char* kSynopsis =
     "usage: kudlen-terminal [--dir DIR] [--where] [--bell] [--colours 24bit|256|mono]\n"
     "                       [--record FILE] [--speaker-log FILE]\n";
-
-// The terminal's signals, taken on a thread of their own and handed to the game: a hang-up (the
-// link dropped) and SIGTERM close the game as a closed window does, SIGINT is a break, and a
-// change of the terminal's size redraws the picture. Every other thread keeps them blocked.
-class SignalThread {
- public:
-  explicit SignalThread(kudlen::terminal::TerminalServices& io) {
-    sigemptyset(&signals_);
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGUSR1}) sigaddset(&signals_, s);
-    pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
-    thread_ = std::thread([this, &io] {
-      for (;;) {
-        int sig = 0;
-        if (sigwait(&signals_, &sig) != 0) continue;
-        if (stopping_) return;
-        if (sig == SIGINT) io.Interrupt();
-        if (sig == SIGTERM || sig == SIGHUP) io.Terminate();
-        if (sig == SIGWINCH) io.Resized();
-      }
-    });
-  }
-  ~SignalThread() {
-    stopping_ = true;
-    pthread_kill(thread_.native_handle(), SIGUSR1);
-    thread_.join();
-  }
-
- private:
-  sigset_t signals_;
-  std::atomic<bool> stopping_ = false;
-  std::thread thread_;
-};
 
 }  // namespace
 
@@ -120,7 +85,12 @@ int main(int argc, char** argv) {
   std::string start_failure;
   {
     kudlen::terminal::TerminalServices io(options);
-    SignalThread signals(io);
+    // A hang-up (the link dropped) and SIGTERM close the game as a closed window does, SIGINT is a
+    // break, and a change of the terminal's size redraws the picture.
+    desktop::SignalThread signals({{SIGINT, [&io] { io.Interrupt(); }},
+                                   {SIGTERM, [&io] { io.Terminate(); }},
+                                   {SIGHUP, [&io] { io.Terminate(); }},
+                                   {SIGWINCH, [&io] { io.Resized(); }}});
     kudlen::Screen screen;
     code = kudlen::RunGame(screen, io, kProgram, &start_failure);
     io.Restore();

@@ -1,8 +1,6 @@
 // kudlen: the game in a window, with its sounds.
-#include <pthread.h>
 #include <signal.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -10,7 +8,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "desktop_game.h"
@@ -36,39 +33,6 @@ constexpr const char* kSynopsis =
     "       kudlen [--dir DIR] --status [--format text|json]\n"
     "       kudlen [--dir DIR] --calendar FILE.ics [--days N]\n"
     "       kudlen [--dir DIR] --remind\n";
-// Ctrl+C in the terminal and SIGTERM are taken on a thread of their own and handed to the game
-// as a break and a close; every other thread keeps them blocked. The thread is stopped (by a
-// SIGUSR1 of its own) before the services it hands them to are gone.
-class SignalThread {
- public:
-  explicit SignalThread(kudlen::window::WindowServices& io) {
-    sigemptyset(&signals_);
-    sigaddset(&signals_, SIGINT);
-    sigaddset(&signals_, SIGTERM);
-    sigaddset(&signals_, SIGUSR1);
-    pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
-    thread_ = std::thread([this, &io] {
-      for (;;) {
-        int sig = 0;
-        if (sigwait(&signals_, &sig) != 0) continue;
-        if (stopping_) return;
-        if (sig == SIGINT) io.Interrupt();
-        if (sig == SIGTERM) io.Terminate();
-      }
-    });
-  }
-  ~SignalThread() {
-    stopping_ = true;
-    pthread_kill(thread_.native_handle(), SIGUSR1);
-    thread_.join();
-  }
-
- private:
-  sigset_t signals_;
-  std::atomic<bool> stopping_ = false;
-  std::thread thread_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -195,7 +159,9 @@ int main(int argc, char** argv) {
 
   // Run.
   kudlen::window::WindowServices io(options);
-  SignalThread signals(io);
+  // Ctrl+C in the terminal is a break, SIGTERM a close.
+  kudlen::desktop::SignalThread signals(
+      {{SIGINT, [&io] { io.Interrupt(); }}, {SIGTERM, [&io] { io.Terminate(); }}});
   kudlen::Screen screen;
   std::string start_failure;  // why the graphics could not start
   const int code = io.Run([&] { return kudlen::RunGame(screen, io, "kudlen", &start_failure); });

@@ -3,6 +3,10 @@
 // and what the uses past it cost, its weight change, all as the game's own rule table has them:
 // the README's table cell by cell, the manual's paragraphs number by number, each number read
 // whole where it stands.
+// GCC 12 warns of the std::function inside <regex> as maybe used uninitialized where it is not
+// (in the sanitizers' build, at -O1): the warning is the library's, not this file's.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
