@@ -191,10 +191,7 @@ int main(int argc, char** argv) {
                 frontend::ReasonText(folder.reason));
     return 0;
   }
-  if (version) {
-    std::printf("kudlen %s\n", KUDLEN_VERSION);
-    return 0;
-  }
+  if (version) return frontend::PrintVersion("kudlen", KUDLEN_VERSION);
   if (where) {
     std::printf("%s\n", folder.path.c_str());
     return folder.path.empty();
