@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
        "print the pet's numbers, today's uses and good hours, and what a start on\n"
        "each of the next days would cost; reads the save file, writes nothing",
        frontend::SetFlag(status)},
-      {"--format", "F", "the report as text (default) or json (docs/status-json.md)",
+      {"--format", "F", "the report as text (default) or json (" KUDLEN_DOC_DIR "/status-json.md)",
        noting(format_given,
               frontend::OneOf(format, {{"text", kudlen::status::StatusFormat::kText},
                                        {"json", kudlen::status::StatusFormat::kJson}}))},
