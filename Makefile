@@ -134,10 +134,12 @@ serve: web
 web-test-deps: deps
 	cd tests/web && npm ci --no-audit --no-fund --loglevel=error
 
-# All four builds at once, then the suites one after another; a sanitizer's report (written to
+# All the builds at once (the package and the site twice, for the reproducible test), then the
+# suites one after another; a sanitizer's report (written to
 # $(SANITIZER_LOGS)) fails the run even where the program's exit code would not show it.
 test: deps
-	$(MAKE) --no-print-directory -j $(JOBS) BUILD_JOBS= WERROR=ON build web web-test-deps checked-builds
+	$(MAKE) --no-print-directory -j $(JOBS) BUILD_JOBS= WERROR=ON build web web-test-deps checked-builds \
+	  package-build package-again web-again
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	rm -rf $(SANITIZER_LOGS) && mkdir -p $(SANITIZER_LOGS)
 	ASAN_OPTIONS=log_path=$(SANITIZER_LOGS)/asan UBSAN_OPTIONS=log_path=$(SANITIZER_LOGS)/ubsan:print_stacktrace=1 \
