@@ -17,8 +17,8 @@ PREFIX   ?= /usr/local
 PLAY_PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev libsystemd-dev dpkg-dev
 # What making the Debian package needs besides, and its checkers: hardening-check is in devscripts.
 PACKAGE_PACKAGES := $(PLAY_PACKAGES) file lintian devscripts
-# What the browser build needs besides.
-WEB_PACKAGES := $(PLAY_PACKAGES) emscripten nodejs
+# What the browser build needs besides (ImageMagick: the maskable icon's margin).
+WEB_PACKAGES := $(PLAY_PACKAGES) emscripten nodejs imagemagick
 # What the tests need besides: their libraries, the real window's tools, the validators, the
 # format check.
 PACKAGES := $(PACKAGE_PACKAGES) $(WEB_PACKAGES) clang-format libx11-dev libxdamage-dev libxfixes-dev libgtest-dev libbenchmark-dev \
