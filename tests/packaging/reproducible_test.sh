@@ -19,15 +19,12 @@ deb=$(ls "$package"/kudlen_*.deb)
 deb_again=$package_again/$(basename "$deb")
 if ! cmp -s "$deb" "$deb_again"; then
   echo "reproducible test: $deb and $deb_again differ"
-  for d in one two; do
-    mkdir -p "$scratch/$d/DEBIAN"
-  done
   dpkg-deb -R "$deb" "$scratch/one"
   dpkg-deb -R "$deb_again" "$scratch/two" 2> /dev/null || echo "  not a package: $deb_again"
   diff -rq "$scratch/one" "$scratch/two" | sed 's/^/  /' || true
   dpkg-deb -c "$deb" > "$scratch/one.list"
   dpkg-deb -c "$deb_again" > "$scratch/two.list" 2> /dev/null || true
-  diff "$scratch/one.list" "$scratch/two.list" | sed 's/^/  /' || true
+  diff "$scratch/one.list" "$scratch/two.list" | head -20 | sed "s/^/  /" || true
   failed=1
 fi
 if ! diff -rq "$site" "$site_again" > "$scratch/site"; then
