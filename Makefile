@@ -57,7 +57,7 @@ FUZZ_SECONDS ?= 600
 
 .PHONY: all deps play-deps package-deps web-deps bench-deps configure build game play test bench install package clean \
         web serve web-test-deps fuzz checked-builds asan-build tsan-build fuzz-build \
-        package-build package-again web-again
+        package-build package-again web-again analysis
 
 all: build
 
@@ -139,7 +139,7 @@ web-test-deps: deps
 # $(SANITIZER_LOGS)) fails the run even where the program's exit code would not show it.
 test: deps
 	$(MAKE) --no-print-directory -j $(JOBS) BUILD_JOBS= WERROR=ON build web web-test-deps checked-builds \
-	  package-build package-again web-again
+	  package-build package-again web-again analysis
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	rm -rf $(SANITIZER_LOGS) && mkdir -p $(SANITIZER_LOGS)
 	ASAN_OPTIONS=log_path=$(SANITIZER_LOGS)/asan UBSAN_OPTIONS=log_path=$(SANITIZER_LOGS)/ubsan:print_stacktrace=1 \
@@ -157,6 +157,14 @@ test: deps
 	@echo "sanitized runs: no report"
 
 checked-builds: asan-build tsan-build fuzz-build
+
+# cppcheck and clang-tidy over src/, as a build of its own compiles it (only configured: the
+# tools read its compile_commands.json); their findings left alone are in
+# tools/analysis_suppressions.txt, each with its reason.
+ANALYSIS_BUILD ?= build-analysis
+analysis: deps
+	cmake -S . -B $(ANALYSIS_BUILD) -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DKUDLEN_TESTS=OFF > /dev/null
+	JOBS=$(JOBS) bash tools/static_analysis.sh $(ANALYSIS_BUILD)
 
 # Configured every time (it is quick), so that a change of the project's targets is seen.
 asan-build: deps
@@ -213,4 +221,4 @@ package-again: package-deps
 	$(call package_build,$(PACKAGE_AGAIN),faketime -f +36h)
 
 clean:
-	rm -rf $(BUILD) $(PACKAGE_BUILD) $(PACKAGE_AGAIN) $(WEB_BUILD) $(WEB_AGAIN) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ANALYSIS_BUILD) $(PACKAGE_BUILD) $(PACKAGE_AGAIN) $(WEB_BUILD) $(WEB_AGAIN) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

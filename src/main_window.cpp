@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
   bool format_given = false, days_given = false;
   // A row's take that also notes that its option was given.
   const auto noting = [](bool& given, std::function<kudlen::Result<>(const std::string&)> take) {
-    return [&given, take](const std::string& value) {
+    return [&given, take = std::move(take)](const std::string& value) {
       given = true;
       return take(value);
     };
