@@ -55,9 +55,9 @@ FUZZ_CORPUS = $(CURDIR)/fuzz/corpus/care
 FUZZ_RUNS ?= 30000
 FUZZ_SECONDS ?= 600
 
-.PHONY: all deps play-deps package-deps web-deps bench-deps configure build game play test bench install package clean \
+.PHONY: all deps play-deps package-deps web-deps bench-deps configure build game replay play test bench install package clean \
         web serve web-test-deps fuzz checked-builds asan-build tsan-build fuzz-build \
-        package-build package-again web-again analysis
+        package-build package-again web-again analysis readme-check
 
 all: build
 
@@ -104,6 +104,11 @@ game: play-deps
 	$(MAKE) --no-print-directory configure
 	cmake --build $(BUILD) -j $(JOBS) --target kudlen kudlen_data
 
+# kudlen-replay and the two data files, for a bug report (README).
+replay: play-deps
+	$(MAKE) --no-print-directory configure
+	cmake --build $(BUILD) -j $(JOBS) --target kudlen-replay kudlen_data
+
 # The game runs in play/, which keeps the save file across rebuilds and `make clean`.
 play: game
 	mkdir -p play
@@ -139,7 +144,7 @@ web-test-deps: deps
 # $(SANITIZER_LOGS)) fails the run even where the program's exit code would not show it.
 test: deps
 	$(MAKE) --no-print-directory -j $(JOBS) BUILD_JOBS= WERROR=ON build web web-test-deps checked-builds \
-	  package-build package-again web-again analysis
+	  package-build package-again web-again analysis readme-check
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	rm -rf $(SANITIZER_LOGS) && mkdir -p $(SANITIZER_LOGS)
 	ASAN_OPTIONS=log_path=$(SANITIZER_LOGS)/asan UBSAN_OPTIONS=log_path=$(SANITIZER_LOGS)/ubsan:print_stacktrace=1 \
@@ -157,6 +162,11 @@ test: deps
 	@echo "sanitized runs: no report"
 
 checked-builds: asan-build tsan-build fuzz-build
+
+# The README's command blocks, run as written on a fresh copy of the tree (a reader's make, four
+# compilers at a time beside the suite's builds).
+readme-check: deps
+	JOBS=4 bash tests/readme_test.sh $(CURDIR)
 
 # cppcheck and clang-tidy over src/, as a build of its own compiles it (only configured: the
 # tools read its compile_commands.json); their findings left alone are in
