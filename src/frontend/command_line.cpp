@@ -106,7 +106,8 @@ int CommandLineError(std::string_view program, const std::string& reason) {
 
 int PrintVersion(std::string_view program, const char* version) {
   std::printf("%.*s %s\n%s\n", int(program.size()), program.data(), version, KUDLEN_COPYRIGHT);
-  std::printf("Free software under the MIT licence: use, copy, change and share it, with no warranty.\n");
+  std::printf(
+      "Free software under the MIT licence: use, copy, change and share it, with no warranty.\n");
   return 0;
 }
 
