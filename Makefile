@@ -36,8 +36,10 @@ DEBIAN_FLAGS = -DCMAKE_CXX_FLAGS="$$($(DPKG_FLAGS) CPPFLAGS) $$($(DPKG_FLAGS) CX
                -DCMAKE_EXE_LINKER_FLAGS="$$($(DPKG_FLAGS) LDFLAGS)"
 # Every time in the package and the page is the last commit's (or, outside git, the changelog's
 # newest entry's), never the build's: the same sources make the same bytes.
-SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2> /dev/null || \
+ifndef SOURCE_DATE_EPOCH
+SOURCE_DATE_EPOCH := $(shell git log -1 --format=%ct 2> /dev/null || \
                        date -d "$$(sed -n 's/^ -- .*>  //p' dist/changelog | head -1)" +%s)
+endif
 export SOURCE_DATE_EPOCH
 
 # Warnings as errors: make test turns it on for every build it makes; a player's or a packager's
@@ -166,7 +168,7 @@ checked-builds: asan-build tsan-build fuzz-build
 # The README's command blocks, run as written on a fresh copy of the tree (a reader's make, four
 # compilers at a time beside the suite's builds).
 readme-check: deps
-	JOBS=4 bash tests/readme_test.sh $(CURDIR)
+	JOBS=4 bash tests/docs/readme_test.sh $(CURDIR)
 
 # cppcheck and clang-tidy over src/, as a build of its own compiles it (only configured: the
 # tools read its compile_commands.json); their findings left alone are in

@@ -6,7 +6,7 @@
 # Then what each run block promises: the bug report's picture, speaker log and exit code 0, the
 # recorded game played again, the staged install and the package.
 #
-# usage: bash tests/readme_test.sh SOURCE_DIR
+# usage: bash tests/docs/readme_test.sh SOURCE_DIR
 set -euo pipefail
 source_dir=$(cd "$1" && pwd)
 scratch=$(mktemp -d)
