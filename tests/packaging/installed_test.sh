@@ -89,7 +89,7 @@ for size in 32 48 64 128 256; do
 done
 metainfo=$(ls "$usr"/share/metainfo/*.metainfo.xml)
 unexpected=$(cd "$scratch/root" && find . -type f -o -type l | grep -v -E \
-  '^\./usr/(games/kudlen[a-z-]*|share/(kudlen/(EGAVGA\.BGI|LITT\.CHR)|man/man6/kudlen[a-z-]*\.6\.gz|applications/kudlen\.desktop|icons/hicolor/[0-9]+x[0-9]+/apps/kudlen\.png|metainfo/[^/]+\.metainfo\.xml|doc/kudlen/(copyright|changelog\.gz|status-json\.md|file-formats\.md))|lib/systemd/user/kudlen-remind\.(service|timer))$' || true)
+  '^\./usr/(games/kudlen[a-z-]*|share/(kudlen/(EGAVGA\.BGI|LITT\.CHR)|man/man6/kudlen[a-z-]*\.6\.gz|applications/kudlen\.desktop|icons/hicolor/[0-9]+x[0-9]+/apps/kudlen\.png|metainfo/[^/]+\.metainfo\.xml|doc/kudlen/(copyright|changelog\.gz|status-json\.md|file-formats\.md))|lib/systemd/user/kudlen[a-z-]*\.(service|timer))$' || true)
 [ -z "$unexpected" ] || fail "installed besides the game: $unexpected"
 
 # ---- The installed kudlen, started from a desktop's home folder: no driver file, no display ----
