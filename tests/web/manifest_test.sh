@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The site's web app manifest as installability audits read it: every icon it names is in the
 # site at the size it says, one of them at least 512 x 512 and "maskable", with all that is not
-# black within the middle circle (four fifths of the side across) that a phone's mask keeps.
+# black within the middle circle (four fifths of the side across) that a phone's mask keeps. And
+# the page's line that names the licence, with the copyright line of the LICENSE file.
 #
 # usage: bash tests/web/manifest_test.sh SITE   (exit code 77, skipped, with no site: make web)
 set -euo pipefail
@@ -36,4 +37,7 @@ while read -r src sizes purpose; do
   maskable=1
 done <<< "$icons"
 [ "$maskable" = 1 ] || fail "no maskable icon of 512 x 512 or more"
+copyright=$(grep '^Copyright ' "$(dirname "$0")/../../LICENSE")
+tr -s ' \n' '  ' < "$site/index.html" | grep -qF "<p id=\"licence\">$copyright. Free software under the MIT licence" ||
+  fail "the page does not name the licence with \"$copyright\""
 echo "manifest test: passed"
