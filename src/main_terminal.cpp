@@ -57,10 +57,7 @@ int main(int argc, char** argv) {
                 frontend::ReasonText(folder.reason));
     return 0;
   }
-  if (shared.version) {
-    std::printf("%s %s\n", kProgram, KUDLEN_VERSION);
-    return 0;
-  }
+  if (shared.version) return frontend::PrintVersion(kProgram, KUDLEN_VERSION);
   if (shared.where) {
     std::printf("%s\n", folder.path.c_str());
     return folder.path.empty();

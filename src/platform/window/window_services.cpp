@@ -18,7 +18,7 @@ WindowServices::WindowServices(WindowOptions options)
   if (tone_log_) std::setvbuf(tone_log_, nullptr, _IOFBF, 1 << 20);
 }
 
-WindowServices::~WindowServices() = default;
+WindowServices::~WindowServices() { StopWatchingDisplay(); }
 
 std::string WindowServices::DisplayError() const {
   std::lock_guard lock(mutex_);
@@ -37,7 +37,7 @@ WindowServices::PictureCounts WindowServices::picture_counts() const {
 
 int WindowServices::Run(const std::function<int()>& game) {
   int code = 0;
-  std::thread game_thread([&] {
+  game_thread_ = std::thread([&] {
     TightenTimerSlack();
     if (options_.game_thread_first) RunBeforeOrdinaryThreads();
     code = game();
@@ -49,9 +49,8 @@ int WindowServices::Run(const std::function<int()>& game) {
     }
     Post(kDone);
   });
-  game_thread_ = &game_thread;
   WindowLoop();
-  game_thread.join();
+  game_thread_.join();
   return code;
 }
 
