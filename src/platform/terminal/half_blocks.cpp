@@ -2,13 +2,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <optional>
 
 namespace kudlen::terminal {
 
 Placement Place(int columns, int rows) {
-  // Pixels: `columns` wide, twice `rows` high; the largest 4:3 inside, on whole cells.
-  int height = std::min(rows * 2, columns * 3 / 4) / 2 * 2;
+  // Pixels: `columns` wide, twice `rows` high; the largest 4:3 inside, on whole cells, and never
+  // more pixels than the screen has (a terminal of more than 640 columns shows it at its size).
+  int height = std::min({rows * 2, columns * 3 / 4, Screen::kHeight}) / 2 * 2;
   int width = height * 4 / 3;
   if (width < 4 || height < 4) return {};
   return {(columns - width) / 2, (rows - height / 2) / 2, width, height / 2};
@@ -19,9 +21,11 @@ Cells ScaleDown(const Screen::Pixels& pixels, const std::array<Rgb, 16>& palette
   const int width = placement.columns, height = placement.rows * 2;
   std::vector<Rgb> scaled(size_t(width) * size_t(height));
   for (int y = 0; y < height; ++y) {
-    const int y0 = y * Screen::kHeight / height, y1 = (y + 1) * Screen::kHeight / height;
+    const int y0 = y * Screen::kHeight / height,
+              y1 = std::max(y0 + 1, (y + 1) * Screen::kHeight / height);
     for (int x = 0; x < width; ++x) {
-      const int x0 = x * Screen::kWidth / width, x1 = (x + 1) * Screen::kWidth / width;
+      const int x0 = x * Screen::kWidth / width,
+                x1 = std::max(x0 + 1, (x + 1) * Screen::kWidth / width);
       unsigned r = 0, g = 0, b = 0, n = 0;
       for (int py = y0; py < y1; ++py)
         for (int px = x0; px < x1; ++px) {

@@ -42,10 +42,13 @@ bool WriteAll(int fd, std::string_view bytes) {
 }  // namespace
 
 ColourMode ColoursFromEnvironment() {
-  const char* no_color = std::getenv("NO_COLOR");
-  const std::string term = std::getenv("TERM") ? std::getenv("TERM") : "";
-  const std::string colorterm = std::getenv("COLORTERM") ? std::getenv("COLORTERM") : "";
-  if ((no_color && *no_color) || term == "vt100" || term == "vt220" || term.ends_with("-mono") ||
+  const auto variable = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string(value ? value : "");
+  };
+  const std::string no_color = variable("NO_COLOR"), term = variable("TERM"),
+                    colorterm = variable("COLORTERM");
+  if (!no_color.empty() || term == "vt100" || term == "vt220" || term.ends_with("-mono") ||
       term.ends_with("-m"))
     return ColourMode::kMonochrome;
   if (colorterm == "truecolor" || colorterm == "24bit") return ColourMode::kTrueColour;
