@@ -17,6 +17,7 @@
 #include "status/calendar.h"
 #include "status/pet_status.h"
 #include "status/reminder.h"
+#include "status/status_json.h"
 #include "status/status_report.h"
 
 namespace {
@@ -49,6 +50,13 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE const char* kudlen_web_status(const uint8_t* bytes, int size) {
   static std::string text;
   text = kudlen::status::StatusText(KeptPetStatus(bytes, size));
+  return text.c_str();
+}
+
+// The same status as `kudlen --status --format json` gives it, for the page to lay out.
+EMSCRIPTEN_KEEPALIVE const char* kudlen_web_status_json(const uint8_t* bytes, int size) {
+  static std::string text;
+  text = kudlen::status::StatusJson(KeptPetStatus(bytes, size));
   return text.c_str();
 }
 
