@@ -33,6 +33,9 @@ async function withBytes(bytes, call) {
 // The report of `kudlen --status` on a save's bytes, now.
 export const report = (bytes) =>
   withBytes(bytes, (m, at, n) => m.UTF8ToString(m._kudlen_web_status(at, n)));
+// The same status as `kudlen --status --format json`, as its text.
+export const statusJson = (bytes) =>
+  withBytes(bytes, (m, at, n) => m.UTF8ToString(m._kudlen_web_status_json(at, n)));
 // The file of `kudlen --calendar --days DAYS`.
 export const calendar = (bytes, days) =>
   withBytes(bytes, (m, at, n) => m.UTF8ToString(m._kudlen_web_calendar(at, n, days)));
