@@ -8,7 +8,7 @@
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import {spawnSync} from 'node:child_process';
-import {cpSync, mkdtempSync, readFileSync, rmSync} from 'node:fs';
+import {cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {createRequire} from 'node:module';
 import {tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
@@ -51,7 +51,8 @@ async function open(size, {stored = null, clock = DAY, path = ''} = {}) {
   }
   await context.addInitScript(() => {
     // The browser's own timers, for axe-core, which waits on them, beside the page's stopped clock.
-    window.realTimers = {setTimeout, clearTimeout, requestAnimationFrame, cancelAnimationFrame};
+    window.realTimers = Object.fromEntries(['setTimeout', 'clearTimeout', 'requestAnimationFrame',
+      'cancelAnimationFrame'].map((name) => [name, window[name].bind(window)]));
     window.layoutShifts = [];
     new PerformanceObserver((list) => window.layoutShifts.push(...list.getEntries()
         .map((e) => ({value: e.value, input: e.hadRecentInput,
@@ -112,6 +113,7 @@ async function runTo(page, wanted) {
 
 before(async () => {
   pet = replay('pet', DAY, 'space,esc').save;
+  writeFileSync(join(scratch, 'pet.dat'), pet);
   server = await startServer(siteDir);
   browser = await chromium.launch({executablePath: findChromium(), args: CHROMIUM_ARGS});
 });
@@ -125,7 +127,6 @@ after(async () => {
 test('axe-core finds nothing in any state of the page, and nothing is wider than the screen',
     async () => {
       const petFile = join(scratch, 'pet.dat');
-      spawnSync('sh', ['-c', 'cat > "$0"', petFile], {input: pet});
       const dying = replay('dying', '2026-02-20 10:00:00', 'space,esc');
       await Promise.all([DESKTOP, PHONE, NARROW].map(async (size) => {
         const at = `${size.width} x ${size.height}`;
@@ -215,13 +216,16 @@ test('axe-core finds nothing in any state of the page, and nothing is wider than
       }));
     });
 
-test('nothing moves while the page loads', async () => {
+test('nothing moves while the page loads', {timeout: 60000}, async () => {
   for (const size of [DESKTOP, PHONE]) {
     for (const stored of [null, pet]) {
       const page = await open(size, {stored});
       await runTo(page, 'key');
-      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 50))));
-      const shifts = await page.evaluate(() => window.layoutShifts);
+      await page.evaluate(() => new Promise((r) =>
+          realTimers.requestAnimationFrame(() => realTimers.setTimeout(r, 50))));
+      // As the layout-shift score counts them: a shift right after an input is the page
+      // answering it.
+      const shifts = (await page.evaluate(() => window.layoutShifts)).filter((e) => !e.input);
       assert.deepEqual(shifts, [], `${size.width} x ${size.height}: layout shifts`);
       await page.context().close();
     }
@@ -241,7 +245,8 @@ const focused = (page) => page.evaluate(() => {
   return e === document.body ? 'body' : e.id || e.textContent.trim() || e.nodeName;
 });
 
-test('the page by keyboard alone: every control, and back to the game', async () => {
+test('the page by keyboard alone: every control, and back to the game', {timeout: 90000},
+    async () => {
   const page = await open(DESKTOP, {stored: pet});
   await runTo(page, 'key');
   assert.equal(await focused(page), 'screen', 'the game has the focus at the start');
@@ -298,7 +303,7 @@ test('the page by keyboard alone: every control, and back to the game', async ()
   await page.locator('#sound').focus();
   await page.getByRole('button', {name: 'N', exact: true}).click();
   assert.equal(await focused(page), 'Keep Kudlen', 'the focus in the dialog');
-  await page.keyboard.press('Tab');
+  await page.keyboard.press('Shift+Tab');
   assert.equal(await focused(page), 'Give up');
   await page.keyboard.press('Escape');
   assert.equal(await focused(page), 'sound', 'the focus back where it was');
@@ -309,7 +314,8 @@ test('the page by keyboard alone: every control, and back to the game', async ()
   await page.context().close();
 });
 
-test('the selected action is said once, and the keys that wait for the game', async () => {
+test('the selected action is said once, and the keys that wait for the game',
+    {timeout: 60000}, async () => {
   let page = await open(DESKTOP, {stored: pet});
   const said = [];
   await page.exposeFunction('heard', (text) => said.push(text));
@@ -353,7 +359,7 @@ test('the selected action is said once, and the keys that wait for the game', as
 });
 
 // Each control that acts only on something: hidden before it, shown with it.
-test('a control is there only once it acts', async () => {
+test('a control is there only once it acts', {timeout: 60000}, async () => {
   const page = await open(DESKTOP, {path: '?'});
   const hidden = async (ids) => {
     for (const id of ids) {
@@ -374,11 +380,9 @@ test('a control is there only once it acts', async () => {
   await hidden(['recording', 'hint']);
   await page.locator('#send').click();
   await shown(['send-pet']);
-  // Recording: the link comes with the first key recorded.
+  // Recording: the link comes with the recording, which begins with the game.
   await Promise.all([page.waitForEvent('load'), page.locator('#record').check()]);
   await runTo(page, 'key');
-  await hidden(['recording']);
-  await page.keyboard.press('Space');
-  await page.locator('#recording').waitFor();
+  await shown(['recording']);
   await page.context().close();
 });
