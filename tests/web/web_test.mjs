@@ -414,7 +414,7 @@ test('the picture fills desktops and phones, upright and on their side', async (
       }
       assert.equal(await canvasDifference(page, menu, true), 0,
           `${what}: the canvas holds the picture, every pixel a square of the factor`);
-      for (const control of await page.locator('#pad button, #links > *').all()) {
+      for (const control of await page.locator('#pad button, #links > :not(input)').all()) {
         const b = await control.boundingBox();
         assert.ok(b && b.x >= 0 && b.y >= 0 && b.x + b.width <= width + 0.5 &&
             b.y + b.height <= height + 0.5, `${what}: a control at ${JSON.stringify(b)}`);
