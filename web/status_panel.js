@@ -24,11 +24,14 @@ function showLinks() {
 function refresh() {
   showLinks();
   scheduleReminder();
-  if (queued || !shown || !page.started()) return;
+  // The first report is made at once, off the screen too: the panel is shown with it.
+  const filled = !report.closest('section').classList.contains('unfilled');
+  if (queued || (!shown && filled) || !page.started()) return;
   queued = true;
   queueMicrotask(async () => {
     queued = false;
     showStatus(report, await status.statusJson(page.storedSave()));
+    report.closest('section').classList.remove('unfilled');
   });
 }
 

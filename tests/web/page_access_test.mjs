@@ -55,8 +55,7 @@ async function open(size, {stored = null, clock = DAY, path = ''} = {}) {
       'cancelAnimationFrame'].map((name) => [name, window[name].bind(window)]));
     window.layoutShifts = [];
     new PerformanceObserver((list) => window.layoutShifts.push(...list.getEntries()
-        .map((e) => ({value: e.value, input: e.hadRecentInput,
-          nodes: e.sources.map((s) => s.node?.id || s.node?.nodeName)}))))
+        .map((e) => ({value: e.value, nodes: e.sources.map((s) => s.node?.id || s.node?.nodeName)}))))
         .observe({type: 'layout-shift', buffered: true});
   });
   const start = Date.parse(clock.replace(' ', 'T') + 'Z');
@@ -217,15 +216,14 @@ test('axe-core finds nothing in any state of the page, and nothing is wider than
     });
 
 test('nothing moves while the page loads', {timeout: 60000}, async () => {
-  for (const size of [DESKTOP, PHONE]) {
+  for (const size of [DESKTOP, PHONE, NARROW]) {
     for (const stored of [null, pet]) {
       const page = await open(size, {stored});
       await runTo(page, 'key');
+      await page.locator('#status:not(.unfilled)').waitFor();  // its first report, made at the start
       await page.evaluate(() => new Promise((r) =>
           realTimers.requestAnimationFrame(() => realTimers.setTimeout(r, 50))));
-      // As the layout-shift score counts them: a shift right after an input is the page
-      // answering it.
-      const shifts = (await page.evaluate(() => window.layoutShifts)).filter((e) => !e.input);
+      const shifts = await page.evaluate(() => window.layoutShifts);
       assert.deepEqual(shifts, [], `${size.width} x ${size.height}: layout shifts`);
       await page.context().close();
     }
