@@ -306,6 +306,15 @@ test('the page by keyboard alone: every control, and back to the game', {timeout
   await page.keyboard.press('Escape');
   assert.equal(await focused(page), 'sound', 'the focus back where it was');
   assert.equal((await game(page)).save, before.save, 'Esc in the dialog: the pet kept');
+  // "Load save" by keys: the file chooser, then the question, which Esc answers no.
+  await page.locator('#upload-button').focus();
+  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.keyboard.press('Enter')]);
+  await chooser.setFiles(join(scratch, 'pet.dat'));
+  await page.locator('#replace[open]').waitFor();
+  assert.equal(await focused(page), 'Keep Kudlen', 'the focus in the question');
+  await page.keyboard.press('Escape');
+  assert.equal(await focused(page), 'upload-button', 'the focus back on "Load save"');
+  assert.equal((await game(page)).save, before.save, 'Esc in the question: the pet kept');
   // A click on the picture gives the game the focus.
   await page.locator('#screen').click();
   assert.equal(await focused(page), 'screen');
