@@ -39,8 +39,7 @@ class TerminalBackend : public contract::Backend {
     });
   }
   ~TerminalBackend() override {
-    if (later_.joinable()) later_.join();
-    if (closer_.joinable()) closer_.join();
+    JoinThreads();
     close(slave_);
     close(master_);
     drain_.join();
@@ -63,6 +62,13 @@ class TerminalBackend : public contract::Backend {
     return options;
   }
   void Attach(terminal::TerminalServices& io) { io_ = &io; }
+
+  // The harness's own threads (a key pressed later, a close asked later) done, before the
+  // services they call are gone.
+  void JoinThreads() {
+    if (later_.joinable()) later_.join();
+    if (closer_.joinable()) closer_.join();
+  }
 
   Services& io() override { return *io_; }
   void Press(KeyCodes key) override {
@@ -136,6 +142,7 @@ int main() {
   terminal::TerminalServices io(backend.Options());
   backend.Attach(io);
   const int code = contract::RunContract(backend, stdout);
+  backend.JoinThreads();
   io.Restore();
   return code;
 }

@@ -24,8 +24,7 @@ class WindowBackend : public contract::Backend {
   explicit WindowBackend(std::string speaker_log)
       : speaker_log_(std::move(speaker_log)), log_file_(std::fopen(speaker_log_.c_str(), "w")) {}
   ~WindowBackend() override {
-    if (later_.joinable()) later_.join();
-    if (closer_.joinable()) closer_.join();
+    JoinThreads();
     if (log_file_) std::fclose(log_file_);
   }
 
@@ -43,6 +42,13 @@ class WindowBackend : public contract::Backend {
     return options;
   }
   void Attach(window::WindowServices& io) { io_ = &io; }
+
+  // The harness's own threads (a key pressed later, a close asked later) done, before the
+  // services they call are gone.
+  void JoinThreads() {
+    if (later_.joinable()) later_.join();
+    if (closer_.joinable()) closer_.join();
+  }
 
   Services& io() override { return *io_; }
   void Press(KeyCodes key) override {
@@ -133,5 +139,9 @@ int main(int argc, char** argv) {
   WindowBackend backend(argv[1]);
   window::WindowServices io(backend.Options());
   backend.Attach(io);
-  return io.Run([&] { return contract::RunContract(backend, stdout); });
+  return io.Run([&] {
+    const int code = contract::RunContract(backend, stdout);
+    backend.JoinThreads();
+    return code;
+  });
 }
