@@ -15,7 +15,7 @@ fail() {
   exit 1
 }
 . "$(dirname "$0")/window_session.sh"
-require_tools Xvfb xdotool xwd convert compare od awk faketime
+require_tools Xvfb xdotool xwd xwininfo xprop xtrace convert compare od awk faketime
 source_dir=$(cd "$2" && pwd)
 
 # ---- Command line and start-up failures: no window needed ----
@@ -53,6 +53,76 @@ set -e
 
 start_display
 export LP_NUM_THREADS=0  # Mesa's software renderer without its thread pool
+
+# ---- Started from a desktop menu: none of the standard streams is a terminal ----
+
+# A start as a desktop menu or a file manager makes it: no terminal on any stream, so that what the
+# game has to say goes into a message box as well. It runs through xtrace, which records the X
+# protocol between it and the display: the box's text is read from what the box drew.
+fake_display=$((${DISPLAY#:} + 1000))  # xtrace's display in front of ours, free as ours is
+desktop_start() {  # NAME DIR [OPTION...]: kudlen in DIR, in the background (desktop_pid)
+  (cd "$2" && exec xtrace -n -d "$DISPLAY" -D ":$fake_display" -o "$scratch/$1.x11" -- \
+    bash -c 'exec "$@" < /dev/null > "$0.out" 2> "$0.err"' "$scratch/$1" "$kudlen" "${@:3}" \
+    > /dev/null 2>&1) &
+  desktop_pid=$!
+}
+desktop_end() {  # NAME CODE: the start ends within five seconds with exit code CODE
+  local code
+  for _ in $(seq 50); do
+    kill -0 "$desktop_pid" 2> /dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$desktop_pid" 2> /dev/null && { kill -KILL "$desktop_pid"; fail "$1: it did not end"; }
+  set +e
+  wait "$desktop_pid"
+  code=$?
+  set -e
+  rm -f "/tmp/.X11-unix/X$fake_display"
+  [ "$code" = "$2" ] || fail "$1: exit code $code, not $2 ($(cat "$scratch/$1.err"))"
+}
+# The box: a window titled Kudlen of the dialog kind (no class, unlike the game's window). Its
+# text must be TEXT, one line; then its button is pressed with the pointer, as a player does.
+press_desktop_box() {  # NAME TEXT
+  local box= drawn x y size
+  for _ in $(seq 100); do
+    box=$(xwininfo -root -tree | awk '$2 == "\"Kudlen\":" && $3 == "()" { print $1; exit }')
+    [ -n "$box" ] && xwininfo -id "$box" | grep -q 'Map State: IsViewable' &&
+      grep -q PolyText8 "$scratch/$1.x11" 2> /dev/null && break
+    box=
+    sleep 0.1
+  done
+  [ -n "$box" ] || fail "$1: no message box appeared ($(cat "$scratch/$1.err"))"
+  xprop -id "$box" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_DIALOG ||
+    fail "$1: the box is no dialog"
+  # The strings drawn, a string being text drawn left to right on one baseline; the box draws
+  # its message's lines, then its button's label, each time it is exposed.
+  drawn=$(sed -n "s/.*PolyText8 .* x=\([0-9-]*\) y=\([0-9-]*\) texts={delta=0 s='\(.*\)'};$/\1 \2 \3/p" \
+    "$scratch/$1.x11" | awk '{
+      x = $1; y = $2; sub(/^[^ ]* [^ ]* /, "")
+      if (y != last_y || x <= last_x) { if (NR > 1) print text; text = "" }
+      text = text $0; last_x = x; last_y = y
+    } END { print text }' | awk '!seen[$0]++')
+  [ "$drawn" = "$2"$'\n'OK ] || fail "$1: the box showed '$drawn', not '$2' and its button"
+  # The button: the one place of its border's colour, pressed in its middle.
+  timeout 5 xwd -silent -nobdrs -id "$box" > "$scratch/$1.box.xwd" ||
+    fail "$1: could not photograph the box"
+  size=$(convert "xwd:$scratch/$1.box.xwd" -fill black +opaque '#8C8781' -format '%@' info:)
+  [[ "$size" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || fail "$1: the box has no button"
+  x=$(($(xwininfo -id "$box" | awk '/Absolute upper-left X/ { print $NF }') + BASH_REMATCH[3] +
+    BASH_REMATCH[1] / 2))
+  y=$(($(xwininfo -id "$box" | awk '/Absolute upper-left Y/ { print $NF }') + BASH_REMATCH[4] +
+    BASH_REMATCH[2] / 2))
+  timeout 5 xdotool mousemove --sync "$x" "$y" click 1
+}
+
+# With no data file: the reason of the failed start, in the box and on standard error.
+mkdir "$scratch/desktop-nodriver"
+desktop_start desktop-nodriver "$scratch/desktop-nodriver" --dir "$scratch/desktop-nodriver"
+reason='kudlen: cannot start graphics: EGAVGA.BGI not found in the current directory'
+press_desktop_box desktop-nodriver "$reason"
+desktop_end desktop-nodriver 1
+[ ! -s "$scratch/desktop-nodriver.out" ] && [ "$(cat "$scratch/desktop-nodriver.err")" = "$reason" ] ||
+  fail "no data file from the desktop: standard error: $(cat "$scratch/desktop-nodriver.err")"
 
 # ---- A pet to play with, and what kudlen-replay makes of the keys ----
 
@@ -383,15 +453,16 @@ key space
 expect_picture menu
 key Right Right Right Right Right
 expect_picture wash-menu
-# A second start on the folder of a running game: one line, exit code 1, nothing touched.
+# A second start on the folder of a running game, from the desktop, with no window manager to
+# bring the running game forward: it says so in a box and on standard error, one line, exit
+# code 1, nothing touched.
 ls -l --time-style=full-iso "$scratch/rec" > "$scratch/rec.before"
-set +e
-(cd "$scratch/rec" && timeout 20 "$kudlen" --scale 1 > ../second.out 2> ../second.err)
-code=$?
-set -e
-[ "$code" = 1 ] && [ "$(wc -l < "$scratch/second.err")" = 1 ] &&
-  grep -q "Kudlen is already running in $scratch/rec" "$scratch/second.err" ||
-  fail "a second window on the same folder: exit $code ($(cat "$scratch/second.err"))"
+desktop_start second "$scratch/rec" --scale 1
+already="kudlen: Kudlen is already running in $scratch/rec (one game at a time in a folder)"
+press_desktop_box second "$already"
+desktop_end second 1
+[ ! -s "$scratch/second.out" ] && [ "$(cat "$scratch/second.err")" = "$already" ] ||
+  fail "a second window on the same folder: standard error: $(cat "$scratch/second.err")"
 ls -l --time-style=full-iso "$scratch/rec" | cmp -s - "$scratch/rec.before" ||
   fail "a second window on the same folder touched it"
 key Print
