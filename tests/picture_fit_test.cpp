@@ -3,12 +3,13 @@
 // smoothed down; and the smoothing itself: every display pixel blends the enlarged picture's
 // nearest pixels, the game's columns come out equally wide, and a change reaches only the display
 // pixels Reach names.
+#include "platform/picture_fit.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "platform/picture_fit.h"
 #include "platform/window/picture_scaler.h"
 #include "screen/screen.h"
 
@@ -57,7 +58,8 @@ struct Smoothed {
 
 std::array<Rgb, 16> Palette() {
   std::array<Rgb, 16> palette{};
-  for (int i = 0; i < 16; ++i) palette[i] = {uint8_t(i * 17), uint8_t(255 - i * 16), uint8_t(i * 5)};
+  for (int i = 0; i < 16; ++i)
+    palette[i] = {uint8_t(i * 17), uint8_t(255 - i * 16), uint8_t(i * 5)};
   return palette;
 }
 
@@ -66,9 +68,9 @@ Smoothed Smooth(const std::vector<uint8_t>& picture, int room_w, int room_h,
   Smoothed out{FitPicture(room_w, room_h), {}};
   SmoothScaler scaler;
   scaler.Prepare(out.fit, Palette(), {0xff0000, 0xff00, 0xff, 4});
-  out.pixels = start.empty() ? std::vector<uint32_t>(size_t(out.fit.width) * out.fit.height,
-                                                     0xdeadbeef)
-                             : start;
+  out.pixels = start.empty()
+                   ? std::vector<uint32_t>(size_t(out.fit.width) * out.fit.height, 0xdeadbeef)
+                   : start;
   scaler.Draw(picture.data(), scaler.Reach(rect), reinterpret_cast<uint8_t*>(out.pixels.data()),
               out.fit.width * 4);
   return out;

@@ -185,6 +185,57 @@ expect_picture() {  # NAME: the window shows kudlen-replay's picture NAME (the g
 
 key() { timeout 5 xdotool key --clearmodifiers "$@"; }
 
+# The picture at a size that is no whole factor: its place in the window (the part not black,
+# WIDTHxHEIGHT+LEFT+TOP) and its columns. On a row of the grass's checker fill, every column of
+# the fill's green holds as much green, summed over the display columns from its neighbours'
+# middles, as one column's width: within TOLERANCE of a display pixel. Drawing each game pixel as
+# whole display pixels would give some a pixel more than others (0.7 off at these sizes).
+checker_columns() {  # IMAGE WxH+X+Y: the largest difference from the column width
+  [[ "$2" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
+  local pw=${BASH_REMATCH[1]} ph=${BASH_REMATCH[2]} px=${BASH_REMATCH[3]} py=${BASH_REMATCH[4]}
+  local g row
+  # The first game row from the second on with a display row inside it (not blended with the next).
+  read -r g row < <(awk -v ph="$ph" 'BEGIN { s = ph / 480; for (g = 2; g < 40; g++) {
+    r = int(g * s); if (r < g * s) r++; if (r + 1 <= (g + 1) * s) { print g, r; exit } } }')
+  convert "$1" -crop "${pw}x1+$px+$((py + row))" +repage -depth 8 txt:- |
+    awk -v pw="$pw" -v g="$g" -F'[(),]+' 'NR > 1 { green[NR - 2] = $3; if ($3 > top) top = $3 }
+      END { s = pw / 640
+        for (c = 3; c < 636; c++) {
+          if ((c + g) % 2) continue  # a black column of the checker
+          m = 0
+          for (x = int((c - 0.5) * s); x <= (c + 1.5) * s; x++)
+            if (x + 0.5 >= (c - 0.5) * s && x + 0.5 < (c + 1.5) * s) m += green[x] / top
+          d = m > s ? m - s : s - m
+          if (d > worst) worst = d
+        }
+        printf "%.3f\n", worst }'
+}
+expect_fill() {  # NAME WxH+X+Y TOLERANCE: the window shows the menu so, within ten seconds
+  local box= worst=
+  for _ in $(seq 50); do
+    if timeout 5 xwd -silent -nobdrs -id "$window" > "$scratch/$1.xwd" 2> /dev/null &&
+      convert "xwd:$scratch/$1.xwd" "png:$scratch/$1.window.png" 2> /dev/null; then
+      box=$(convert "$scratch/$1.window.png" -format '%@' info:)
+      if [ "$box" = "$2" ]; then
+        worst=$(checker_columns "$scratch/$1.window.png" "$box")
+        awk -v w="$worst" -v t="$3" 'BEGIN { exit !(w <= t) }' && return 0
+      fi
+    fi
+    sleep 0.2
+  done
+  fail "$1: the picture is $box, not $2, or its columns are uneven (off by ${worst:-?} of a pixel)"
+}
+# Window sizes that are no whole multiple of 640 x 480, and the picture in each.
+fill_sizes=("1000 620 826x620+87+0" "900 700 900x675+0+12" "1000 740 986x740+7+0")
+fill_window() {  # NAME TOLERANCE: the menu in a window of each size, from the window's top left
+  timeout 5 xdotool windowmove "$window" 0 0
+  for size in "${fill_sizes[@]}"; do
+    read -r w h box <<< "$size"
+    timeout 5 xdotool windowsize "$window" "$w" "$h"
+    expect_fill "$1-${w}x$h" "$box" "$2"
+  done
+}
+
 finish_game() {  # NAME EXPECTED_CODE: waits for the game to end
   local code
   for _ in $(seq 150); do
@@ -300,14 +351,21 @@ key alt+Return
 expect_picture menu
 key alt+Return
 expect_picture menu
-convert "$scratch/menu.png" -background black -gravity center -extent 900x700 \
-  "$scratch/menu-900.png"
-timeout 5 xdotool windowsize "$window" 900 700
-expect_picture menu-900
+# Made larger, to sizes that are no whole factor: the picture fills the window, smoothed.
+fill_window fullscreen 0.05
 key Escape
 finish_game fullscreen 0
-# With one (evilwm, which carries out the switch), the window fills the screen, the picture
-# centred on black; back in a window, the window's own size again.
+# The same with the graphics card scaling: its linear filter samples the enlarged picture rather
+# than averaging it, which leaves the columns within a third of a pixel.
+start_game gpu --gpu
+expect_picture opening
+key space
+expect_picture menu
+fill_window gpu 0.35
+key Escape
+finish_game gpu 0
+# With one (evilwm, which carries out the switch), the window fills the screen and the picture
+# the screen's height, smoothed; back in a window, the window's own size again.
 if command -v evilwm > /dev/null; then
   evilwm -fn fixed > "$scratch/evilwm.log" 2>&1 &
   wm_pid=$!
@@ -317,10 +375,8 @@ if command -v evilwm > /dev/null; then
   expect_picture opening
   key space
   expect_picture menu
-  convert "$scratch/menu.png" -background black -gravity center -extent 1024x768 \
-    "$scratch/menu-screen.png"
   key alt+Return
-  expect_picture menu-screen
+  expect_fill fullscreen-wm 1024x768+0+0 0.05
   key alt+Return
   expect_picture menu
   key Escape
@@ -337,11 +393,19 @@ start_game break
 expect_picture opening
 key space
 expect_picture menu
-# A larger window: the picture whole, centred on black, drawn anew into a new framebuffer.
-convert "$scratch/menu.png" -background black -gravity center -extent 1000x740 \
-  "$scratch/menu-framed.png"
+# A larger window: the picture as large as it fits, drawn anew into a new framebuffer.
+timeout 5 xdotool windowmove "$window" 0 0
 timeout 5 xdotool windowsize "$window" 1000 740
-expect_picture menu-framed
+expect_fill break 986x740+7+0 0.05
+# PrintScreen keeps the game's own 640 x 480 picture, whatever the window shows.
+key Print
+for _ in $(seq 50); do
+  ls "$scratch/break/screenshots/"kudlen-*.png > /dev/null 2>&1 && break
+  sleep 0.1
+done
+shot=$(ls "$scratch/break/screenshots/"kudlen-*.png 2> /dev/null | head -n 1)
+[ -n "$shot" ] && [ "$(compare -metric AE "$scratch/menu.png" "$shot" null: 2>&1)" = 0 ] ||
+  fail "PrintScreen in a larger window is not the game's picture"
 key ctrl+Pause
 finish_game break 255
 [ "$(cat "$scratch/break.out")" = "^C" ] || fail "Ctrl+Break wrote '$(cat "$scratch/break.out")'"

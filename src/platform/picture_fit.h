@@ -19,7 +19,7 @@ namespace kudlen {
 constexpr double kWholeFactorFills = 0.9;
 
 struct PictureFit {
-  int factor = 1;            // the whole factor the game's pixels are enlarged by
+  int factor = 1;             // the whole factor the game's pixels are enlarged by
   int width = 0, height = 0;  // the picture's size on the display
   // Smoothed down from `factor` times the picture, rather than shown at it.
   constexpr bool smoothed() const { return width != factor * Screen::kWidth; }

@@ -174,9 +174,10 @@ std::vector<SmoothScaler::Tap> SmoothScaler::Taps(int game, int display) {
   for (int c = 0; c < display; ++c) {
     const int64_t from = int64_t(c) * game, to = int64_t(c + 1) * game;
     const int first = int(from / display), second = int((to - 1) / display);
-    taps[c] = second == first
-                  ? Tap{first, first, 0}
-                  : Tap{first, second, int(((to - int64_t(second) * display) * 256 + game / 2) / game)};
+    taps[c] =
+        second == first
+            ? Tap{first, first, 0}
+            : Tap{first, second, int(((to - int64_t(second) * display) * 256 + game / 2) / game)};
   }
   return taps;
 }
@@ -191,7 +192,8 @@ void SmoothScaler::Prepare(const PictureFit& fit, const std::array<Rgb, 16>& pal
     const uint32_t mask = channel_masks[k];
     const int bits = std::popcount(mask), shift = mask ? std::countr_zero(mask) : 0;
     for (int level = 0; level < 256; ++level) {
-      const uint64_t value = bits >= 8 ? uint64_t(level) << (bits - 8) : uint64_t(level) >> (8 - bits);
+      const uint64_t value =
+          bits >= 8 ? uint64_t(level) << (bits - 8) : uint64_t(level) >> (8 - bits);
       channels_[k][level] = uint32_t((value << shift) & mask);
     }
   }
@@ -210,9 +212,9 @@ PictureRect SmoothScaler::Reach(PictureRect rect) const {
     *begin = int(std::partition_point(taps.begin(), taps.end(),
                                       [&](const Tap& t) { return t.second < from; }) -
                  taps.begin());
-    *end = int(std::partition_point(taps.begin(), taps.end(),
-                                    [&](const Tap& t) { return t.first < to; }) -
-               taps.begin());
+    *end = int(
+        std::partition_point(taps.begin(), taps.end(), [&](const Tap& t) { return t.first < to; }) -
+        taps.begin());
   };
   PictureRect area;
   if (rect.empty()) return area;
@@ -243,8 +245,8 @@ void SmoothScaler::Draw(const uint8_t* picture, PictureRect area, uint8_t* targe
           const int upper = p * (256 - wx) + q * wx, lower = r * (256 - wx) + s * wx;
           return (upper * (256 - wy) + lower * wy + 32768) >> 16;
         };
-        pixel = Pixel(blend(a.r, b.r, c.r, d.r), blend(a.g, b.g, c.g, d.g),
-                      blend(a.b, b.b, c.b, d.b));
+        pixel =
+            Pixel(blend(a.r, b.r, c.r, d.r), blend(a.g, b.g, c.g, d.g), blend(a.b, b.b, c.b, d.b));
       }
       if (masks_.bytes == 4) {
         std::memcpy(out, &pixel, 4);

@@ -323,8 +323,9 @@ void Video::DrawToImage(PictureRect rect, bool whole) {
   constexpr int kBandBytes = 1 << 20;
   if (place.fit.smoothed()) {
     if (whole || smooth_format_ != format_) {
-      smooth_.Prepare(place.fit, palette_,
-                      {image_.Map({255, 0, 0}), image_.Map({0, 255, 0}), image_.Map({0, 0, 255}), 4});
+      smooth_.Prepare(
+          place.fit, palette_,
+          {image_.Map({255, 0, 0}), image_.Map({0, 255, 0}), image_.Map({0, 0, 255}), 4});
       smooth_format_ = format_;
     }
     const PictureRect area = smooth_.Reach(rect);
