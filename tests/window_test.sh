@@ -15,7 +15,7 @@ fail() {
   exit 1
 }
 . "$(dirname "$0")/window_session.sh"
-require_tools Xvfb xdotool xwd xwininfo xprop xtrace convert compare od awk faketime
+require_tools Xvfb xdotool xwd xwininfo xprop xtrace xlogo convert compare od awk faketime
 source_dir=$(cd "$2" && pwd)
 
 # ---- Command line and start-up failures: no window needed ----
@@ -375,6 +375,28 @@ if command -v evilwm > /dev/null; then
   expect_picture opening
   key space
   expect_picture menu
+  # A second start on its folder, from the desktop, while another window covers the game: the
+  # game's window comes to the front (the window manager makes it the active one), the start
+  # says so on standard error and leaves, and no message box is shown.
+  xlogo -geometry 1024x768+0+0 > /dev/null 2>&1 &
+  cover_pid=$!
+  for _ in $(seq 50); do
+    timeout 5 xdotool search --onlyvisible --class xlogo > /dev/null 2>&1 && break
+    sleep 0.1
+  done
+  sleep 0.5
+  desktop_start forward "$scratch/fullscreen-wm" --scale 1
+  desktop_end forward 1
+  [ ! -s "$scratch/forward.out" ] && [ "$(cat "$scratch/forward.err")" = "kudlen: Kudlen is already \
+running in $scratch/fullscreen-wm (one game at a time in a folder); its window is brought to the front" ] ||
+    fail "a second start with a window manager: standard error: $(cat "$scratch/forward.err")"
+  ! grep -q PolyText8 "$scratch/forward.x11" || fail "a second start with a window manager drew a box"
+  xprop -root _NET_ACTIVE_WINDOW | grep -q "# $(printf '0x%x' "$window")\$" ||
+    fail "the running game's window is not the active one: $(xprop -root _NET_ACTIVE_WINDOW)"
+  # In front of the cover: the window shows the game's picture again.
+  expect_picture menu
+  kill "$cover_pid"
+  wait "$cover_pid" 2> /dev/null || true
   key alt+Return
   expect_fill fullscreen-wm 1024x768+0+0 0.05
   key alt+Return
