@@ -184,6 +184,13 @@ expect_picture() {  # NAME: the window shows kudlen-replay's picture NAME (the g
 }
 
 key() { timeout 5 xdotool key --clearmodifiers "$@"; }
+title_is() {  # TEXT [SECONDS]: the window's title is TEXT within SECONDS (5)
+  for _ in $(seq $((${2:-5} * 10))); do
+    [ "$(timeout 5 xdotool getwindowname "$window" 2> /dev/null)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
 
 # The picture at a size that is no whole factor: its place in the window (the part not black,
 # WIDTHxHEIGHT+LEFT+TOP) and its columns. On a row of the grass's checker fill, every column of
@@ -359,10 +366,20 @@ finish_game fullscreen 0
 # than averaging it, which leaves the columns within a third of a pixel.
 start_game gpu --gpu
 expect_picture opening
+title_is "Kudlen - press a key" || fail "the title picture's title: $(xdotool getwindowname "$window")"
 key space
 expect_picture menu
+title_is Kudlen || fail "the menu's title: $(xdotool getwindowname "$window")"
 fill_window gpu 0.35
+# Keys pressed while the food falls wait in the keyboard buffer: the title counts them until the
+# menu has read them. Esc's tones: the title says that the game saves and leaves.
+key Return
+sleep 0.5
+key x x
+title_is "Kudlen - 2 keys waiting" || fail "keys waiting: $(xdotool getwindowname "$window")"
+title_is Kudlen 30 || fail "after the feed: $(xdotool getwindowname "$window")"
 key Escape
+title_is "Kudlen - saving and leaving" || fail "Esc's tones: $(xdotool getwindowname "$window")"
 finish_game gpu 0
 # With one (evilwm, which carries out the switch), the window fills the screen and the picture
 # the screen's height, smoothed; back in a window, the window's own size again.

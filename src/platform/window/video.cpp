@@ -424,6 +424,12 @@ void Video::ToggleFullscreen() {
   Repaint();
 }
 
+bool Video::SetTitle(const std::string& title) {
+  if (!window_) return false;
+  SDL_SetWindowTitle(window_, title.c_str());
+  return true;
+}
+
 void Video::SetPointerShown(bool shown) {
   SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
   if (!shown) pointer_hides_at_.reset();

@@ -67,6 +67,8 @@ class Video {
   // After the renderer lost its textures.
   void RenewTexture();
   void ToggleFullscreen();
+  // False while there is no window.
+  bool SetTitle(const std::string& title);
 
   // The pointer moved over the window.
   void PointerMoved();
