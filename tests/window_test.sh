@@ -61,24 +61,23 @@ export LP_NUM_THREADS=0  # Mesa's software renderer without its thread pool
 # protocol between it and the display: the box's text is read from what the box drew.
 fake_display=$((${DISPLAY#:} + 1000))  # xtrace's display in front of ours, free as ours is
 desktop_start() {  # NAME DIR [OPTION...]: kudlen in DIR, in the background (desktop_pid)
+  rm -f "$scratch/$1.code"
+  # Its exit code into NAME.code: xtrace's own may end before the game's last client.
   (cd "$2" && exec xtrace -n -d "$DISPLAY" -D ":$fake_display" -o "$scratch/$1.x11" -- \
-    bash -c 'exec "$@" < /dev/null > "$0.out" 2> "$0.err"' "$scratch/$1" "$kudlen" "${@:3}" \
-    > /dev/null 2>&1) &
+    bash -c '"$@" < /dev/null > "$0.out" 2> "$0.err"; echo $? > "$0.code"' "$scratch/$1" \
+    "$kudlen" "${@:3}" > /dev/null 2>&1) &
   desktop_pid=$!
 }
 desktop_end() {  # NAME CODE: the start ends within five seconds with exit code CODE
-  local code
   for _ in $(seq 50); do
-    kill -0 "$desktop_pid" 2> /dev/null || break
+    [ -s "$scratch/$1.code" ] && break
     sleep 0.1
   done
-  kill -0 "$desktop_pid" 2> /dev/null && { kill -KILL "$desktop_pid"; fail "$1: it did not end"; }
-  set +e
-  wait "$desktop_pid"
-  code=$?
-  set -e
+  [ -s "$scratch/$1.code" ] || { kill -KILL "$desktop_pid"; fail "$1: it did not end"; }
+  wait "$desktop_pid" 2> /dev/null || true
   rm -f "/tmp/.X11-unix/X$fake_display"
-  [ "$code" = "$2" ] || fail "$1: exit code $code, not $2 ($(cat "$scratch/$1.err"))"
+  [ "$(cat "$scratch/$1.code")" = "$2" ] ||
+    fail "$1: exit code $(cat "$scratch/$1.code"), not $2 ($(cat "$scratch/$1.err"))"
 }
 # The box: a window titled Kudlen of the dialog kind (no class, unlike the game's window). Its
 # text must be TEXT, one line; then its button is pressed with the pointer, as a player does.
@@ -184,6 +183,14 @@ expect_picture() {  # NAME: the window shows kudlen-replay's picture NAME (the g
 }
 
 key() { timeout 5 xdotool key --clearmodifiers "$@"; }
+print_screen() {  # NAME: PrintScreen in the game of folder NAME; `shot` is the file it wrote
+  key Print
+  for _ in $(seq 50); do
+    ls "$scratch/$1/screenshots/"kudlen-*.png > /dev/null 2>&1 && break
+    sleep 0.1
+  done
+  shot=$(ls "$scratch/$1/screenshots/"kudlen-*.png 2> /dev/null | head -n 1)
+}
 title_is() {  # TEXT [SECONDS]: the window's title is TEXT within SECONDS (5)
   for _ in $(seq $((${2:-5} * 10))); do
     [ "$(timeout 5 xdotool getwindowname "$window" 2> /dev/null)" = "$1" ] && return 0
@@ -437,12 +444,7 @@ timeout 5 xdotool windowmove "$window" 0 0
 timeout 5 xdotool windowsize "$window" 1000 740
 expect_fill break 986x740+7+0 0.05
 # PrintScreen keeps the game's own 640 x 480 picture, whatever the window shows.
-key Print
-for _ in $(seq 50); do
-  ls "$scratch/break/screenshots/"kudlen-*.png > /dev/null 2>&1 && break
-  sleep 0.1
-done
-shot=$(ls "$scratch/break/screenshots/"kudlen-*.png 2> /dev/null | head -n 1)
+print_screen break
 [ -n "$shot" ] && [ "$(compare -metric AE "$scratch/menu.png" "$shot" null: 2>&1)" = 0 ] ||
   fail "PrintScreen in a larger window is not the game's picture"
 key ctrl+Pause
@@ -568,12 +570,7 @@ desktop_end second 1
   fail "a second window on the same folder: standard error: $(cat "$scratch/second.err")"
 ls -l --time-style=full-iso "$scratch/rec" | cmp -s - "$scratch/rec.before" ||
   fail "a second window on the same folder touched it"
-key Print
-for _ in $(seq 50); do
-  ls "$scratch/rec/screenshots/"kudlen-*.png > /dev/null 2>&1 && break
-  sleep 0.1
-done
-shot=$(ls "$scratch/rec/screenshots/"kudlen-*.png 2> /dev/null | head -n 1)
+print_screen rec
 [ -n "$shot" ] || fail "PrintScreen wrote no screenshot ($(cat "$scratch/rec.err"))"
 [ "$(compare -metric AE "$scratch/wash-menu.png" "$shot" null: 2>&1)" = 0 ] ||
   fail "the screenshot is not the picture shown"
