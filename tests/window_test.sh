@@ -558,16 +558,26 @@ key space
 expect_picture menu
 key Right Right Right Right Right
 expect_picture wash-menu
-# A second start on the folder of a running game, from the desktop, with no window manager to
-# bring the running game forward: it says so in a box and on standard error, one line, exit
-# code 1, nothing touched.
+# A second start on the folder of a running game, with no window manager to bring the running
+# game forward: it says so on standard error, one line, exit code 1, nothing touched.
 ls -l --time-style=full-iso "$scratch/rec" > "$scratch/rec.before"
-desktop_start second "$scratch/rec" --scale 1
+set +e
+# Started from a terminal, whose line this is (a pseudo-terminal, as the suite may run with none:
+# started with no terminal at all, the game puts the same line up in a message box and waits).
+(cd "$scratch/rec" && timeout 20 script -qec "'$kudlen' --scale 1 > ../second.out 2> ../second.err" \
+  /dev/null > /dev/null)
+code=$?
+set -e
+[ "$code" = 1 ] && [ "$(wc -l < "$scratch/second.err")" = 1 ] &&
+  grep -q "Kudlen is already running in $scratch/rec" "$scratch/second.err" ||
+  fail "a second window on the same folder: exit $code ($(cat "$scratch/second.err"))"
+# The same from the desktop (no terminal on any stream): the line in a box too, its OK pressed.
+desktop_start second-desktop "$scratch/rec" --scale 1
 already="kudlen: Kudlen is already running in $scratch/rec (one game at a time in a folder)"
-press_desktop_box second "$already"
-desktop_end second 1
-[ ! -s "$scratch/second.out" ] && [ "$(cat "$scratch/second.err")" = "$already" ] ||
-  fail "a second window on the same folder: standard error: $(cat "$scratch/second.err")"
+press_desktop_box second-desktop "$already"
+desktop_end second-desktop 1
+[ ! -s "$scratch/second-desktop.out" ] && [ "$(cat "$scratch/second-desktop.err")" = "$already" ] ||
+  fail "a second start from the desktop: standard error: $(cat "$scratch/second-desktop.err")"
 ls -l --time-style=full-iso "$scratch/rec" | cmp -s - "$scratch/rec.before" ||
   fail "a second window on the same folder touched it"
 print_screen rec

@@ -119,6 +119,7 @@ class WindowServices final : public Services {
   // The window's title: what the game is at, or how many keys wait while it draws.
   std::string Title() const;
   void WatchForDisplayLoss();
+  void StopWatchingDisplay();  // Xlib's own handler back, before this object goes
   [[noreturn]] void LoseDisplay();
   friend int DisplayLost(void*);
 
@@ -175,7 +176,8 @@ class WindowServices final : public Services {
   bool in_key_wait_ = false;  // the game waits for a key (and takes those that wait)
 
   // The window's thread.
-  std::thread* game_thread_ = nullptr;
+  // Joined by Run, or by LoseDisplay when the display goes first; never outlives this object.
+  std::thread game_thread_;
   std::unique_ptr<Screen::Pixels> shown_;
   Gamepads gamepads_;
   bool repaint_ = false;  // the window needs its picture again
