@@ -12,6 +12,7 @@
 
 #include "desktop_game.h"
 #include "driver/game.h"
+#include "files/folder_lock.h"
 #include "files/output_file.h"
 #include "files/process_start.h"
 #include "files/word_files.h"
@@ -140,6 +141,13 @@ int main(int argc, char** argv) {
     if (refusal.exit_code == 2) {
       kudlen::window::TellDesktopPlayer("kudlen: " + refusal.line);
       return frontend::CommandLineError("kudlen", refusal.line);
+    }
+    // A game already plays there: its window comes to the front, where the desktop lets it.
+    if (const std::optional<int> running = kudlen::FolderLock::Holder(folder.path);
+        running && kudlen::window::BringWindowForward(*running)) {
+      std::fprintf(stderr, "kudlen: %s; its window is brought to the front\n",
+                   refusal.line.c_str());
+      return 1;
     }
     std::fprintf(stderr, "kudlen: %s\n", refusal.line.c_str());
     kudlen::window::TellDesktopPlayer("kudlen: " + refusal.line);

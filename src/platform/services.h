@@ -43,6 +43,11 @@ class Screen;
 // - Keys pressed while the game draws, sounds or pauses stay queued in the one KeyboardBuffer
 //   (keyboard/keyboard_buffer.h) until a WaitKey takes them, one code a call: in the order
 //   pressed, 15 at most, a key pressed while 15 wait dropped.
+// What the game is at, for a backend to say outside the picture (a window's title, a line of the
+// page): kAwaitingStart while the title picture waits for its key, kLeaving from Esc's tones to
+// the end, kPlaying otherwise (the start).
+enum class GameState { kPlaying, kAwaitingStart, kLeaving };
+
 class Services {
  public:
   virtual ~Services() = default;
@@ -99,6 +104,9 @@ class Services {
   // the terminal once it is back to its text for one that draws there; a page's console. Never
   // waits for the player, throws nothing, changes no picture and no timeline.
   virtual void WriteText(std::string_view text) = 0;
+  // The game tells each change of its GameState. A backend may show it or not; it changes
+  // nothing the game does. Never waits, throws nothing.
+  virtual void Announce(GameState) {}
 };
 
 // Standard output, flushed: the text screen of every backend that does not draw on the terminal.

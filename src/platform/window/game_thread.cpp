@@ -133,7 +133,19 @@ std::optional<PauseTimeline::Moment> WindowServices::SpeakerEarliest() const {
   return MomentOf(speaker_.Earliest());
 }
 
+void WindowServices::Announce(GameState state) {
+  {
+    std::lock_guard lock(mutex_);
+    state_ = state;
+  }
+  Post(kFrame);  // the window's thread wakes and shows it
+}
+
 uint8_t WindowServices::WaitKey() {
+  {
+    std::lock_guard lock(mutex_);
+    in_key_wait_ = true;
+  }
   Publish(true);
   FlushToneLog();
   AwaitSpeaker();
@@ -144,7 +156,18 @@ uint8_t WindowServices::WaitKey() {
     if (keys_.WaitForKeyUntil(*idle)) break;
     speaker_.TryIdle();
   }
-  const uint8_t code = keys_.WaitKey();
+  uint8_t code;
+  try {
+    code = keys_.WaitKey();
+  } catch (...) {
+    std::lock_guard lock(mutex_);
+    in_key_wait_ = false;
+    throw;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    in_key_wait_ = false;
+  }
   last_wait_end_ = Now();
   timeline_.KeyTaken(MomentOf(last_wait_end_), waiting, SpeakerEarliest());
   return code;
