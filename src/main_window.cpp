@@ -38,7 +38,7 @@ constexpr const char* kSynopsis =
     "usage: kudlen [--dir DIR] [--where] [--fullscreen] [--scale N] [--gpu] [--volume 0-100]\n"
     "              [--mute] [--record FILE] [--speaker clean|cone] [--speaker-log FILE]\n"
     "       kudlen [--dir DIR] --status [--format text|json]\n"
-    "       kudlen [--dir DIR] --calendar FILE.ics [--days N]\n"
+    "       kudlen [--dir DIR] --calendar FILE.ics [--days N] [--alarms]\n"
     "       kudlen [--dir DIR] --remind\n";
 std::string GameFolderText() {
   using namespace kudlen;
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
   auto format = kudlen::status::StatusFormat::kText;
   std::string calendar;
   int days = kudlen::status::kCalendarDefaultDays;
-  bool format_given = false, days_given = false;
+  bool format_given = false, days_given = false, alarms = false;
   // A row's take that also notes that its option was given.
   const auto noting = [](bool& given, std::function<kudlen::Result<>(const std::string&)> take) {
     return [&given, take](const std::string& value) {
@@ -172,10 +172,15 @@ int main(int argc, char** argv) {
        frontend::StoreFileName(calendar)},
       {"--days", "N", "the calendar's days, 1 to 366 (default 7)",
        noting(days_given, frontend::StoreWholeNumber(days, 1, kudlen::status::kCalendarMaxDays))},
+      {"--alarms", nullptr,
+       "the calendar rings at each good hour too (it always rings the evening\n"
+       "before and the morning of a day a start costs or would find the pet dead)",
+       frontend::SetFlag(alarms)},
       {"--remind", nullptr,
-       "one desktop notification when an action is in a good hour and within\n"
-       "its daily limit, or the last day a start costs nothing is near; reads the\n"
-       "save file, writes nothing (kudlen-remind.timer runs it)",
+       "one desktop notification, the dangers first (a start tomorrow that finds\n"
+       "the pet dead, 31 December, a start that costs, the last free day, a low\n"
+       "health), then the actions in a good hour; reads the save file, writes\n"
+       "nothing (kudlen-remind.timer runs it)",
        frontend::SetFlag(remind)},
       {"--help", nullptr, "this help, and the game folder a start would use now",
        frontend::SetFlag(help), "-h"},
@@ -206,13 +211,15 @@ int main(int argc, char** argv) {
     return frontend::CommandLineError("kudlen", "--format goes with --status");
   if (days_given && calendar.empty())
     return frontend::CommandLineError("kudlen", "--days goes with --calendar");
+  if (alarms && calendar.empty())
+    return frontend::CommandLineError("kudlen", "--alarms goes with --calendar");
   if (status) return kudlen::status::PrintStatus(folder.path, format);
   if (!calendar.empty()) {
     const kudlen::OutputRule rule = frontend::GameOutputRule(folder.path);
     if (const std::string refused = frontend::RefusedOutput(rule, {{"--calendar", calendar}});
         !refused.empty() && calendar != "-")
       return frontend::CommandLineError("kudlen", refused);
-    return kudlen::status::WriteCalendar(folder.path, calendar, days, rule);
+    return kudlen::status::WriteCalendar(folder.path, calendar, days, alarms, rule);
   }
   if (remind) return kudlen::status::Remind(folder.path);
 

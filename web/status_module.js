@@ -36,10 +36,10 @@ export const report = (bytes) =>
 // The file of `kudlen --calendar --days DAYS`.
 export const calendar = (bytes, days) =>
   withBytes(bytes, (m, at, n) => m.UTF8ToString(m._kudlen_web_calendar(at, n, days)));
-// The reminder of `kudlen --remind` now, {summary, body}, or null.
+// The reminder of `kudlen --remind` now, {summary, body, critical}, or null.
 export const reminder = (bytes) => withBytes(bytes, (m, at, n) => {
-  const [summary, ...body] = m.UTF8ToString(m._kudlen_web_reminder(at, n)).split('\n');
-  return summary ? {summary, body: body.join('\n')} : null;
+  const [urgency, summary, ...body] = m.UTF8ToString(m._kudlen_web_reminder(at, n)).split('\n');
+  return summary ? {summary, body: body.join('\n'), critical: urgency === '2'} : null;
 });
 // The next start of a good hour, in hours from today's midnight; -1: none.
 export const nextGoodHour = (bytes) =>

@@ -42,14 +42,14 @@ int PrintStatus(const std::string& folder, StatusFormat format) {
 }
 
 int WriteCalendar(const std::string& folder, const std::string& file, int days,
-                  const OutputRule& rule) {
+                  bool good_hour_alarms, const OutputRule& rule) {
   std::time_t now;
   const PetStatus status = StatusNow(folder, &now);
   std::tm utc{};
   gmtime_r(&now, &utc);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
-  const std::vector<CalendarEvent> events = CalendarEvents(status, days);
+  const std::vector<CalendarEvent> events = CalendarEvents(status, days, good_hour_alarms);
   const std::string ics = CalendarFile(events, stamp);
   if (file == "-") return Print(ics);
   const auto write = [&]() -> Result<> {
@@ -73,7 +73,8 @@ int Remind(const std::string& folder) {
   const PetStatus status = StatusNow(folder, &now);
   const std::optional<Reminder> reminder = ReminderOf(status);
   if (!reminder) return 0;
-  if (const std::string why = SendDesktopNotification(reminder->summary, reminder->body);
+  if (const std::string why = SendDesktopNotification(reminder->summary, reminder->body,
+                                                         uint8_t(reminder->urgency));
       !why.empty()) {
     std::fprintf(stderr, "kudlen: no reminder sent, %s\n", why.c_str());
     return 1;
