@@ -72,7 +72,7 @@ EMSCRIPTEN_KEEPALIVE const char* kudlen_web_reminder(const uint8_t* bytes, int s
   static std::string text;
   const auto reminder = kudlen::status::ReminderOf(KeptPetStatus(bytes, size));
   text = reminder ? std::to_string(int(reminder->urgency)) + "\n" + reminder->summary + "\n" +
-                      reminder->body
+                        reminder->body
                   : "";
   return text.c_str();
 }
@@ -85,7 +85,7 @@ EMSCRIPTEN_KEEPALIVE int kudlen_web_next_good_hour(const uint8_t* bytes, int siz
   int next = -1;
   if (status.StartsDead()) return next;
   next = status.now.hour < kudlen::status::kEveningHour ? kudlen::status::kEveningHour
-                                                         : 24 + kudlen::status::kEveningHour;
+                                                        : 24 + kudlen::status::kEveningHour;
   for (const kudlen::status::ActionStatus& a : status.actions) {
     if (!a.next || a.next->now) continue;
     const int at = 24 * a.next->days_ahead + a.next->hour;

@@ -96,19 +96,20 @@ void AddGoodHours(const PetStatus& s, int n, bool alarms, std::vector<CalendarEv
     e.to_hour = first.to + 1;
     const bool one_hour = first.from == first.to;
     e.summary = "Kudlen: " + names + (one_hour ? " (good hour)" : " (good hours)");
-    e.description = Printf("A good time for Kudlen, %d:00 to %d:59: in it a use helps, within "
-                           "the day's limit; at other hours it does less good or harm.",
-                           first.from, first.to);
+    e.description = Printf(
+        "A good time for Kudlen, %d:00 to %d:59: in it a use helps, within "
+        "the day's limit; at other hours it does less good or harm.",
+        first.from, first.to);
     for (const GoodStretch* g : same) {
       const ActionStatus& a = *g->action;
-      e.description += Printf("\n%s: in these hours %s; at other hours %s.",
-                              Capitalized(a.name).c_str(), EffectText(g->good).c_str(),
-                              EffectText(g->other).c_str());
+      e.description +=
+          Printf("\n%s: in these hours %s; at other hours %s.", Capitalized(a.name).c_str(),
+                 EffectText(g->good).c_str(), EffectText(g->other).c_str());
       if (a.daily_limit != 0 && n == 0)
         e.description += Printf(" Used %d of %d today.", a.used_today, a.daily_limit);
       else if (a.daily_limit != 0)
-        e.description += Printf(" At most %d a day; past that each use costs health.",
-                                a.daily_limit);
+        e.description +=
+            Printf(" At most %d a day; past that each use costs health.", a.daily_limit);
     }
     if (alarms) e.alarms.push_back({0, "Kudlen: " + names + " now, a good time"});
     out->push_back(e);
@@ -158,10 +159,10 @@ std::vector<CalendarEvent> CalendarEvents(const PetStatus& s, int days, bool goo
     e.from_hour = s.now.hour;
     e.to_hour = 24;
     e.summary = Printf("Kudlen: cure (health below %d)", cure.helps_while_health_below);
-    e.description = Printf(
-        "Health %d is below %d: a cure gives %s. From health %d on a cure costs health.",
-        s.start_now.record.Health(), cure.helps_while_health_below,
-        EffectText(cure.use_now).c_str(), cure.helps_while_health_below);
+    e.description =
+        Printf("Health %d is below %d: a cure gives %s. From health %d on a cure costs health.",
+               s.start_now.record.Health(), cure.helps_while_health_below,
+               EffectText(cure.use_now).c_str(), cure.helps_while_health_below);
     if (good_hour_alarms) e.alarms.push_back({0, "Kudlen: cure now"});
     events.push_back(e);
   }
@@ -172,10 +173,10 @@ std::vector<CalendarEvent> CalendarEvents(const PetStatus& s, int days, bool goo
       if (SameDay(f.date, next))
         then = f.outcome ? std::string("a start finds him dead, of ") + CauseName(*f.outcome)
                          : "a start costs " + EffectText(s.StartCost(f));
-    CalendarEvent e = AllDay("last-free-day", *s.last_free_day,
-                             "Kudlen: last day a start costs nothing",
-                             "Started today, the game counts no cost for the days away. From " +
-                                 Iso(next) + " on, " + then + ".");
+    CalendarEvent e =
+        AllDay("last-free-day", *s.last_free_day, "Kudlen: last day a start costs nothing",
+               "Started today, the game counts no cost for the days away. From " + Iso(next) +
+                   " on, " + then + ".");
     e.alarms = EveningAndMorning("Kudlen: tomorrow is the last day a start costs nothing.",
                                  "Kudlen: today is the last day a start costs nothing.");
     events.push_back(e);
@@ -196,10 +197,10 @@ std::vector<CalendarEvent> CalendarEvents(const PetStatus& s, int days, bool goo
   }
   if (const StartForecast* death = s.DeathStart()) {
     const std::string cause = CauseName(*death->outcome);
-    CalendarEvent e = AllDay(
-        "death-day", death->date, "Kudlen: a start today finds him dead",
-        "Unless the game is started before this day, a start today finds the pet dead, of " +
-            cause + "; the start after brings a new puppy.");
+    CalendarEvent e =
+        AllDay("death-day", death->date, "Kudlen: a start today finds him dead",
+               "Unless the game is started before this day, a start today finds the pet dead, of " +
+                   cause + "; the start after brings a new puppy.");
     // The new year's death is told on 31 December.
     if (*death->outcome != CauseNewYear)
       e.alarms = EveningAndMorning(

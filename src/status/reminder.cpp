@@ -56,14 +56,14 @@ std::vector<Fact> Dangers(const PetStatus& s) {
     facts.push_back({"Kudlen: a start now costs", line + "."});
   }
   if (s.last_free_day && SameDay(*s.last_free_day, s.today))
-    facts.push_back({"Kudlen: start him today for free",
-                     "Today is the last day a start costs nothing."});
+    facts.push_back(
+        {"Kudlen: start him today for free", "Today is the last day a start costs nothing."});
   const ActionStatus& cure = s.actions[int(CareAction::kCure) - 1];
   const int health = s.start_now.record.Health();
   if (health < cure.helps_while_health_below && !cure.use_now.death)
-    facts.push_back({"Kudlen: cure now", Printf("Health %d is below %d: a cure now gives %s.",
-                                                health, cure.helps_while_health_below,
-                                                EffectText(cure.use_now).c_str())});
+    facts.push_back({"Kudlen: cure now",
+                     Printf("Health %d is below %d: a cure now gives %s.", health,
+                            cure.helps_while_health_below, EffectText(cure.use_now).c_str())});
   return facts;
 }
 

@@ -24,8 +24,10 @@ inline constexpr int kMorningHour = 8;
 enum class Urgency { kLow = 0, kNormal = 1, kCritical = 2 };
 
 struct Reminder {
-  std::string summary;  // the most urgent fact: "Kudlen: start him today", "Kudlen: feed and play now"
-  std::string body;     // a line each fact, in order: "Feed now: a good hour until 15:59, 1 of 4 used today"
+  std::string
+      summary;  // the most urgent fact: "Kudlen: start him today", "Kudlen: feed and play now"
+  std::string
+      body;  // a line each fact, in order: "Feed now: a good hour until 15:59, 1 of 4 used today"
   Urgency urgency = Urgency::kNormal;  // critical where a fact is a death
 };
 

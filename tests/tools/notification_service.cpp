@@ -1,12 +1,12 @@
 // A stand-in for the desktop's notification service, for the reminder's test on a private session
 // bus: owns org.freedesktop.Notifications, answers every Notify with a new id and prints its
-// summary, body and urgency hint on standard output, one line each, flushed. Prints "ready" once the name is
-// owned; runs until killed.
+// summary, body and urgency hint on standard output, one line each, flushed. Prints "ready" once
+// the name is owned; runs until killed.
 #include <systemd/sd-bus.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace {

@@ -73,8 +73,8 @@ int Remind(const std::string& folder) {
   const PetStatus status = StatusNow(folder, &now);
   const std::optional<Reminder> reminder = ReminderOf(status);
   if (!reminder) return 0;
-  if (const std::string why = SendDesktopNotification(reminder->summary, reminder->body,
-                                                         uint8_t(reminder->urgency));
+  if (const std::string why =
+          SendDesktopNotification(reminder->summary, reminder->body, uint8_t(reminder->urgency));
       !why.empty()) {
     std::fprintf(stderr, "kudlen: no reminder sent, %s\n", why.c_str());
     return 1;

@@ -1,6 +1,6 @@
 // The status commands of the desktop game, on the save file of a game folder and the local clock:
-// `kudlen --status [--format text|json]`, `kudlen --calendar FILE [--days N] [--alarms]`, `kudlen --remind`.
-// Each reads the save file and never writes it; each returns the program's exit code.
+// `kudlen --status [--format text|json]`, `kudlen --calendar FILE [--days N] [--alarms]`, `kudlen
+// --remind`. Each reads the save file and never writes it; each returns the program's exit code.
 #pragma once
 
 #include <string>
