@@ -18,13 +18,15 @@ int main() {
       "export const WIDTH = %d, HEIGHT = %d;\n"
       "// The game's folder in the program's file system, and its save file there.\n"
       "export const GAME_FOLDER = '/%s', SAVE_NAME = '%s', SAVE_BYTES = %zu;\n"
+      "// The diary of the games, beside the save.\n"
+      "export const DIARY_NAME = '%s';\n"
       "// The speaker's loudness: the window's at its default volume.\n"
       "export const VOLUME = %.4f;\n"
       "// The bits a key press's modifiers are packed into for the program.\n"
       "export const MODIFIER = Object.freeze({shift: %d, ctrl: %d, alt: %d, meta: %d});\n"
       "// The game's exit codes (a failed file operation ends with its error number).\n"
       "export const EXIT = Object.freeze({done: %d, noGraphics: %d, break: %d});\n",
-      Screen::kWidth, Screen::kHeight, kGameFolderName, kSaveFileName, kSaveFileBytes,
+      Screen::kWidth, Screen::kHeight, kGameFolderName, kSaveFileName, kSaveFileBytes, kDiaryFileName,
       Loudness(kDefaultVolume), web::kDomShift, web::kDomCtrl, web::kDomAlt, web::kDomMeta,
       kExitDone, kExitNoGraphics, kExitBreak);
   return 0;

@@ -15,6 +15,7 @@
 #include "base/game_files.h"
 #include "base/program_end.h"
 #include "driver/game.h"
+#include "files/bounded_read.h"
 #include "files/word_files.h"
 #include "page/screen_text.h"
 #include "pet/save_check.h"
@@ -22,6 +23,8 @@
 #include "platform/web/web_services.h"
 #include "recording/web/page_recording.h"
 #include "speaker/speaker_log.h"
+#include "status/diary.h"
+#include "status/diary/diary_file.h"
 
 namespace {
 
@@ -44,6 +47,22 @@ void SaveFileChanged(const std::string& path) {
   }
   const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
   kudlen_web_save_changed(bytes.data(), int(bytes.size()));
+}
+
+// The diary has changed: its whole text, for the page to keep beside the save.
+EM_JS(void, kudlen_web_diary_changed, (const char* text), {
+  if (Module.diaryChanged) Module.diaryChanged(UTF8ToString(text));
+});
+
+// Each game's end goes into the diary in the game's folder, as the desktop game keeps it (the page
+// put the stored one there before the start), and the page is given the new diary.
+void KeepDiary(const kudlen::GameEnd& end) {
+  const std::string why = kudlen::status::AppendToDiaryFile(kudlen::kDiaryFileName, end, {});
+  if (!why.empty()) return;
+  const kudlen::BoundedRead read =
+      kudlen::ReadBounded(kudlen::kDiaryFileName, kudlen::status::kDiaryMaxBytes);
+  if (read.found)
+    kudlen_web_diary_changed(std::string(read.bytes.begin(), read.bytes.end()).c_str());
 }
 
 // The texts the game draws, line by line, to the page's text for screen readers (live_text.js).
@@ -113,7 +132,7 @@ int main(int argc, char** argv) {
       recording = &recorder;
     }
     services = &io;
-    code = kudlen::RunGame(screen, io, "kudlen", &why);
+    code = kudlen::RunGame(screen, io, "kudlen", &why, KeepDiary);
     if (recording) recorder.End();
     io.Show();
   }

@@ -28,6 +28,7 @@
 #include "platform/window/window_services.h"
 #include "recording/desktop/game_recorder.h"
 #include "status/calendar.h"
+#include "status/diary/diary_file.h"
 #include "status/desktop/status_commands.h"
 
 namespace {
@@ -278,7 +279,18 @@ int main(int argc, char** argv) {
   SignalThread signals(io);
   kudlen::Screen screen;
   std::string start_failure;  // why the graphics could not start
-  const int code = io.Run([&] { return kudlen::RunGame(screen, io, "kudlen", &start_failure); });
+  // Each game's end goes into the diary beside the save, after the save is written; a diary that
+  // cannot be written is told, and the game's end stays as it was.
+  const kudlen::OutputRule diary_rule = frontend::DiaryOutputRule(folder.path);
+  const auto keep_diary = [&diary_rule](const kudlen::GameEnd& end) {
+    if (const std::string why =
+            kudlen::status::AppendToDiaryFile(kudlen::kDiaryFileName, end, diary_rule);
+        !why.empty())
+      std::fprintf(stderr, "kudlen: the diary %s is left as it was: %s\n", kudlen::kDiaryFileName,
+                   why.c_str());
+  };
+  const int code = io.Run(
+      [&] { return kudlen::RunGame(screen, io, "kudlen", &start_failure, keep_diary); });
   std::fflush(stdout);
   if (recorder) {
     if (const kudlen::Result<> finished = recorder->Finish(); !finished)
