@@ -23,7 +23,7 @@ WEB_PACKAGES := $(PLAY_PACKAGES) emscripten nodejs
 PACKAGES := $(PACKAGE_PACKAGES) $(WEB_PACKAGES) clang-format libx11-dev libxdamage-dev libxfixes-dev libgtest-dev libbenchmark-dev \
             xvfb xauth xdotool x11-apps imagemagick sox evilwm \
             desktop-file-utils appstream groff-base \
-            faketime python3-icalendar khal dbus-daemon dbus-bin systemd \
+            faketime python3-icalendar khal librsvg2-bin dbus-daemon dbus-bin systemd \
             chromium clang libclang-rt-dev node-qrcode-generator zbar-tools
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # Warnings as errors: make test turns it on for every build it makes; a player's or a packager's

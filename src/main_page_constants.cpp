@@ -26,8 +26,8 @@ int main() {
       "export const MODIFIER = Object.freeze({shift: %d, ctrl: %d, alt: %d, meta: %d});\n"
       "// The game's exit codes (a failed file operation ends with its error number).\n"
       "export const EXIT = Object.freeze({done: %d, noGraphics: %d, break: %d});\n",
-      Screen::kWidth, Screen::kHeight, kGameFolderName, kSaveFileName, kSaveFileBytes, kDiaryFileName,
-      Loudness(kDefaultVolume), web::kDomShift, web::kDomCtrl, web::kDomAlt, web::kDomMeta,
-      kExitDone, kExitNoGraphics, kExitBreak);
+      Screen::kWidth, Screen::kHeight, kGameFolderName, kSaveFileName, kSaveFileBytes,
+      kDiaryFileName, Loudness(kDefaultVolume), web::kDomShift, web::kDomCtrl, web::kDomAlt,
+      web::kDomMeta, kExitDone, kExitNoGraphics, kExitBreak);
   return 0;
 }

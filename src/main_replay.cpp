@@ -22,9 +22,9 @@
 #include "frontend/game_outputs.h"
 #include "frontend/title_icon.h"
 #include "page/screen_text.h"
-#include "status/diary/diary_file.h"
 #include "platform/headless/headless_services.h"
 #include "recording/desktop/play_setup.h"
+#include "status/diary/diary_file.h"
 
 namespace {
 

@@ -28,8 +28,9 @@
 #include "platform/window/window_services.h"
 #include "recording/desktop/game_recorder.h"
 #include "status/calendar.h"
-#include "status/diary/diary_file.h"
+#include "status/chart.h"
 #include "status/desktop/status_commands.h"
+#include "status/diary/diary_file.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ constexpr const char* kSynopsis =
     "              [--mute] [--record FILE] [--speaker clean|cone] [--speaker-log FILE]\n"
     "       kudlen [--dir DIR] --status [--format text|json]\n"
     "       kudlen [--dir DIR] --calendar FILE.ics [--days N] [--alarms]\n"
+    "       kudlen [--dir DIR] --chart FILE.svg [--days N]\n"
     "       kudlen [--dir DIR] --remind\n";
 std::string GameFolderText() {
   using namespace kudlen;
@@ -120,7 +122,7 @@ int main(int argc, char** argv) {
   std::string record, speaker_log;
   bool where = false, status = false, remind = false, help = false, version = false;
   auto format = kudlen::status::StatusFormat::kText;
-  std::string calendar;
+  std::string calendar, chart;
   int days = kudlen::status::kCalendarDefaultDays;
   bool format_given = false, days_given = false, alarms = false;
   // A row's take that also notes that its option was given.
@@ -171,7 +173,14 @@ int main(int argc, char** argv) {
        "nothing and the day a start would find the pet dead, as an iCalendar\n"
        "file to import into a calendar (\"-\": standard output)",
        frontend::StoreFileName(calendar)},
-      {"--days", "N", "the calendar's days, 1 to 366 (default 7)",
+      {"--chart", "FILE",
+       "draw health, weight and love over the last days (from the diary,\n"
+       "kudlen-diary.csv) and a start on each of the next days, as an SVG\n"
+       "picture (\"-\": standard output)",
+       frontend::StoreFileName(chart)},
+      {"--days", "N",
+       "the calendar's days, 1 to 366 (default 7), or the chart's past days\n"
+       "(default 30)",
        noting(days_given, frontend::StoreWholeNumber(days, 1, kudlen::status::kCalendarMaxDays))},
       {"--alarms", nullptr,
        "the calendar rings at each good hour too (it always rings the evening\n"
@@ -205,13 +214,13 @@ int main(int argc, char** argv) {
     std::printf("%s\n", folder.path.c_str());
     return folder.path.empty();
   }
-  if (int(status) + int(!calendar.empty()) + int(remind) > 1)
-    return frontend::CommandLineError("kudlen",
-                                      "--status, --calendar and --remind go one at a time");
+  if (int(status) + int(!calendar.empty()) + int(!chart.empty()) + int(remind) > 1)
+    return frontend::CommandLineError(
+        "kudlen", "--status, --calendar, --chart and --remind go one at a time");
   if (format_given && !status)
     return frontend::CommandLineError("kudlen", "--format goes with --status");
-  if (days_given && calendar.empty())
-    return frontend::CommandLineError("kudlen", "--days goes with --calendar");
+  if (days_given && calendar.empty() && chart.empty())
+    return frontend::CommandLineError("kudlen", "--days goes with --calendar or --chart");
   if (alarms && calendar.empty())
     return frontend::CommandLineError("kudlen", "--alarms goes with --calendar");
   if (status) return kudlen::status::PrintStatus(folder.path, format);
@@ -221,6 +230,14 @@ int main(int argc, char** argv) {
         !refused.empty() && calendar != "-")
       return frontend::CommandLineError("kudlen", refused);
     return kudlen::status::WriteCalendar(folder.path, calendar, days, alarms, rule);
+  }
+  if (!chart.empty()) {
+    const kudlen::OutputRule rule = frontend::GameOutputRule(folder.path);
+    if (const std::string refused = frontend::RefusedOutput(rule, {{"--chart", chart}});
+        !refused.empty() && chart != "-")
+      return frontend::CommandLineError("kudlen", refused);
+    return kudlen::status::WriteChart(folder.path, chart,
+                                      days_given ? days : kudlen::status::kChartDefaultDays, rule);
   }
   if (remind) return kudlen::status::Remind(folder.path);
 
@@ -289,8 +306,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "kudlen: the diary %s is left as it was: %s\n", kudlen::kDiaryFileName,
                    why.c_str());
   };
-  const int code = io.Run(
-      [&] { return kudlen::RunGame(screen, io, "kudlen", &start_failure, keep_diary); });
+  const int code =
+      io.Run([&] { return kudlen::RunGame(screen, io, "kudlen", &start_failure, keep_diary); });
   std::fflush(stdout);
   if (recorder) {
     if (const kudlen::Result<> finished = recorder->Finish(); !finished)

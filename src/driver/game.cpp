@@ -143,7 +143,6 @@ void RunLife(Game& g) {
   }
 }
 
-
 // The game until its end, and the exit code.
 int PlayGame(Game& g, std::string_view program, std::string* start_failure) {
   Screen& screen = g.p.screen;
@@ -194,8 +193,8 @@ int RunGame(Screen& screen, Services& io, std::string_view program, std::string*
   if (!on_end || code == kExitNoGraphics) return code;
   // After the save is written or removed; nothing the hook does reaches the game's end.
   try {
-    GameEnd end{HowItEnded(g, code), code, io.ReadDate(), io.ReadClock(), g.died, std::nullopt,
-                g.new_pets};
+    GameEnd end{HowItEnded(g, code), code,      io.ReadDate(), io.ReadClock(), g.died,
+                std::nullopt,        g.new_pets};
     if (g.had_pet) end.record = g.record;
     on_end(end);
   } catch (...) {

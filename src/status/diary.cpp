@@ -34,8 +34,8 @@ std::optional<DiaryEntry> ReadLine(std::string_view line) {
   const std::vector<std::string_view> f = Split(line, ',');
   if (f.size() != 14) return std::nullopt;
   DiaryEntry e{};
-  if (f[0].size() != 19 || f[0][4] != '-' || f[0][7] != '-' || f[0][10] != ' ' ||
-      f[0][13] != ':' || f[0][16] != ':')
+  if (f[0].size() != 19 || f[0][4] != '-' || f[0][7] != '-' || f[0][10] != ' ' || f[0][13] != ':' ||
+      f[0][16] != ':')
     return std::nullopt;
   int second = 0;
   if (!Number(f[0].substr(0, 4), &e.date.year) || !Number(f[0].substr(5, 2), &e.date.month) ||

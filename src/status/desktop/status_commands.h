@@ -17,6 +17,10 @@ int PrintStatus(const std::string& folder, StatusFormat format);
 // `good_hour_alarms` an alarm at each good hour too.
 int WriteCalendar(const std::string& folder, const std::string& file, int days,
                   bool good_hour_alarms, const OutputRule& rule);
+// Writes the chart of the last `days` days of the diary and of the days ahead to `file` ("-":
+// standard output), under `rule`.
+int WriteChart(const std::string& folder, const std::string& file, int days,
+               const OutputRule& rule);
 // Sends the reminder of the moment, if there is one, and prints it on standard output.
 int Remind(const std::string& folder);
 

@@ -11,8 +11,7 @@
 
 namespace kudlen::status {
 
-std::string AppendToDiaryFile(const std::string& path, const GameEnd& end,
-                              const OutputRule& rule) {
+std::string AppendToDiaryFile(const std::string& path, const GameEnd& end, const OutputRule& rule) {
   try {
     if (const std::string over = rule.Refusal(path); !over.empty())
       return "it is " + over + ", which the diary may not replace";
