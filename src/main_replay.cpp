@@ -183,11 +183,10 @@ int main(int argc, char** argv) {
   tones = Absolute(tones);
   fault_trace = Absolute(fault_trace);
   screen_text = Absolute(screen_text);
+  // The diary is checked when it is written, at the game's end, as the game checks its own: one
+  // that may not be written is told then, and never stops the game.
   diary = Absolute(diary);
   const kudlen::OutputRule diary_rule = kudlen::frontend::DiaryOutputRule(folder);
-  if (const std::string refused = kudlen::frontend::RefusedOutput(diary_rule, {{"--diary", diary}});
-      !refused.empty())
-    return Fail(refused);
   if (const std::string refused =
           kudlen::frontend::RefusedOutput(rule, {{"--screenshot", screenshot},
                                                  {"--shots", shots},
