@@ -9,6 +9,7 @@
 #include "platform/web/keymap.h"
 #include "screen/screen.h"
 #include "speaker/loudness.h"
+#include "status/chart.h"
 
 int main() {
   using namespace kudlen;
@@ -20,6 +21,8 @@ int main() {
       "export const GAME_FOLDER = '/%s', SAVE_NAME = '%s', SAVE_BYTES = %zu;\n"
       "// The diary of the games, beside the save.\n"
       "export const DIARY_NAME = '%s';\n"
+      "// The days the chart under the status looks back, as kudlen --chart does by default.\n"
+      "export const CHART_DAYS = %d;\n"
       "// The speaker's loudness: the window's at its default volume.\n"
       "export const VOLUME = %.4f;\n"
       "// The bits a key press's modifiers are packed into for the program.\n"

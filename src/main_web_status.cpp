@@ -15,6 +15,8 @@
 #include "pet/pet_record.h"
 #include "pet/save_check.h"
 #include "status/calendar.h"
+#include "status/chart.h"
+#include "status/diary.h"
 #include "status/pet_status.h"
 #include "status/reminder.h"
 #include "status/status_report.h"
@@ -63,6 +65,16 @@ EMSCRIPTEN_KEEPALIVE const char* kudlen_web_calendar(const uint8_t* bytes, int s
   text = kudlen::status::CalendarFile(
       kudlen::status::CalendarEvents(KeptPetStatus(bytes, size), days), stamp);
   return text.c_str();
+}
+
+// The chart of the last `days` days, as `kudlen --chart` draws it, on the same save and the
+// diary's `diary_size` bytes at `diary`.
+EMSCRIPTEN_KEEPALIVE const char* kudlen_web_chart(const uint8_t* bytes, int size, const char* diary,
+                                                  int diary_size, int days) {
+  static std::string svg;
+  svg = kudlen::status::ChartSvg(KeptPetStatus(bytes, size),
+                                 kudlen::status::ReadDiary({diary, size_t(diary_size)}), days);
+  return svg.c_str();
 }
 
 // The reminder of the moment, as `kudlen --remind` sends it: its urgency (0 low, 1 normal, 2

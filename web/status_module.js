@@ -30,6 +30,22 @@ async function withBytes(bytes, call) {
   }
 }
 
+// The chart of `kudlen --chart - --days DAYS` on a save's bytes and the diary's text, now.
+export const chart = (bytes, diary, days) => {
+  const text = new TextEncoder().encode(diary);
+  return withBytes(bytes, (m, at, n) => withBytesNow(m, text, (textAt, size) =>
+    m.UTF8ToString(m._kudlen_web_chart(at, n, textAt, size, days))));
+};
+function withBytesNow(m, data, call) {
+  const at = m._malloc(data.length + 1);
+  try {
+    m.HEAPU8.set(data, at);
+    return call(at, data.length);
+  } finally {
+    m._free(at);
+  }
+}
+
 // The report of `kudlen --status` on a save's bytes, now.
 export const report = (bytes) =>
   withBytes(bytes, (m, at, n) => m.UTF8ToString(m._kudlen_web_status(at, n)));
