@@ -30,7 +30,7 @@ int main() {
       "// The game's exit codes (a failed file operation ends with its error number).\n"
       "export const EXIT = Object.freeze({done: %d, noGraphics: %d, break: %d});\n",
       Screen::kWidth, Screen::kHeight, kGameFolderName, kSaveFileName, kSaveFileBytes,
-      kDiaryFileName, Loudness(kDefaultVolume), web::kDomShift, web::kDomCtrl, web::kDomAlt,
-      web::kDomMeta, kExitDone, kExitNoGraphics, kExitBreak);
+      kDiaryFileName, status::kChartDefaultDays, Loudness(kDefaultVolume), web::kDomShift,
+      web::kDomCtrl, web::kDomAlt, web::kDomMeta, kExitDone, kExitNoGraphics, kExitBreak);
   return 0;
 }
