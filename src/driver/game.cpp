@@ -75,6 +75,7 @@ bool MenuPass(Game& g) {
   if (key == kKeyCapitalN || key == kKeySmallN) {
     Tone(io, 200, 250);
     g.record_whole = false;
+    g.had_pet = false;
     EraseSaveFile();
     return false;
   }
