@@ -76,7 +76,9 @@ TEST_P(Close, KeepsAWholePetAndNothingElse) {
   EXPECT_EQ(told[0].exit_code, 0);
   const bool pet_told = c.saved && c.close_at_wait > 1;
   EXPECT_EQ(told[0].record.has_value(), pet_told);
-  if (pet_told && told[0].record) EXPECT_EQ(*told[0].record, *c.saved);
+  if (pet_told && told[0].record) {
+    EXPECT_EQ(*told[0].record, *c.saved);
+  }
   EXPECT_EQ(told[0].new_pets, c.with_pet ? 0 : int(c.saved.has_value()));
   // Leaving by the window has no tones of its own.
   if (std::string(c.keys).find("esc") == std::string::npos) {

@@ -271,8 +271,9 @@ TEST(Outputs, TheDiaryNeverStopsAGameNorTouchesTheSave) {
                    fs::path(game.path()).parent_path().string());
       EXPECT_EQ(r.exit_code, without.exit_code) << what << ": " << r.err;
       EXPECT_EQ(game.Exists("kudlen.dat"), plain.Exists("kudlen.dat")) << what;
-      if (plain.Exists("kudlen.dat") && game.Exists("kudlen.dat"))
+      if (plain.Exists("kudlen.dat") && game.Exists("kudlen.dat")) {
         EXPECT_EQ(game.Read("kudlen.dat"), plain.Read("kudlen.dat")) << what;
+      }
       std::vector<std::string> names = game.List();
       std::erase(names, "kudlen-diary.csv");
       std::vector<std::string> plain_names = plain.List();
@@ -280,8 +281,11 @@ TEST(Outputs, TheDiaryNeverStopsAGameNorTouchesTheSave) {
       if (c.expect == Diary::kLeft) {
         EXPECT_NE(r.err.find("kudlen-diary.csv is left as it was"), std::string::npos)
             << what << ": " << r.err;
-        if (link) EXPECT_TRUE(fs::is_symlink(game.File("kudlen-diary.csv"))) << what;
-        if (!link && !fifo) EXPECT_EQ(game.Read("kudlen-diary.csv"), before) << what;
+        if (link) {
+          EXPECT_TRUE(fs::is_symlink(game.File("kudlen-diary.csv"))) << what;
+        } else if (!fifo) {
+          EXPECT_EQ(game.Read("kudlen-diary.csv"), before) << what;
+        }
         continue;
       }
       EXPECT_EQ(r.err, without.err) << what;
