@@ -24,7 +24,6 @@
 #include "recording/web/page_recording.h"
 #include "speaker/speaker_log.h"
 #include "status/diary.h"
-#include "status/diary/diary_file.h"
 
 namespace {
 
@@ -55,14 +54,18 @@ EM_JS(void, kudlen_web_diary_changed, (const char* text), {
 });
 
 // Each game's end goes into the diary in the game's folder, as the desktop game keeps it (the page
-// put the stored one there before the start), and the page is given the new diary.
+// put the stored one there before the start), and the page is given the new diary to keep. The
+// folder is the program's own, in memory: no rule of outputs is needed there.
 void KeepDiary(const kudlen::GameEnd& end) {
-  const std::string why = kudlen::status::AppendToDiaryFile(kudlen::kDiaryFileName, end, {});
-  if (!why.empty()) return;
   const kudlen::BoundedRead read =
       kudlen::ReadBounded(kudlen::kDiaryFileName, kudlen::status::kDiaryMaxBytes);
-  if (read.found)
-    kudlen_web_diary_changed(std::string(read.bytes.begin(), read.bytes.end()).c_str());
+  const std::string text = kudlen::status::DiaryWith(
+      std::string_view(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size()),
+      kudlen::status::DiaryLine(end));
+  if (std::FILE* f = std::fopen(kudlen::kDiaryFileName, "wb")) {
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (std::fclose(f) == 0 && written) kudlen_web_diary_changed(text.c_str());
+  }
 }
 
 // The texts the game draws, line by line, to the page's text for screen readers (live_text.js).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "care/care_table.h"
 #include "status/reminder.h"
@@ -72,14 +73,14 @@ std::vector<GoodStretch> GoodStretches(const PetStatus& s, int n) {
 void AddGoodHours(const PetStatus& s, int n, bool alarms, std::vector<CalendarEvent>* out) {
   const Date date = DaysAfter(s.today, n);
   std::vector<GoodStretch> stretches = GoodStretches(s, n);
-  std::vector<bool> taken(stretches.size());
+  std::vector<char> taken(stretches.size(), 0);
   for (size_t i = 0; i < stretches.size(); ++i) {
     if (taken[i]) continue;
     std::vector<const GoodStretch*> same;
     for (size_t j = i; j < stretches.size(); ++j) {
       if (taken[j] || stretches[j].from != stretches[i].from || stretches[j].to != stretches[i].to)
         continue;
-      taken[j] = true;
+      taken[j] = 1;
       same.push_back(&stretches[j]);
     }
     std::string names, uid_names;
@@ -112,7 +113,7 @@ void AddGoodHours(const PetStatus& s, int n, bool alarms, std::vector<CalendarEv
             Printf(" At most %d a day; past that each use costs health.", a.daily_limit);
     }
     if (alarms) e.alarms.push_back({0, "Kudlen: " + names + " now, a good time"});
-    out->push_back(e);
+    out->push_back(std::move(e));
   }
 }
 
@@ -146,7 +147,7 @@ std::vector<CalendarEvent> CalendarEvents(const PetStatus& s, int days, bool goo
                                why + " The start after that brings a new puppy.");
       e.alarms = EveningAndMorning(
           Printf("Kudlen: tomorrow is the last day of %d with him.", date.year), why);
-      events.push_back(e);
+      events.push_back(std::move(e));
     }
   }
   // A cure helps by the health, not by the hour: today, when a start now leaves it low.
@@ -164,7 +165,7 @@ std::vector<CalendarEvent> CalendarEvents(const PetStatus& s, int days, bool goo
                s.start_now.record.Health(), cure.helps_while_health_below,
                EffectText(cure.use_now).c_str(), cure.helps_while_health_below);
     if (good_hour_alarms) e.alarms.push_back({0, "Kudlen: cure now"});
-    events.push_back(e);
+    events.push_back(std::move(e));
   }
   if (s.last_free_day) {
     const Date next = DaysAfter(*s.last_free_day, 1);
@@ -179,7 +180,7 @@ std::vector<CalendarEvent> CalendarEvents(const PetStatus& s, int days, bool goo
                    " on, " + then + ".");
     e.alarms = EveningAndMorning("Kudlen: tomorrow is the last day a start costs nothing.",
                                  "Kudlen: today is the last day a start costs nothing.");
-    events.push_back(e);
+    events.push_back(std::move(e));
   }
   // Each day a start already costs, today on, up to the one that finds the pet dead.
   std::vector<StartForecast> starts = {s.start_now};
@@ -193,7 +194,7 @@ std::vector<CalendarEvent> CalendarEvents(const PetStatus& s, int days, bool goo
                                     f.days_gained, cost.c_str()));
     e.alarms = EveningAndMorning("Kudlen: from tomorrow a start costs " + cost + ".",
                                  "Kudlen: a start today costs " + cost + ".");
-    events.push_back(e);
+    events.push_back(std::move(e));
   }
   if (const StartForecast* death = s.DeathStart()) {
     const std::string cause = CauseName(*death->outcome);
@@ -206,7 +207,7 @@ std::vector<CalendarEvent> CalendarEvents(const PetStatus& s, int days, bool goo
       e.alarms = EveningAndMorning(
           "Start Kudlen today: tomorrow a start finds him dead, of " + cause + ".",
           "A start today finds Kudlen dead, of " + cause + ".");
-    events.push_back(e);
+    events.push_back(std::move(e));
   }
   return events;
 }

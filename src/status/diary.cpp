@@ -1,7 +1,6 @@
 #include "status/diary.h"
 
 #include <charconv>
-#include <deque>
 
 #include "status/pet_status.h"
 #include "status/text_format.h"
@@ -104,17 +103,14 @@ std::string DiaryLine(const GameEnd& end) {
 }
 
 std::string DiaryWith(std::string_view existing, std::string_view line) {
-  std::deque<std::string_view> lines;
   std::vector<std::string_view> parts = Split(existing, '\n');
   if (!parts.empty() && parts.back().empty()) parts.pop_back();  // after the last break
-  const bool headed = !parts.empty() && parts.front() == kDiaryHeader;
-  for (size_t i = headed ? 1 : 0; i < parts.size(); ++i) {
-    lines.push_back(parts[i]);
-    if (lines.size() + 2 > size_t(kDiaryMaxLines)) lines.pop_front();  // the header, the new line
-  }
+  size_t first = !parts.empty() && parts.front() == kDiaryHeader ? 1 : 0;
+  // The header and the new line besides: the last lines that leave room for both.
+  if (parts.size() - first + 2 > size_t(kDiaryMaxLines)) first = parts.size() + 2 - kDiaryMaxLines;
   std::string text(kDiaryHeader);
   text += '\n';
-  for (std::string_view l : lines) (text += l) += '\n';
+  for (size_t i = first; i < parts.size(); ++i) (text += parts[i]) += '\n';
   return text += line;
 }
 
