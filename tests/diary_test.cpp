@@ -52,7 +52,9 @@ TEST(Diary, EachEndReadsBackAsWritten) {
     EXPECT_EQ(read[0].how, c.how) << line;
     EXPECT_EQ(read[0].cause, c.cause) << line;
     EXPECT_EQ(read[0].had_pet, c.pet) << line;
-    if (c.pet) EXPECT_EQ(read[0].health, 60) << line;
+    if (c.pet) {
+      EXPECT_EQ(read[0].health, 60) << line;
+    }
   }
 }
 

@@ -40,7 +40,8 @@ double Moment(const Date& d, const ClockTime& t) {
   using namespace std::chrono;
   const sys_days day = sys_days(
       year_month_day(year(d.year), month(unsigned(d.month)), std::chrono::day(unsigned(d.day))));
-  return day.time_since_epoch().count() + (t.hour * 3600 + t.minute * 60 + t.second) / 86400.0;
+  return static_cast<double>(day.time_since_epoch().count()) +
+         (t.hour * 3600 + t.minute * 60 + t.second) / 86400.0;
 }
 
 std::string At(const Date& d, const ClockTime& t) {
@@ -112,7 +113,7 @@ void Mark(std::string* svg, double x, int colour, int label_colour, const std::s
       "<line class=\"mark %s\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" "
       "stroke-dasharray=\"4 3\"/>\n",
       kind, x, kTop, x, kBottom, Hex(colour).c_str());
-  const bool left = x + 7.0 * label.size() > kRight;
+  const bool left = x + 7.0 * static_cast<double>(label.size()) > kRight;
   Text(svg, left ? x - 3 : x + 3, kTop + 12 + 13 * row, label_colour, label,
        left ? "end" : "start");
 }
