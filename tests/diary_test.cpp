@@ -81,8 +81,9 @@ TEST(Diary, KeepsItsLastLinesAndWhatADamagedOneHeld) {
                           "2026-03-05 09:07:03,gone,,1,2,3,4,0,0,0,0,0,0,0",
                           "2026-03-05 09:07:03,death,thirst,1,2,3,4,0,0,0,0,0,0,0",
                           "2026-03-05 09:07:03,esc,,1,x,3,4,0,0,0,0,0,0,0",
-                          "2026-03-05 09:07:03,esc,,1,2,3,4,0,0,0,0,0,0"})
+                          "2026-03-05 09:07:03,esc,,1,2,3,4,0,0,0,0,0,0"}) {
     EXPECT_TRUE(ReadDiary(bad).empty()) << bad;
+  }
 }
 
 }  // namespace
