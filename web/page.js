@@ -223,14 +223,12 @@ import {makeStore} from './storage.js';
     setTimeout(() => URL.revokeObjectURL(link.href), 10000);
   });
 
-  // The diary is offered beside the save once there is one.
-  const diaryLink = document.getElementById('download-diary');
-  function showDiaryLink() { diaryLink.hidden = store.readDiary() === null; }
-  showDiaryLink();
-  diaryLink.addEventListener('click', (e) => {
+  // The diary kept beside the save, as the desktop game's kudlen-diary.csv.
+  document.getElementById('download-diary').addEventListener('click', (e) => {
     const text = store.readDiary();
     if (text === null) {
       e.preventDefault();
+      say('There is no diary yet: a line goes into it each time a game ends.');
       return;
     }
     const link = e.currentTarget;
@@ -307,7 +305,6 @@ import {makeStore} from './storage.js';
     // A game has ended and its line is in the diary: kept beside the save.
     diaryChanged: (text) => {
       store.writeDiary(text);
-      showDiaryLink();
       window.dispatchEvent(new Event('kudlen-diary'));
     },
     print: (text) => say(text),
