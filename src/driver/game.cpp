@@ -67,6 +67,7 @@ bool MenuPass(Game& g) {
   }
   // These also see the second code of an extended key: Alt+F7 (0, 110) abandons the pet like n.
   if (key == kKeyEsc) {
+    io.Announce(GameState::kLeaving);
     Tone(io, 300, 1000);
     Tone(io, 400, 1250);
     Tone(io, 800, 1250);
@@ -157,7 +158,9 @@ int PlayGame(Game& g, std::string_view program, std::string* start_failure) {
       return kExitNoGraphics;
     }
     ShowOpeningPicture(screen);
+    io.Announce(GameState::kAwaitingStart);
     io.WaitKey();  // the key is thrown away; an extended key's second code stays queued
+    io.Announce(GameState::kPlaying);
     for (;;) RunLife(g);
   } catch (const CloseRequested&) {
     // The window was closed: leave as Esc would, without the tones, keeping a whole pet
