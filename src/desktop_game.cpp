@@ -7,6 +7,7 @@
 #include "base/game_files.h"
 #include "frontend/game_outputs.h"
 #include "pet/save_file.h"
+#include "status/diary/diary_file.h"
 
 namespace kudlen::desktop {
 
@@ -124,6 +125,14 @@ SignalThread::~SignalThread() {
   stopping_ = true;
   pthread_kill(thread_.native_handle(), SIGUSR1);
   thread_.join();
+}
+
+GameEndHook DiaryKeeper(const std::string& game_folder, const std::string& program) {
+  return [rule = frontend::DiaryOutputRule(game_folder), program](const GameEnd& end) {
+    if (const std::string why = status::AppendToDiaryFile(kDiaryFileName, end, rule); !why.empty())
+      std::fprintf(stderr, "%s: the diary %s is left as it was: %s\n", program.c_str(),
+                   kDiaryFileName, why.c_str());
+  };
 }
 
 void FinishGame(PreparedGame& game, bool started, const std::string& program) {

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "driver/game.h"
 #include "files/folder_lock.h"
 #include "files/output_file.h"
 #include "frontend/command_line.h"
@@ -71,6 +72,11 @@ struct Refusal {
 std::unique_ptr<PreparedGame> PrepareGame(const SharedOptions& options,
                                           const frontend::GameFolder& folder,
                                           const std::string& program, Refusal* refusal);
+
+// The game's end-of-game hook that appends each game's end to the diary beside the save, after
+// the save is written; a diary that cannot be written is told on standard error as "PROGRAM: the
+// diary ... is left as it was: WHY", and the game's end stays as it was.
+GameEndHook DiaryKeeper(const std::string& game_folder, const std::string& program);
 
 // The signals a desktop game takes from the system (Ctrl+C in a terminal, SIGTERM, a hang-up, a
 // terminal's new size), each handed to the game's services by its handler on a thread of its own;

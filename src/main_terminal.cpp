@@ -89,7 +89,8 @@ int main(int argc, char** argv) {
                                    {SIGHUP, [&io] { io.Terminate(); }},
                                    {SIGWINCH, [&io] { io.Resized(); }}});
     kudlen::Screen screen;
-    code = kudlen::RunGame(screen, io, kProgram, &start_failure);
+    code = kudlen::RunGame(screen, io, kProgram, &start_failure,
+                           desktop::DiaryKeeper(folder.path, kProgram));
     io.Restore();
   }
   desktop::FinishGame(*game, start_failure.empty(), kProgram);
