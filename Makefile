@@ -16,8 +16,8 @@ PREFIX   ?= /usr/local
 PLAY_PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev libsystemd-dev
 # What making the Debian package needs besides.
 PACKAGE_PACKAGES := $(PLAY_PACKAGES) dpkg-dev file lintian
-# What the browser build needs besides.
-WEB_PACKAGES := $(PLAY_PACKAGES) emscripten nodejs
+# What the browser build needs besides (brotli: the site is written precompressed, as gzip too).
+WEB_PACKAGES := $(PLAY_PACKAGES) emscripten nodejs brotli
 # What the tests need besides: their libraries, the real window's tools, the validators, the
 # format check.
 PACKAGES := $(PACKAGE_PACKAGES) $(WEB_PACKAGES) clang-format libx11-dev libxdamage-dev libxfixes-dev libgtest-dev libbenchmark-dev \

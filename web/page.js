@@ -71,6 +71,7 @@ import {makeStore} from './storage.js';
     },
     sleep(untilMs, forKey, wakeUp) {
       if (forKey) picture.flush();
+      afterFirstPicture();
       let timer = null;
       waitingForKey = forKey;
       sleepsUntil = untilMs;
@@ -117,6 +118,23 @@ import {makeStore} from './storage.js';
       }
     },
   };
+
+  // What the title picture does not need comes after it, each in a task of its own once that
+  // picture is on the canvas: the speaker's context and its worklet (made suspended; a key
+  // resumes it), and the panels under the picture.
+  let restLoading = false;
+  function afterFirstPicture() {
+    if (restLoading) return;
+    restLoading = true;
+    // The picture goes up at the next display frame at the latest; these come after it.
+    requestAnimationFrame(() => setTimeout(() => {
+      if (!speaker.muted) speaker.prepare();
+      setTimeout(() => {
+        import('./status_panel.js');
+        import('./send_pet.js');
+      }, 0);
+    }, 0));
+  }
 
   // ---- Keys and buttons ----
 
