@@ -69,9 +69,9 @@ package-deps:
 	$(call install_missing,$(PACKAGE_PACKAGES))
 web-deps:
 	$(call install_missing,$(WEB_PACKAGES))
-# The rasteriser's peers in the benchmarks, nowhere else.
+# The rasteriser's peers in the benchmarks, nowhere else; GNU time, for the memory a run holds.
 bench-deps:
-	$(call install_missing,$(PACKAGES) libcairo2-dev libpixman-1-dev)
+	$(call install_missing,$(PACKAGES) libcairo2-dev libpixman-1-dev time)
 
 # Configured every time, so that the tests appear once their libraries are installed.
 configure:

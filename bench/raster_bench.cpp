@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -300,10 +300,9 @@ BENCHMARK(BM_WritePng)->Unit(benchmark::kMicrosecond);
 // Runs `argv` with only `env`, its output thrown away, and waits; false unless it exits with 0.
 // posix_spawn, not fork: this process holds all the pictures, and copying its page tables would
 // be part of every figure.
-// Started in the folder `cwd` when one is given; `exit_code` and `max_rss_kib` take what the
-// process ended with and the most memory it held.
+// Started in the folder `cwd` when one is given; `exit_code` takes what the process ended with.
 bool RunProcess(std::vector<const char*> argv, std::vector<char*> env, const char* cwd = nullptr,
-                int* exit_code = nullptr, long* max_rss_kib = nullptr) {
+                int* exit_code = nullptr) {
   argv.push_back(nullptr);
   env.push_back(nullptr);
   posix_spawn_file_actions_t actions;
@@ -317,9 +316,7 @@ bool RunProcess(std::vector<const char*> argv, std::vector<char*> env, const cha
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) return false;
   int status = 0;
-  struct rusage usage {};
-  wait4(child, &status, 0, &usage);
-  if (max_rss_kib) *max_rss_kib = usage.ru_maxrss;
+  waitpid(child, &status, 0);
   if (exit_code) *exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return WIFEXITED(status) && (exit_code || WEXITSTATUS(status) == 0);
 }
@@ -436,10 +433,13 @@ struct ReplayMemory {
 };
 
 // The most memory kudlen-replay --play holds for a long recording against a short one, three
-// runs of each in turn.
+// runs of each in turn. Measured by GNU time, a small process of its own between: a process
+// spawned from this one starts in this one's memory (vfork), and its peak would be this
+// benchmark's.
 ReplayMemory MeasureReplayMemory(const std::string& dir) {
   ReplayMemory m;
-  const std::string small = dir + "/short.txt", large = dir + "/long.txt", play = dir + "/play";
+  const std::string small = dir + "/short.txt", large = dir + "/long.txt", play = dir + "/play",
+                    peak = dir + "/peak.txt";
   WriteLongRecording(small, m.short_keys);
   WriteLongRecording(large, m.long_keys);
   std::string path = PathSetting(false);
@@ -450,11 +450,14 @@ ReplayMemory MeasureReplayMemory(const std::string& dir) {
       fs::remove_all(play);
       fs::create_directories(play);
       int code = 0;
-      RunProcess({KUDLEN_REPLAY, "--dir", play.c_str(), "--play", which ? large.c_str() : small.c_str()},
-                 {path.data()}, nullptr, &code, &kib[which]);
+      RunProcess({"/usr/bin/time", "-f", "%M", "-o", peak.c_str(), KUDLEN_REPLAY, "--dir",
+                  play.c_str(), "--play", which ? large.c_str() : small.c_str()},
+                 {path.data()}, nullptr, &code);
+      std::ifstream in(peak);
+      in >> kib[which];
     }
     m.short_kib.push_back(kib[0]);
-    ratios.push_back(double(kib[1]) / double(kib[0]));
+    ratios.push_back(kib[0] > 0 ? double(kib[1]) / double(kib[0]) : 0);
   }
   std::sort(m.short_kib.begin(), m.short_kib.end());
   m.ratio = SpreadOf(ratios);
