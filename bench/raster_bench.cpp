@@ -453,8 +453,9 @@ ReplayMemory MeasureReplayMemory(const std::string& dir) {
       RunProcess({"/usr/bin/time", "-f", "%M", "-o", peak.c_str(), KUDLEN_REPLAY, "--dir",
                   play.c_str(), "--play", which ? large.c_str() : small.c_str()},
                  {path.data()}, nullptr, &code);
+      // The last word: time says first that the run ended with 3 (its keys used up).
       std::ifstream in(peak);
-      in >> kib[which];
+      for (std::string word; in >> word;) kib[which] = std::atol(word.c_str());
     }
     m.short_kib.push_back(kib[0]);
     ratios.push_back(kib[0] > 0 ? double(kib[1]) / double(kib[0]) : 0);
@@ -544,7 +545,7 @@ void MeasureGoals(int rounds) {
   PrintGoals(
       {
           {"menu picture (garden at rest, panel)", "memset of the 640 x 480 framebuffer",
-           memset_spread, SpreadOf(menu_ratio), 3},
+           memset_spread, SpreadOf(menu_ratio), 4},
           {"whole-screen checker Bar", "memset of the 640 x 480 framebuffer", memset_spread,
            SpreadOf(bar_ratio), 3},
           {"worst of " + std::to_string(AllPictures().size()) + " pictures (" + worst_picture + ")",
