@@ -566,7 +566,8 @@ void MeasureGoals(int rounds) {
       "%-44s %-40s %9ld KiB %7.2f [%5.2f - %5.2f] <=%5.2f %s\n",
       ("replay memory, " + std::to_string(memory.long_keys) + " keys").c_str(),
       ("the same with " + std::to_string(memory.short_keys) + " keys").c_str(),
-      memory.short_kib[memory.short_kib.size() / 2], memory.ratio.median, memory.ratio.low, memory.ratio.high, 1.2,
+      memory.short_kib[memory.short_kib.size() / 2], memory.ratio.median, memory.ratio.low,
+      memory.ratio.high, 1.2,
       memory.ratio.median <= 1.2 ? "met" : "NOT MET: every key of the recording is held at once");
   std::fflush(stdout);
 }

@@ -28,8 +28,10 @@ void TextParts(const DrawCall& c, LineFn line, RunFn run) {
   if (c.font == kStrokeFont && Font()) {
     // The font's pixels at each size made once, as our screen makes them.
     static std::vector<StrokeFont::SizeTable> sizes;
-    auto table = std::find_if(sizes.begin(), sizes.end(), [&](auto& t) { return t.size() == c.size; });
-    if (table == sizes.end()) table = sizes.insert(sizes.end(), StrokeFont::SizeTable(*Font(), c.size));
+    auto table =
+        std::find_if(sizes.begin(), sizes.end(), [&](auto& t) { return t.size() == c.size; });
+    if (table == sizes.end())
+      table = sizes.insert(sizes.end(), StrokeFont::SizeTable(*Font(), c.size));
     Font()->Draw(x, y, *table, c.text, line);
     return;
   }

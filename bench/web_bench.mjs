@@ -47,7 +47,8 @@ c.putImageData(new ImageData(rgba, 640, 480), 0, 0);
 
 // Counts the canvas uploads, when the first came, and the most in one display frame.
 function countUploads() {
-  const seen = (window.__uploads = {first: -1, total: 0, thisFrame: 0, mostInAFrame: 0});
+  const seen = (window.__uploads = {first: -1, total: 0, thisFrame: 0, mostInAFrame: 0, started: -1});
+  window.addEventListener('kudlen-started', () => (seen.started = performance.now()));
   for (const kind of [CanvasRenderingContext2D, OffscreenCanvasRenderingContext2D]) {
     const put = kind.prototype.putImageData;
     kind.prototype.putImageData = function(...args) {
@@ -73,10 +74,16 @@ async function firstPicture(browser, url) {
   await page.goto(url);
   await page.waitForFunction(() => window.__uploads.first >= 0, null, {timeout: 30000});
   const ms = await page.evaluate(() => window.__uploads.first);
-  // When each file had come in, for the round's line.
-  const files = await page.evaluate(() => performance.getEntriesByType('resource')
-      .filter((r) => r.responseEnd <= window.__uploads.first)
-      .map((r) => `${r.name.replace(/^.*\//, '')} ${r.startTime.toFixed(0)}-${r.responseEnd.toFixed(0)}`));
+  // When each file had come in, and the page's steps, for the round's line: the document parsed,
+  // its modules run (DOMContentLoaded), the game's graphics open.
+  const files = await page.evaluate(() => {
+    const n = performance.getEntriesByType('navigation')[0];
+    return performance.getEntriesByType('resource')
+        .filter((r) => r.responseEnd <= window.__uploads.first)
+        .map((r) => `${r.name.replace(/^.*\//, '')} ${r.startTime.toFixed(0)}-${r.responseEnd.toFixed(0)}`)
+        .concat([`parsed ${n.domInteractive.toFixed(0)}`, `modules run ${n.domContentLoadedEventStart.toFixed(0)}`,
+          `game's graphics open ${window.__uploads.started.toFixed(0)}`]);
+  });
   await context.close();
   return {ms, files};
 }

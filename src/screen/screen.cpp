@@ -419,7 +419,8 @@ void Screen::OutTextXY(int x, int y, std::string_view text) {
     auto table = std::find_if(stroke_sizes_.begin(), stroke_sizes_.end(),
                               [&](const StrokeFont::SizeTable& t) { return t.size() == size_; });
     if (table == stroke_sizes_.end())
-      table = stroke_sizes_.insert(stroke_sizes_.end(), StrokeFont::SizeTable(*stroke_font_, size_));
+      table =
+          stroke_sizes_.insert(stroke_sizes_.end(), StrokeFont::SizeTable(*stroke_font_, size_));
     stroke_font_->Draw(x, y, *table, text,
                        [this](int x1, int y1, int x2, int y2) { DrawLine(x1, y1, x2, y2); });
     return;

@@ -61,7 +61,8 @@ int StrokeFont::Scaled(int size, int units, int units_per_size) {
 }
 
 void StrokeFont::Draw(int x, int y, int size, std::string_view text, const LineFn& line) const {
-  DrawScaled(x, y, text, [&](int units) { return Scale(size, units); }, line);
+  DrawScaled(
+      x, y, text, [&](int units) { return Scale(size, units); }, line);
 }
 
 // A text of 40 glyphs of the widest advance stays within the table.
