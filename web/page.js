@@ -122,18 +122,27 @@ import {makeStore} from './storage.js';
   // What the title picture does not need comes after it, each in a task of its own once that
   // picture is on the canvas: the speaker's context and its worklet (made suspended; a key
   // resumes it), and the panels under the picture.
+  // A task of its own, after the one running: a message to itself, which no timer or display
+  // frame holds back (a page in the background, or a test holding the page's clock).
+  function nextTask(run) {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      run();
+    };
+    channel.port2.postMessage(null);
+  }
   let restLoading = false;
   function afterFirstPicture() {
     if (restLoading) return;
     restLoading = true;
-    // The picture goes up at the next display frame at the latest; these come after it.
-    requestAnimationFrame(() => setTimeout(() => {
+    nextTask(() => {
       if (!speaker.muted) speaker.prepare();
-      setTimeout(() => {
+      nextTask(() => {
         import('./status_panel.js');
         import('./send_pet.js');
-      }, 0);
-    }, 0));
+      });
+    });
   }
 
   // ---- Keys and buttons ----
