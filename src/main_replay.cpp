@@ -137,10 +137,7 @@ int main(int argc, char** argv) {
     std::printf("%s%s%s", kSynopsis, frontend::OptionHelp(table).c_str(), kEnding);
     return 0;
   }
-  if (version) {
-    std::printf("kudlen-replay %s\n", KUDLEN_VERSION);
-    return 0;
-  }
+  if (version) return kudlen::frontend::PrintVersion("kudlen-replay", KUDLEN_VERSION);
 
   // Check.
   std::optional<kudlen::recording::RecordedGame> game;
