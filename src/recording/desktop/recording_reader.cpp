@@ -106,7 +106,7 @@ Result<> RecordingParser::Take(std::string_view line, std::optional<ScriptedKey>
     last_ms_ = *ms;
     if (keys_) *keys_ += (keys_->empty() ? "" : ",") + name + "@" + std::to_string(*ms);
     ++game_.key_count;
-    key = std::move(*parsed);
+    key = *parsed;
   }
   return {};
 }
