@@ -120,8 +120,8 @@ import {makeStore} from './storage.js';
   };
 
   // What the title picture does not need comes after it, each in a task of its own once that
-  // picture is on the canvas: the speaker's context and its worklet (made suspended; a key
-  // resumes it), and the panels under the picture.
+  // picture is on the canvas: the panels under the picture, and the speaker's context and its
+  // worklet (made suspended; a key resumes it).
   // A task of its own, after the one running: a message to itself, which no timer or display
   // frame holds back (a page in the background, or a test holding the page's clock).
   function nextTask(run) {
@@ -137,12 +137,14 @@ import {makeStore} from './storage.js';
     if (restLoading) return;
     restLoading = true;
     nextTask(() => {
-      if (!speaker.muted) speaker.prepare();
-      nextTask(() => {
-        import('./status_panel.js');
-        import('./send_pet.js');
-      });
+      import('./status_panel.js');
+      import('./send_pet.js');
     });
+    // Once the title is painted (the display frame that shows it, then a task after it): a page
+    // never shown makes no context, and a key then makes it (wake).
+    requestAnimationFrame(() => nextTask(() => {
+      if (!speaker.muted) speaker.prepare();
+    }));
   }
 
   // ---- Keys and buttons ----
