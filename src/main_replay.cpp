@@ -237,9 +237,11 @@ int main(int argc, char** argv) {
   io.SetShotMoments(std::move(moments));
   // The speaker log goes to its file as the game plays; without --speaker-log it is not kept.
   io.StreamToneLog(tone_file ? tone_file->stream() : nullptr);
-  kudlen::page::ScreenText reader([&](std::string_view line) {
-    std::fprintf(text_file->stream(), "%.*s\n", int(line.size()), line.data());
-  });
+  kudlen::page::ScreenText reader(
+      [&](std::string_view line) {
+        std::fprintf(text_file->stream(), "%.*s\n", int(line.size()), line.data());
+      },
+      &screen);
   if (text_file)
     screen.SetTextListener([&](int x, int y, std::string_view text) { reader.Drawn(x, y, text); });
   int code = kudlen::RunGame(screen, io, "kudlen-replay");

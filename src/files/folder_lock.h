@@ -3,6 +3,7 @@
 // when the process ends in any way, a kill included.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "base/result.h"
@@ -30,6 +31,10 @@ class FolderLock {
   // kUnsupported with the reason; fails, with the reason, when the folder cannot be opened.
   Result<Taking> Take(const std::string& folder);
   bool held() const { return fd_ >= 0; }
+
+  // The process that holds the lock on `folder` (another game there), as the kernel lists it in
+  // /proc/locks; nullopt when none does, or it cannot be told.
+  static std::optional<int> Holder(const std::string& folder);
 
  private:
   int fd_ = -1;
