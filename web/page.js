@@ -126,9 +126,8 @@ import {makeStore} from './storage.js';
     },
   };
 
-  // What the title picture does not need comes after it, each in a task of its own once that
-  // picture is on the canvas: the panels under the picture, and the speaker's context and its
-  // worklet (made suspended; a key resumes it).
+  // What the title picture does not need comes after it, in a task of its own once that picture
+  // is on the canvas: the speaker's context and its worklet (made suspended; a key resumes it).
   // A task of its own, after the one running: a message to itself, which no timer or display
   // frame holds back (a page in the background, or a test holding the page's clock).
   function nextTask(run) {
@@ -143,10 +142,6 @@ import {makeStore} from './storage.js';
   function afterFirstPicture() {
     if (restLoading) return;
     restLoading = true;
-    nextTask(() => {
-      import('./status_panel.js');
-      import('./send_pet.js');
-    });
     // Once the title is painted (the display frame that shows it, then a task after it): a page
     // never shown makes no context, and a key then makes it (wake).
     requestAnimationFrame(() => nextTask(() => {
@@ -388,10 +383,17 @@ import {makeStore} from './storage.js';
 
   // One game at a time in this browser: two tabs would each hold the pet, and the one left last
   // would undo what was done in the other. The lock is held until the tab goes away.
+  // The program starts once the page's other modules have run (record_game.js adds to its
+  // arguments): they have by DOMContentLoaded, which comes after this module. The program is
+  // preloaded, and would otherwise be ready before them.
+  const modulesRun = new Promise((resolve) =>
+    document.addEventListener('DOMContentLoaded', resolve, {once: true}));
   function startGame() {
-    const script = document.createElement('script');
-    script.src = 'kudlen.js';
-    document.body.appendChild(script);
+    modulesRun.then(() => {
+      const script = document.createElement('script');
+      script.src = 'kudlen.js';
+      document.body.appendChild(script);
+    });
   }
   if (navigator.locks) {
     // A reload gets the lock as soon as the page it replaces lets go of it; a second tab waits
