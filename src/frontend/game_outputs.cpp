@@ -7,7 +7,9 @@
 
 namespace kudlen::frontend {
 
-OutputRule GameOutputRule(const std::string& game_folder) {
+namespace {
+
+OutputRule Protecting(const std::string& game_folder, bool diary) {
   char buffer[4096];
   std::vector<std::string> folders;
   if (getcwd(buffer, sizeof buffer)) folders.push_back(buffer);
@@ -16,7 +18,16 @@ OutputRule GameOutputRule(const std::string& game_folder) {
                                                                : folders[0] + "/" + game_folder);
   std::vector<ProtectedFile> files = {{kSaveFileName, "the save file"}};
   for (const char* name : kDataFiles) files.push_back({name, "the data file " + std::string(name)});
+  if (diary) files.push_back({kDiaryFileName, "the diary"});
   return OutputRule(std::move(folders), std::move(files));
+}
+
+}  // namespace
+
+OutputRule GameOutputRule(const std::string& game_folder) { return Protecting(game_folder, true); }
+
+OutputRule DiaryOutputRule(const std::string& game_folder) {
+  return Protecting(game_folder, false);
 }
 
 std::string RefusedOutput(const OutputRule& rule, const std::vector<AskedOutput>& outputs) {
