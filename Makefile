@@ -17,8 +17,9 @@ PREFIX   ?= /usr/local
 PLAY_PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev libsystemd-dev dpkg-dev
 # What making the Debian package needs besides, and its checkers: hardening-check is in devscripts.
 PACKAGE_PACKAGES := $(PLAY_PACKAGES) file lintian devscripts
-# What the browser build needs besides (ImageMagick: the maskable icon's margin).
-WEB_PACKAGES := $(PLAY_PACKAGES) emscripten nodejs imagemagick
+# What the browser build needs besides (ImageMagick: the maskable icon's margin; brotli: the site
+# is written precompressed, as gzip too).
+WEB_PACKAGES := $(PLAY_PACKAGES) emscripten nodejs imagemagick brotli
 # What the tests need besides: their libraries, the real window's tools (the fonts and the
 # protocol trace for the desktop's message box), the validators, the format check.
 PACKAGES := $(PACKAGE_PACKAGES) $(WEB_PACKAGES) clang-format libx11-dev libxdamage-dev libxfixes-dev libgtest-dev libbenchmark-dev \
@@ -86,9 +87,9 @@ package-deps:
 	$(call install_missing,$(PACKAGE_PACKAGES))
 web-deps:
 	$(call install_missing,$(WEB_PACKAGES))
-# The rasteriser's peers in the benchmarks, nowhere else.
+# The rasteriser's peers in the benchmarks, nowhere else; GNU time, for the memory a run holds.
 bench-deps:
-	$(call install_missing,$(PACKAGES) libcairo2-dev libpixman-1-dev)
+	$(call install_missing,$(PACKAGES) libcairo2-dev libpixman-1-dev time)
 
 # Configured every time, so that the tests appear once their libraries are installed.
 configure:

@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
     if (!read) return Fail(read.reason());
     game = std::move(*read);
     clock = game->clock;
-    keys = game->keys;
+    keys = game->keys;  // a recording of the first version; this version's are read as it plays
     have_clock = true;
   } else if (replace_save) {
     return Fail("--replace-save goes with --play");
@@ -230,7 +230,12 @@ int main(int argc, char** argv) {
   kudlen::SetFaultTrace(trace_file ? trace_file->stream() : nullptr);
 
   kudlen::Screen screen;
-  kudlen::headless::HeadlessServices io(std::move(*script), start);
+  // A recording's keys are read from it as the game comes to them; --keys are a list.
+  std::optional<kudlen::recording::RecordedKeys> recorded;
+  if (game && game->file) recorded.emplace(*game);
+  kudlen::headless::HeadlessServices io =
+      recorded ? kudlen::headless::HeadlessServices(*recorded, start)
+               : kudlen::headless::HeadlessServices(std::move(*script), start);
   io.SetShotsDirectory(shots, rule);
   io.SetShotMoments(std::move(moments));
   // The speaker log goes to its file as the game plays; without --speaker-log it is not kept.
@@ -253,6 +258,8 @@ int main(int argc, char** argv) {
   int code = kudlen::RunGame(screen, io, "kudlen-replay", nullptr,
                              diary.empty() ? kudlen::GameEndHook() : keep_diary);
   kudlen::SetFaultTrace(nullptr);
+  if (recorded && recorded->changed())
+    code = Fail(play + " changed while it was played: its keys ended where it no longer held them");
   io.FinishShots();
   if (!io.failed_shot().empty()) code = Fail(io.failed_shot());
   if (shot_file) {

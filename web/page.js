@@ -77,6 +77,7 @@ import {makeStore} from './storage.js';
     },
     sleep(untilMs, forKey, wakeUp) {
       if (forKey) picture.flush();
+      afterFirstPicture();
       let timer = null;
       waitingForKey = forKey;
       sleepsUntil = untilMs;
@@ -127,6 +128,29 @@ import {makeStore} from './storage.js';
       }
     },
   };
+
+  // What the title picture does not need comes after it, in a task of its own once that picture
+  // is on the canvas: the speaker's context and its worklet (made suspended; a key resumes it).
+  // A task of its own, after the one running: a message to itself, which no timer or display
+  // frame holds back (a page in the background, or a test holding the page's clock).
+  function nextTask(run) {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      run();
+    };
+    channel.port2.postMessage(null);
+  }
+  let restLoading = false;
+  function afterFirstPicture() {
+    if (restLoading) return;
+    restLoading = true;
+    // Once the title is painted (the display frame that shows it, then a task after it): a page
+    // never shown makes no context, and a key then makes it (wake).
+    requestAnimationFrame(() => nextTask(() => {
+      if (!speaker.muted) speaker.prepare();
+    }));
+  }
 
   // ---- Keys and buttons ----
 
@@ -381,10 +405,17 @@ import {makeStore} from './storage.js';
 
   // One game at a time in this browser: two tabs would each hold the pet, and the one left last
   // would undo what was done in the other. The lock is held until the tab goes away.
+  // The program starts once the page's other modules have run (record_game.js adds to its
+  // arguments): they have by DOMContentLoaded, which comes after this module. The program is
+  // preloaded, and would otherwise be ready before them.
+  const modulesRun = new Promise((resolve) =>
+    document.addEventListener('DOMContentLoaded', resolve, {once: true}));
   function startGame() {
-    const script = document.createElement('script');
-    script.src = 'kudlen.js';
-    document.body.appendChild(script);
+    modulesRun.then(() => {
+      const script = document.createElement('script');
+      script.src = 'kudlen.js';
+      document.body.appendChild(script);
+    });
   }
   if (navigator.locks) {
     // A reload gets the lock as soon as the page it replaces lets go of it; a second tab waits
