@@ -24,7 +24,7 @@ PACKAGES := $(PACKAGE_PACKAGES) $(WEB_PACKAGES) clang-format libx11-dev libxdama
             xvfb xauth xdotool x11-apps imagemagick sox evilwm \
             desktop-file-utils appstream groff-base \
             faketime python3-icalendar dbus-daemon dbus-bin systemd \
-            chromium clang libclang-rt-dev node-qrcode-generator zbar-tools
+            chromium clang libclang-rt-dev node-qrcode-generator zbar-tools fusefat dosfstools
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # Warnings as errors: make test turns it on for every build it makes; a player's or a packager's
 # build keeps warnings as warnings.

@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
   const kudlen::Result<kudlen::FolderLock::Taking> taken = lock.Take(".");
   if (!taken) return Fail(taken.reason());
   if (taken->outcome == kudlen::FolderLock::Outcome::kHeld)
-    return Fail(kudlen::AlreadyRunning(folder));
+    return Fail(kudlen::AlreadyRunning(taken->where.empty() ? folder : taken->where));
   // The outputs that are opened at once: one that cannot be written ends the run before the game
   // plays (a FIFO that no program reads among them).
   std::string error;

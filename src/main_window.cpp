@@ -206,6 +206,12 @@ int main(int argc, char** argv) {
     return frontend::CommandLineError("kudlen", "--format goes with --status");
   if (days_given && calendar.empty())
     return frontend::CommandLineError("kudlen", "--days goes with --calendar");
+  // The reports on standard output never go over the pet that standard output may be open on.
+  if (status || calendar == "-") {
+    const std::string refused = frontend::RefusedStandardOutput(
+        frontend::GameOutputRule(folder.path), status ? "--status" : "--calendar");
+    if (!refused.empty()) return frontend::CommandLineError("kudlen", refused);
+  }
   if (status) return kudlen::status::PrintStatus(folder.path, format);
   if (!calendar.empty()) {
     const kudlen::OutputRule rule = frontend::GameOutputRule(folder.path);

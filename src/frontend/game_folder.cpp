@@ -153,7 +153,7 @@ Result<std::string> EnterGameFolder(const GameFolder& folder, const std::string&
     case FolderLock::Outcome::kTaken:
       break;
     case FolderLock::Outcome::kHeld:
-      return Failure{AlreadyRunning(folder.path)};
+      return Failure{AlreadyRunning(taken->where.empty() ? folder.path : taken->where)};
     case FolderLock::Outcome::kUnsupported:
       warning = taken->why;
       break;
