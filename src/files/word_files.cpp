@@ -207,10 +207,15 @@ std::string SearchFile(std::string_view name, const std::optional<std::string>& 
   // proof that there is none, so the game stops rather than make a new pet over it.
   if (here.error) IoStop(ErrorNumber(here.error), FileOp::kOpen);
   if (!list) return {};
-  std::stringstream dirs(*list);
+  return SearchList(name, *list);
+}
+
+std::string SearchList(std::string_view name, const std::string& list, const std::string& base) {
+  std::stringstream dirs(list);
   std::string dir;
   while (std::getline(dirs, dir, ':')) {
     if (dir.empty()) continue;
+    if (dir[0] != '/' && base != ".") dir = Join(base, dir);
     const Lookup there = LookUp(dir, name, true);
     if (there.regular) return Join(dir, there.name);
   }
