@@ -91,6 +91,8 @@ Result<RecordedGame> ParseRecordedGame(std::string_view text) {
     std::string_view line = text.substr(0, end);
     text.remove_prefix(end + 1);
     ++number;
+    // A recording carried through a system that ends lines with CR LF reads as it was written.
+    if (line.ends_with('\r')) line.remove_suffix(1);
     if (number == 1) {
       if (line != kRecordingVersionLine) return bad("not a recording of this version");
       continue;
