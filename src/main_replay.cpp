@@ -212,6 +212,7 @@ int main(int argc, char** argv) {
     return Fail(error);
   if (!shots.empty() && access(shots.c_str(), W_OK | X_OK) != 0)
     return Fail("cannot write into " + shots + ": " + std::strerror(errno));
+  kudlen::frontend::SweepDataFileCopies(".");
   if (game) {
     // The folder the recorded game was played in: its save (a folder holding another is refused
     // before anything is touched), and the data files it lacks.
