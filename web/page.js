@@ -6,6 +6,7 @@ import {EXIT, GAME_FOLDER, MODIFIER, SAVE_BYTES, SAVE_NAME} from './constants.js
 import {makePicture} from './picture.js';
 import {speaker} from './speaker.js';
 import {makeStore} from './storage.js';
+import {oneGameAtATime} from './tab_lock.js';
 
 {
   const SOUND_KEY = 'kudlen.sound';
@@ -108,7 +109,8 @@ import {makeStore} from './storage.js';
       } else if (code === EXIT.break) {
         say('Stopped by Ctrl+Break; nothing was saved.');
       } else if (code === EXIT.done) {
-        say(store.read() ? 'Kudlen is saved in this browser.' : 'Goodbye, Kudlen.');
+        // A storage that failed (a full one) keeps its message: the pet was not kept.
+        if (store.works) say(store.read() ? 'Kudlen is saved in this browser.' : 'Goodbye, Kudlen.');
       } else {
         if (!message.textContent) say('Kudlen stopped (' + code + ').');
         // The game stopped on the stored save, which a browser's player cannot reach to mend or
@@ -278,9 +280,47 @@ import {makeStore} from './storage.js';
   window.addEventListener('resize', picture.fit);
   picture.fit();
 
-  if ('serviceWorker' in navigator) {
-    navigator.serviceWorker.register('sw.js').catch(() => { /* plays on without */ });
-  }
+  // A new build, fetched whole by the service worker, takes over at the next start of a game: at
+  // once when this page's game has not begun (the page then loads anew, as the new build), else
+  // at the next load of the page, which says so.
+  const updated = new Promise((resolve) => {
+    if (!('serviceWorker' in navigator)) {
+      resolve();
+      return;
+    }
+    const takeOver = (worker) => {
+      navigator.serviceWorker.addEventListener('controllerchange', () => {
+        if (!started) location.reload();
+      });
+      // Once the page's own files have come: the old build hands over between requests.
+      const ask = () => worker.postMessage('kudlen-take-over');
+      if (document.readyState === 'complete') ask(); else window.addEventListener('load', ask);
+    };
+    const offer = (worker) => {
+      if (!navigator.serviceWorker.controller) return;  // the first build this browser keeps
+      if (!started) {
+        takeOver(worker);
+      } else if (!leaving) {
+        say('A new version of Kudlen is ready: it starts the next time the page is loaded.');
+      }
+    };
+    // A service worker that does not answer never holds the game back.
+    setTimeout(resolve, 2000);
+    navigator.serviceWorker.register('sw.js').then((registration) => {
+      if (registration.waiting && navigator.serviceWorker.controller) {
+        say('Kudlen is being updated to a new version.');
+        takeOver(registration.waiting);
+        return;  // the page loads anew
+      }
+      resolve();
+      registration.addEventListener('updatefound', () => {
+        const worker = registration.installing;
+        worker?.addEventListener('statechange', () => {
+          if (worker.state === 'installed') offer(worker);
+        });
+      });
+    }).catch(resolve);  // plays on without
+  });
 
   window.Module = {
     kudlen,
@@ -304,25 +344,26 @@ import {makeStore} from './storage.js';
   // ?speaker-log.
   window.kudlenSpeakerLog = () => Module.UTF8ToString(Module._kudlen_web_speaker_log());
 
-  // One game at a time in this browser: two tabs would each hold the pet, and the one left last
-  // would undo what was done in the other. The lock is held until the tab goes away.
+  // One game at a time in this browser (tab_lock.js). A tab that loses the lock stops at once
+  // and saves nothing: the game in the other tab has the pet now.
   function startGame() {
     const script = document.createElement('script');
     script.src = 'kudlen.js';
     document.body.appendChild(script);
   }
-  if (navigator.locks) {
-    // A reload gets the lock as soon as the page it replaces lets go of it; a second tab waits
-    // and starts when the first goes away.
-    const waiting = setTimeout(() => say('Kudlen is already open in another tab or window of ' +
-        'this browser: play with him there, or close it and he comes here.'), 1000);
-    navigator.locks.request('kudlen', () => {
-      clearTimeout(waiting);
-      say('');
+  const elsewhere = 'Kudlen is already open in another tab or window of this browser: play with ' +
+      'him there, or close it and he comes here.';
+  oneGameAtATime({
+    start: () => updated.then(() => {
+      if (message.textContent === elsewhere) say('');
       startGame();
-      return new Promise(() => {});
-    });
-  } else {
-    startGame();
-  }
+    }),
+    waiting: () => say(elsewhere),
+    lost: () => {
+      leaving = true;
+      replacing = true;
+      say(elsewhere);
+      location.reload();
+    },
+  });
 }
