@@ -243,7 +243,20 @@ import {oneGameAtATime} from './tab_lock.js';
       say('"' + file.name + '" is not a Kudlen save file: ' + why + '. Kudlen is kept as he was.');
       return;
     }
-    if (store.read() && !(await ask(document.getElementById('replace')))) return;
+    // The pet in the file is shown as a link's pet is, with a plain warning when it cannot live
+    // on; it is taken in without a question only where no pet is kept and it can live.
+    const status = await import('./status_module.js');
+    document.getElementById('replace-report').textContent = await status.report(bytes);
+    const warning = document.getElementById('replace-warning');
+    warning.textContent = await status.incomingWarning(bytes);
+    warning.hidden = !warning.textContent;
+    document.getElementById('replace-question').textContent = store.read() ?
+        'Put the pet from this file in Kudlen\'s place? The pet kept here now is given up.' :
+        'Keep the pet from this file in this browser?';
+    if ((store.read() || warning.textContent) && !(await ask(document.getElementById('replace')))) {
+      say('Kudlen is kept as he was.');
+      return;
+    }
     replacePet(bytes);
   });
 

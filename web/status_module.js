@@ -33,6 +33,9 @@ async function withBytes(bytes, call) {
 // The report of `kudlen --status` on a save's bytes, now.
 export const report = (bytes) =>
   withBytes(bytes, (m, at, n) => m.UTF8ToString(m._kudlen_web_status(at, n)));
+// A plain warning for a pet about to be taken in that cannot live on; '' for any other.
+export const incomingWarning = (bytes) =>
+  withBytes(bytes, (m, at, n) => m.UTF8ToString(m._kudlen_web_incoming_warning(at, n)));
 // The file of `kudlen --calendar --days DAYS`.
 export const calendar = (bytes, days) =>
   withBytes(bytes, (m, at, n) => m.UTF8ToString(m._kudlen_web_calendar(at, n, days)));
