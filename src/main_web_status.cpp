@@ -101,8 +101,9 @@ EMSCRIPTEN_KEEPALIVE const char* kudlen_web_incoming_warning(const uint8_t* byte
            kudlen::status::CauseName(*status.start_now.outcome) +
            ". Taking him gives up the pet kept here for one that cannot live.";
   } else if (!status.later.empty() && status.later.front().outcome) {
-    text = std::string("Warning: unless he is looked after today, a start tomorrow finds this pet "
-                       "dead, of ") +
+    text = std::string(
+               "Warning: unless he is looked after today, a start tomorrow finds this pet "
+               "dead, of ") +
            kudlen::status::CauseName(*status.later.front().outcome) + ".";
   }
   return text.c_str();

@@ -241,9 +241,7 @@ TEST(SaveFile, ALinkIsWrittenThroughOnlyToARegularFile) {
        },
        S_IFSOCK},
       {"a device",
-       [](const std::string& p) {
-         return mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
-       },
+       [](const std::string& p) { return mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
        S_IFCHR},
       {"a folder", [](const std::string& p) { return mkdir(p.c_str(), 0755) == 0; }, S_IFDIR},
       {"a name not taken yet", [](const std::string&) { return true; }, 0},

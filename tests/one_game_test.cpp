@@ -125,10 +125,10 @@ TEST(OneGamePerFolder, TwoFoldersSharingOnePetAreOneGame) {
     const GameDir& second = c.hold_a ? b : a;
     const pid_t holder = HoldLock(held.path());
     ASSERT_GT(holder, 0);
-    const ShellResult r = RunShell(std::string(KUDLEN_REPLAY) + " --dir " +
-                                       ShellQuoted(second.path()) +
-                                       " --clock '2026-03-05 10:00:00' --keys x,enter,esc",
-                                   scratch);
+    const ShellResult r =
+        RunShell(std::string(KUDLEN_REPLAY) + " --dir " + ShellQuoted(second.path()) +
+                     " --clock '2026-03-05 10:00:00' --keys x,enter,esc",
+                 scratch);
     kill(holder, SIGKILL);
     waitpid(holder, nullptr, 0);
     EXPECT_EQ(r.exit_code, 2) << r.out << r.err;

@@ -71,8 +71,8 @@ TEST(Readers, TheStatusAgreesWithTheGameAboutASaveOnPath) {
   pet.Write("kudlen.dat", SaveFileBytes(TestPet(50, 60, 20, 4)));
   fs::copy_file(pet.File("kudlen.dat"), scratch + "/onpath/KUDLEN.DAT");
   const std::string path = "PATH=" + ShellQuoted(scratch + "/onpath") + ":\"$PATH\" ";
-  const ShellResult game =
-      RunShell(path + KUDLEN_REPLAY + " --dir " + ShellQuoted(dir.path()) + " --keys x,esc", scratch);
+  const ShellResult game = RunShell(
+      path + KUDLEN_REPLAY + " --dir " + ShellQuoted(dir.path()) + " --keys x,esc", scratch);
   EXPECT_EQ(game.exit_code, 2) << game.out << game.err;
   EXPECT_EQ(game.out, "Runtime error 002 at 0001:0010.\n");
   const ShellResult status =

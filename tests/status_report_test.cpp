@@ -172,8 +172,7 @@ TEST(StatusReport, TheCalendarOfTheLastDaysHasOnlyFourDigitYears) {
       EXPECT_EQ(value.find_first_not_of("0123456789T\r"), std::string::npos) << line;
     }
     EXPECT_GT(dated, 0) << ics;
-    EXPECT_EQ(ics.find("DURATION") != std::string::npos, today.year == 9999)
-        << ics;
+    EXPECT_EQ(ics.find("DURATION") != std::string::npos, today.year == 9999) << ics;
   }
 }
 

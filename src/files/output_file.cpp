@@ -46,8 +46,7 @@ OutputRule::OutputRule(std::string game_folder, std::string start_folder,
   const bool same = !start_folder.empty() && stat(game_folder.c_str(), &a) == 0 &&
                     stat(start_folder.c_str(), &b) == 0 && SameEntry(a, b);
   if (!game_folder.empty()) lookups_->folders.push_back({std::move(game_folder)});
-  if (!start_folder.empty() && !same)
-    lookups_->folders.push_back({std::move(start_folder), false});
+  if (!start_folder.empty() && !same) lookups_->folders.push_back({std::move(start_folder), false});
 }
 
 // The output `out` (lying in the folder `dir`, when it could be looked at) as one of the
@@ -62,12 +61,14 @@ std::string OutputRule::ByIdentity(const struct stat& out, const struct stat* di
     if (!folder.looked_up) {
       for (const ProtectedFile& file : files_) {
         const std::string entry = folder.path + "/" + ResolveName(folder.path, file.name);
-        if (stat(entry.c_str(), &st) == 0) folder.entries.push_back({st.st_dev, st.st_ino, file.what});
+        if (stat(entry.c_str(), &st) == 0)
+          folder.entries.push_back({st.st_dev, st.st_ino, file.what});
       }
       folder.looked_up = true;
     }
     for (const Entry& entry : folder.entries) {
-      if (entry.dev == out.st_dev && entry.ino == out.st_ino) return entry.what + " in " + folder.path;
+      if (entry.dev == out.st_dev && entry.ino == out.st_ino)
+        return entry.what + " in " + folder.path;
     }
   }
   return "";

@@ -199,10 +199,10 @@ std::string CalendarFile(const std::vector<CalendarEvent>& events, const std::st
     } else {
       ics += Line("DTSTART", Printf("%sT%02d0000", Compact(e.date).c_str(), e.from_hour), false);
       const Date end = e.to_hour == 24 ? DaysAfter(e.date, 1) : e.date;
-      ics += end.year > kLastCalendarYear
-                 ? Line("DURATION", Printf("PT%dH", e.to_hour - e.from_hour), false)
-                 : Line("DTEND", Printf("%sT%02d0000", Compact(end).c_str(), e.to_hour % 24),
-                        false);
+      ics +=
+          end.year > kLastCalendarYear
+              ? Line("DURATION", Printf("PT%dH", e.to_hour - e.from_hour), false)
+              : Line("DTEND", Printf("%sT%02d0000", Compact(end).c_str(), e.to_hour % 24), false);
     }
     ics += Line("SUMMARY", e.summary, true);
     ics += Line("DESCRIPTION", e.description, true);
