@@ -302,12 +302,17 @@ import {oneGameAtATime} from './tab_lock.js';
       return;
     }
     const takeOver = (worker) => {
-      navigator.serviceWorker.addEventListener('controllerchange', () => {
-        if (!started) location.reload();
-      });
-      // Once the page's own files have come: the old build hands over between requests.
-      const ask = () => worker.postMessage('kudlen-take-over');
-      if (document.readyState === 'complete') ask(); else window.addEventListener('load', ask);
+      const reload = () => { if (!started) location.reload(); };
+      navigator.serviceWorker.addEventListener('controllerchange', reload);
+      worker.addEventListener('statechange', () => { if (worker.state === 'activated') reload(); });
+      // Asked again until it is taking over: a browser may let the request pass while the old
+      // build is still answering the page's requests.
+      const ask = () => {
+        if (worker.state !== 'installed' || started) return;
+        worker.postMessage('kudlen-take-over');
+        setTimeout(ask, 500);
+      };
+      ask();
     };
     const offer = (worker) => {
       if (!navigator.serviceWorker.controller) return;  // the first build this browser keeps
@@ -317,14 +322,17 @@ import {oneGameAtATime} from './tab_lock.js';
         say('A new version of Kudlen is ready: it starts the next time the page is loaded.');
       }
     };
-    // A service worker that does not answer never holds the game back.
-    setTimeout(resolve, 2000);
+    // A service worker that does not answer never holds the game back for long.
+    let patience = setTimeout(resolve, 2000);
     navigator.serviceWorker.register('sw.js').then((registration) => {
       if (registration.waiting && navigator.serviceWorker.controller) {
         say('Kudlen is being updated to a new version.');
+        clearTimeout(patience);
+        patience = setTimeout(resolve, 10000);
         takeOver(registration.waiting);
         return;  // the page loads anew
       }
+      clearTimeout(patience);
       resolve();
       registration.addEventListener('updatefound', () => {
         const worker = registration.installing;

@@ -35,7 +35,8 @@ self.addEventListener('install', (event) => {
 });
 
 self.addEventListener('message', (event) => {
-  if (event.data === 'kudlen-take-over') self.skipWaiting();
+  // Held open until done: a worker idle after its event may be stopped before it takes over.
+  if (event.data === 'kudlen-take-over') event.waitUntil(self.skipWaiting());
 });
 
 self.addEventListener('activate', (event) => {

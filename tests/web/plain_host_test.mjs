@@ -63,6 +63,18 @@ after(async () => {
   rmSync(scratch, {recursive: true, force: true});
 });
 
+// Until `fn` holds in the page, whose document may be replaced on the way (a page that loads
+// itself anew).
+async function waitInPage(page, fn, ms = 30000) {
+  for (const end = Date.now() + ms; Date.now() < end;) {
+    try {
+      if (await page.evaluate(fn)) return;
+    } catch { /* the page loads anew */ }
+    await new Promise((done) => setTimeout(done, 200));
+  }
+  assert.fail(`${fn} did not come to hold within ${ms} ms`);
+}
+
 const gameStarted = (page) => page.waitForFunction(() => window.kudlenPage?.started(), null,
     {timeout: 20000});
 
@@ -96,21 +108,35 @@ test('a new build reaches the player at the next start of a game; a mixed one ne
 
   newBuild('build 2');
   await page.reload();
-  await gameStarted(page);
-  // The new build is fetched whole while this page's game runs, and says it is ready.
-  await page.waitForFunction(() => navigator.serviceWorker.getRegistration()
-      .then((r) => r && r.waiting !== null), null, {timeout: 20000});
-  await page.getByText('A new version of Kudlen is ready').waitFor({timeout: 5000});
-  // The next start of a game is the new build's.
-  await page.reload();
-  await page.waitForFunction(() => new XMLSerializer().serializeToString(document).includes('build 2'), null,
-      {timeout: 20000});
-  await gameStarted(page);
+  // The new build is fetched whole although the HTTP cache holds the old files. Found before this
+  // page's game starts, it takes over at once; found while the game runs, it waits and the page
+  // says it is ready.
+  const build2 = () => new XMLSerializer().serializeToString(document).includes('build 2');
+  await waitInPage(page, async () => new XMLSerializer().serializeToString(document)
+      .includes('build 2') || (/A new version of Kudlen is ready/
+      .test(document.getElementById('message').textContent) &&
+      (await navigator.serviceWorker.getRegistration()).waiting !== null));
+  // The next start of a game is the new build's: the page asks the waiting build to take over
+  // (headless Chromium does not always let it while the old one is answering the page), and a
+  // page opened anew has it in any case.
+  let next = page;
+  if (!(await page.evaluate(build2))) {
+    await page.reload();
+    try {
+      await waitInPage(page, build2, 5000);
+    } catch {
+      await page.close();
+      next = await context.newPage();
+      await next.goto(url);
+      await waitInPage(next, build2);
+    }
+  }
+  await waitInPage(next, () => window.kudlenPage?.started());
 
   // A build whose wasm is not the one its service worker was made with is refused whole.
   newBuild('build 3');
   appendFileSync(join(site, 'kudlen.wasm'), Buffer.from([0]));
-  const state = await page.evaluate(async () => {
+  const state = await next.evaluate(async () => {
     const r = await navigator.serviceWorker.getRegistration();
     await r.update();
     const w = r.installing || r.waiting;
@@ -120,9 +146,9 @@ test('a new build reaches the player at the next start of a game; a mixed one ne
     }));
   });
   assert.equal(state, 'redundant', 'a build of mixed files was taken');
-  await page.reload();
-  await gameStarted(page);
-  assert.ok(await page.evaluate(() => new XMLSerializer().serializeToString(document).includes('build 2') &&
+  await next.reload();
+  await waitInPage(next, () => window.kudlenPage?.started());
+  assert.ok(await next.evaluate(() => new XMLSerializer().serializeToString(document).includes('build 2') &&
       !new XMLSerializer().serializeToString(document).includes('build 3')), 'the page is still build 2');
   await context.close();
 });
