@@ -13,19 +13,35 @@ JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_JOBS ?= -j $(JOBS)
 PREFIX   ?= /usr/local
 # What building and playing need.
-PLAY_PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev libsystemd-dev
-# What making the Debian package needs besides.
-PACKAGE_PACKAGES := $(PLAY_PACKAGES) dpkg-dev file lintian
-# What the browser build needs besides.
-WEB_PACKAGES := $(PLAY_PACKAGES) emscripten nodejs
+# (dpkg-dev: Debian's build flags.)
+PLAY_PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev libsystemd-dev dpkg-dev
+# What making the Debian package needs besides, and its checkers: hardening-check is in devscripts.
+PACKAGE_PACKAGES := $(PLAY_PACKAGES) file lintian devscripts
+# What the browser build needs besides (ImageMagick: the maskable icon's margin).
+WEB_PACKAGES := $(PLAY_PACKAGES) emscripten nodejs imagemagick
 # What the tests need besides: their libraries, the real window's tools, the validators, the
 # format check.
 PACKAGES := $(PACKAGE_PACKAGES) $(WEB_PACKAGES) clang-format libx11-dev libxdamage-dev libxfixes-dev libgtest-dev libbenchmark-dev \
             xvfb xauth xdotool x11-apps imagemagick sox evilwm \
-            desktop-file-utils appstream groff-base \
+            desktop-file-utils appstream appstream-util groff-base mandoc cppcheck clang-tidy \
             faketime python3-icalendar dbus-daemon dbus-bin systemd \
             chromium clang libclang-rt-dev node-qrcode-generator zbar-tools fusefat dosfstools
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+# Debian's build flags, as Debian builds its packages, for the builds a player or a packager makes
+# (not the sanitizers' or the fuzzer's): the stack protector, _FORTIFY_SOURCE, -z relro -z now and
+# PIE (hardening=+all), and the source folder's path mapped to "." in what the compiler writes
+# (CMakeLists.txt maps the build folder's too).
+DPKG_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+DEBIAN_FLAGS = -DCMAKE_CXX_FLAGS="$$($(DPKG_FLAGS) CPPFLAGS) $$($(DPKG_FLAGS) CXXFLAGS)" \
+               -DCMAKE_EXE_LINKER_FLAGS="$$($(DPKG_FLAGS) LDFLAGS)"
+# Every time in the package and the page is the last commit's (or, outside git, the changelog's
+# newest entry's), never the build's: the same sources make the same bytes.
+ifndef SOURCE_DATE_EPOCH
+SOURCE_DATE_EPOCH := $(shell git log -1 --format=%ct 2> /dev/null || \
+                       date -d "$$(sed -n 's/^ -- .*>  //p' dist/changelog | head -1)" +%s)
+endif
+export SOURCE_DATE_EPOCH
+
 # Warnings as errors: make test turns it on for every build it makes; a player's or a packager's
 # build keeps warnings as warnings.
 WERROR   ?= OFF
@@ -41,8 +57,9 @@ FUZZ_CORPUS = $(CURDIR)/fuzz/corpus/care
 FUZZ_RUNS ?= 30000
 FUZZ_SECONDS ?= 600
 
-.PHONY: all deps play-deps package-deps web-deps bench-deps configure build game play test bench install package clean \
-        web serve web-test-deps fuzz checked-builds asan-build tsan-build fuzz-build
+.PHONY: all deps play-deps package-deps web-deps bench-deps configure build game replay play test bench install package clean \
+        web serve web-test-deps fuzz checked-builds asan-build tsan-build fuzz-build \
+        package-build package-again web-again analysis readme-check
 
 all: build
 
@@ -76,7 +93,7 @@ bench-deps:
 # Configured every time, so that the tests appear once their libraries are installed.
 configure:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) \
-	  -DKUDLEN_WERROR=$(WERROR) > /dev/null
+	  -DKUDLEN_WERROR=$(WERROR) $(DEBIAN_FLAGS) > /dev/null
 
 # Everything the installed packages let build: the tests and benchmarks only once make test has
 # installed their libraries.
@@ -89,6 +106,11 @@ game: play-deps
 	$(MAKE) --no-print-directory configure
 	cmake --build $(BUILD) -j $(JOBS) --target kudlen kudlen_data
 
+# kudlen-replay and the two data files, for a bug report (README).
+replay: play-deps
+	$(MAKE) --no-print-directory configure
+	cmake --build $(BUILD) -j $(JOBS) --target kudlen-replay kudlen_data
+
 # The game runs in play/, which keeps the save file across rebuilds and `make clean`.
 play: game
 	mkdir -p play
@@ -98,11 +120,19 @@ play: game
 # The game in a browser: build-web/ holds the whole site (page, program, manifest, service worker).
 WEB_BUILD ?= build-web
 EMSCRIPTEN_ENV := NODE_PATH=/usr/share/nodejs
-web: web-deps build
-	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(BUILD)/web -DCMAKE_BUILD_TYPE=MinSizeRel \
-	  -DKUDLEN_DATA_DIR=$(abspath $(BUILD)) -DKUDLEN_SITE_DIR=$(abspath $(WEB_BUILD)) \
+# The site of the browser build $(1) in $(2).
+define web_build
+	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=MinSizeRel \
+	  -DKUDLEN_DATA_DIR=$(abspath $(BUILD)) -DKUDLEN_SITE_DIR=$(abspath $(2)) \
 	  -DKUDLEN_WERROR=$(WERROR) > /dev/null
-	+$(EMSCRIPTEN_ENV) cmake --build $(BUILD)/web $(BUILD_JOBS)
+	+$(EMSCRIPTEN_ENV) $(3) cmake --build $(1) $(BUILD_JOBS)
+endef
+web: web-deps build
+	$(call web_build,$(BUILD)/web,$(WEB_BUILD))
+# The same site built again in other folders, later by the clock, for make test to compare.
+WEB_AGAIN ?= build-web-again
+web-again: web-deps build
+	$(call web_build,$(BUILD)/web-again,$(WEB_AGAIN),faketime -f +36h)
 
 # Serves build-web/ on this machine alone and prints the address to open.
 serve: web
@@ -111,10 +141,12 @@ serve: web
 web-test-deps: deps
 	cd tests/web && npm ci --no-audit --no-fund --loglevel=error
 
-# All four builds at once, then the suites one after another; a sanitizer's report (written to
+# All the builds at once (the package and the site twice, for the reproducible test), then the
+# suites one after another; a sanitizer's report (written to
 # $(SANITIZER_LOGS)) fails the run even where the program's exit code would not show it.
 test: deps
-	$(MAKE) --no-print-directory -j $(JOBS) BUILD_JOBS= WERROR=ON build web web-test-deps checked-builds
+	$(MAKE) --no-print-directory -j $(JOBS) BUILD_JOBS= WERROR=ON build web web-test-deps checked-builds \
+	  package-build package-again web-again analysis readme-check
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	rm -rf $(SANITIZER_LOGS) && mkdir -p $(SANITIZER_LOGS)
 	ASAN_OPTIONS=log_path=$(SANITIZER_LOGS)/asan UBSAN_OPTIONS=log_path=$(SANITIZER_LOGS)/ubsan:print_stacktrace=1 \
@@ -132,6 +164,19 @@ test: deps
 	@echo "sanitized runs: no report"
 
 checked-builds: asan-build tsan-build fuzz-build
+
+# The README's command blocks, run as written on a fresh copy of the tree (a reader's make, four
+# compilers at a time beside the suite's builds).
+readme-check: deps
+	JOBS=4 bash tests/docs/readme_test.sh $(CURDIR)
+
+# cppcheck and clang-tidy over src/, as a build of its own compiles it (only configured: the
+# tools read its compile_commands.json); their findings left alone are in
+# tools/analysis_suppressions.txt, each with its reason.
+ANALYSIS_BUILD ?= build-analysis
+analysis: deps
+	cmake -S . -B $(ANALYSIS_BUILD) -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DKUDLEN_TESTS=OFF > /dev/null
+	JOBS=$(JOBS) bash tools/static_analysis.sh $(ANALYSIS_BUILD)
 
 # Configured every time (it is quick), so that a change of the project's targets is seen.
 asan-build: deps
@@ -166,12 +211,26 @@ install: play-deps
 	cmake --build $(BUILD) -j $(JOBS) --target kudlen kudlen-replay kudlen_data kudlen_dist kudlen_changelog
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD)
 
-# The Debian package, built for /usr in a build folder of its own: build-deb/kudlen_*.deb.
+# The Debian package, built for /usr in a build folder of its own: build-deb/kudlen_*.deb, the
+# programs linked to the system's libraries (tools/make_deb.sh).
+PACKAGE_BUILD ?= build-deb
+# The same package built again in another folder, a day and a half later by the clock
+# (faketime), for make test to compare with the first, byte for byte.
+PACKAGE_AGAIN ?= build-deb-again
+define package_build
+	cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr -DKUDLEN_TESTS=OFF \
+	  -DKUDLEN_STATIC_CXX_RUNTIME=OFF -DKUDLEN_STATIC_REPLAY=OFF -DKUDLEN_WERROR=$(WERROR) $(DEBIAN_FLAGS) > /dev/null
+	+$(2) cmake --build $(1) $(BUILD_JOBS)
+	rm -f $(1)/kudlen_*.deb
+	$(2) bash tools/make_deb.sh $(1) $(1) > /dev/null
+endef
 package: package-deps
-	cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr -DKUDLEN_TESTS=OFF -DKUDLEN_STATIC_CXX_RUNTIME=OFF > /dev/null
-	cmake --build build-deb -j $(JOBS)
-	cd build-deb && cpack -G DEB
-	lintian --fail-on error build-deb/kudlen_*.deb
+	$(call package_build,$(PACKAGE_BUILD))
+	lintian --fail-on error,warning $(PACKAGE_BUILD)/kudlen_*.deb
+package-build: package-deps
+	$(call package_build,$(PACKAGE_BUILD))
+package-again: package-deps
+	$(call package_build,$(PACKAGE_AGAIN),faketime -f +36h)
 
 clean:
-	rm -rf $(BUILD) build-deb $(WEB_BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ANALYSIS_BUILD) $(PACKAGE_BUILD) $(PACKAGE_AGAIN) $(WEB_BUILD) $(WEB_AGAIN) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

@@ -137,10 +137,7 @@ int main(int argc, char** argv) {
     std::printf("%s%s%s", kSynopsis, frontend::OptionHelp(table).c_str(), kEnding);
     return 0;
   }
-  if (version) {
-    std::printf("kudlen-replay %s\n", KUDLEN_VERSION);
-    return 0;
-  }
+  if (version) return kudlen::frontend::PrintVersion("kudlen-replay", KUDLEN_VERSION);
 
   // Check.
   std::optional<kudlen::recording::RecordedGame> game;
@@ -236,9 +233,11 @@ int main(int argc, char** argv) {
   io.SetShotMoments(std::move(moments));
   // The speaker log goes to its file as the game plays; without --speaker-log it is not kept.
   io.StreamToneLog(tone_file ? tone_file->stream() : nullptr);
-  kudlen::page::ScreenText reader([&](std::string_view line) {
-    std::fprintf(text_file->stream(), "%.*s\n", int(line.size()), line.data());
-  });
+  kudlen::page::ScreenText reader(
+      [&](std::string_view line) {
+        std::fprintf(text_file->stream(), "%.*s\n", int(line.size()), line.data());
+      },
+      &screen);
   if (text_file)
     screen.SetTextListener([&](int x, int y, std::string_view text) { reader.Drawn(x, y, text); });
   int code = kudlen::RunGame(screen, io, "kudlen-replay");

@@ -51,6 +51,12 @@ EM_JS(void, kudlen_web_screen_text, (const char* line), {
   if (Module.screenText) Module.screenText(UTF8ToString(line));
 });
 
+// The help page is on the screen (shown) or gone again: the page shows its text beside the
+// picture meanwhile (help_text.js).
+EM_JS(void, kudlen_web_help_page, (bool shown), {
+  if (Module.helpPage) Module.helpPage(shown);
+});
+
 }  // namespace
 
 // The page's calls, made while the game sleeps.
@@ -62,6 +68,17 @@ EMSCRIPTEN_KEEPALIVE bool kudlen_web_key(const char* code, const char* key, int 
   const kudlen::web::DomKey dom = kudlen::web::PackedDomKey(code, key, modifiers);
   if (recording) recording->Key(kudlen::web::MapKey(dom));
   return services->Key(dom);
+}
+
+// How many keys wait in the keyboard buffer for the game to read them.
+EMSCRIPTEN_KEEPALIVE int kudlen_web_keys_waiting() {
+  return services ? int(services->KeysWaiting()) : 0;
+}
+
+// The help page's text, a paragraph a line, as the page shows it beside the picture.
+EMSCRIPTEN_KEEPALIVE const char* kudlen_web_help_text() {
+  static const std::string text = kudlen::page::HelpPageParagraphs();
+  return text.c_str();
 }
 
 // The tab is going away.
@@ -105,7 +122,8 @@ int main(int argc, char** argv) {
     static kudlen::Screen screen;
     static kudlen::web::WebServices io(keep_speaker_log);
     static kudlen::page::ScreenText reader(
-        [](std::string_view line) { kudlen_web_screen_text(std::string(line).c_str()); });
+        [](std::string_view line) { kudlen_web_screen_text(std::string(line).c_str()); }, &screen);
+    reader.OnHelpPage(kudlen_web_help_page);
     screen.SetTextListener([](int x, int y, std::string_view text) { reader.Drawn(x, y, text); });
     static kudlen::recording::PageRecording recorder;
     if (record) {

@@ -1,4 +1,4 @@
-// The page's calls for what it shows around the picture (status_module.js): the status report,
+// The page's calls for what it shows around the picture (status_module.js): the status,
 // the calendar and the reminder of the pet kept in the browser, the same code as
 // `kudlen --status`, `--calendar` and `--remind` on the stored save's bytes and the browser's
 // local date and time; and the link that sends the pet to another device. None of it touches
@@ -17,7 +17,7 @@
 #include "status/calendar.h"
 #include "status/pet_status.h"
 #include "status/reminder.h"
-#include "status/status_report.h"
+#include "status/status_json.h"
 
 namespace {
 
@@ -44,11 +44,10 @@ kudlen::status::PetStatus KeptPetStatus(const uint8_t* bytes, int size) {
 
 extern "C" {
 
-// The status report, as `kudlen --status` prints it, on the save file's `size` bytes at `bytes`
-// (none: no pet kept), at the browser's local date and time.
-EMSCRIPTEN_KEEPALIVE const char* kudlen_web_status(const uint8_t* bytes, int size) {
+// The same status as `kudlen --status --format json` gives it, for the page to lay out.
+EMSCRIPTEN_KEEPALIVE const char* kudlen_web_status_json(const uint8_t* bytes, int size) {
   static std::string text;
-  text = kudlen::status::StatusText(KeptPetStatus(bytes, size));
+  text = kudlen::status::StatusJson(KeptPetStatus(bytes, size));
   return text.c_str();
 }
 

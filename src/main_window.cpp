@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
   bool format_given = false, days_given = false;
   // A row's take that also notes that its option was given.
   const auto noting = [](bool& given, std::function<kudlen::Result<>(const std::string&)> take) {
-    return [&given, take](const std::string& value) {
+    return [&given, take = std::move(take)](const std::string& value) {
       given = true;
       return take(value);
     };
@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
        "print the pet's numbers, today's uses and good hours, and what a start on\n"
        "each of the next days would cost; reads the save file, writes nothing",
        frontend::SetFlag(status)},
-      {"--format", "F", "the report as text (default) or json (docs/status-json.md)",
+      {"--format", "F", "the report as text (default) or json (" KUDLEN_DOC_DIR "/status-json.md)",
        noting(format_given,
               frontend::OneOf(format, {{"text", kudlen::status::StatusFormat::kText},
                                        {"json", kudlen::status::StatusFormat::kJson}}))},
@@ -191,10 +191,7 @@ int main(int argc, char** argv) {
                 frontend::ReasonText(folder.reason));
     return 0;
   }
-  if (version) {
-    std::printf("kudlen %s\n", KUDLEN_VERSION);
-    return 0;
-  }
+  if (version) return frontend::PrintVersion("kudlen", KUDLEN_VERSION);
   if (where) {
     std::printf("%s\n", folder.path.c_str());
     return folder.path.empty();

@@ -59,6 +59,61 @@ TEST(ScreenTextTest, TheStatusLineOncePerChangeAndNeverThePanelsLabels) {
   EXPECT_EQ(said, (std::vector<std::string>{StatusWords(TestPet(7, 42, 9, 1)), StatusWords(pet)}));
 }
 
+// The selection read back off the panel as drawn, for every action.
+TEST(ScreenTextTest, ThePanelShowsTheSelectionItWasDrawnWith) {
+  Screen screen;
+  EXPECT_EQ(ShownSelection(screen), 0);
+  for (int k = 1; k <= 6; ++k) {
+    DrawMainPanel(screen, k, TestPet(7, 42, 9, 1));
+    EXPECT_EQ(ShownSelection(screen), k);
+  }
+}
+
+// Left and Right say the action they select, once each, from the panel's labels; a key that
+// moves nothing (the arrow that closes the help page) says nothing; the help page's coming and
+// going is told.
+TEST(ScreenTextTest, AMovedSelectionSaysItsLabelOnce) {
+  GameDir dir;
+  dir.Write("kudlen.dat", SaveFileBytes(TestPet(50, 60, 20, 3)));
+  const std::vector<std::string> said =
+      ReplayText(dir, "2026-03-05 10:00:00", "x,right,right,left,f1,right,esc");
+  std::vector<std::string> want = {StatusWords(TestPet(50, 60, 20, 3)),
+                                   Said(ActionLabels()[1].text), Said(ActionLabels()[2].text),
+                                   Said(ActionLabels()[1].text)};
+  for (const auto& t : HelpTitle()) want.push_back(Said(t.text));
+  for (const auto& t : HelpPage()) want.push_back(Said(t.text));
+  EXPECT_EQ(said, want);
+
+  std::vector<std::string> lines;
+  std::vector<bool> help;
+  Screen screen;
+  page::ScreenText reader([&](std::string_view line) { lines.emplace_back(line); }, &screen);
+  reader.OnHelpPage([&](bool shown) { help.push_back(shown); });
+  screen.SetTextListener([&](int x, int y, std::string_view t) { reader.Drawn(x, y, t); });
+  DrawMainPanel(screen, 1, TestPet(7, 42, 9, 1));
+  for (const auto& t : HelpTitle()) screen.OutTextXY(t.x, t.y, t.text);
+  DrawMainPanel(screen, 1, TestPet(7, 42, 9, 1));
+  DrawMainPanel(screen, 1, TestPet(7, 42, 9, 1));
+  EXPECT_EQ(help, (std::vector<bool>{true, false}));
+}
+
+// The help page for a page's own type: the title, then a paragraph for each run of lines, every
+// text of the page's table in it in order.
+TEST(ScreenTextTest, TheHelpPageAsParagraphs) {
+  const std::string text = page::HelpPageParagraphs();
+  std::vector<std::string> paragraphs;
+  for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+    paragraphs.push_back(text.substr(at, end - at));
+  ASSERT_EQ(paragraphs.size(), 6u);  // the title, two credits, how to play, what to know, the exit
+  EXPECT_EQ(paragraphs.front(), Said(HelpTitle().front().text));
+  size_t at = text.find('\n');
+  for (const auto& t : HelpPage()) {
+    const size_t found = text.find(Said(t.text), at);
+    ASSERT_NE(found, std::string::npos) << t.text;
+    at = found;
+  }
+}
+
 TEST(ScreenTextTest, TheGreetingThenTheNewPetsNumbers) {
   GameDir dir;
   std::vector<std::string> greeting;

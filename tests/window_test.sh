@@ -386,7 +386,10 @@ expect_picture wash-menu
 # A second start on the folder of a running game: one line, exit code 1, nothing touched.
 ls -l --time-style=full-iso "$scratch/rec" > "$scratch/rec.before"
 set +e
-(cd "$scratch/rec" && timeout 20 "$kudlen" --scale 1 > ../second.out 2> ../second.err)
+# Started from a terminal, whose line this is (a pseudo-terminal, as the suite may run with none:
+# started with no terminal at all, the game puts the same line up in a message box and waits).
+(cd "$scratch/rec" && timeout 20 script -qec "'$kudlen' --scale 1 > ../second.out 2> ../second.err" \
+  /dev/null > /dev/null)
 code=$?
 set -e
 [ "$code" = 1 ] && [ "$(wc -l < "$scratch/second.err")" = 1 ] &&

@@ -47,6 +47,8 @@ import {oneGameAtATime} from './tab_lock.js';
   let keysTaken = 0;
   let exitCode = null;
   const hint = document.getElementById('hint');
+  const waitingLine = document.getElementById('waiting');
+  const waitingSaid = document.getElementById('waiting-said');
 
   // What the game is doing, for tests that drive the page's clock: 'loading', 'key' (waiting for
   // one), 'pause' (until `untilMs`), 'running' or 'ended' (with its exit code).
@@ -60,6 +62,7 @@ import {oneGameAtATime} from './tab_lock.js';
   const kudlen = {
     openDisplay() {
       started = true;
+      showControls();
       picture.fit();
       window.dispatchEvent(new Event('kudlen-started'));
       return picture.usable();
@@ -77,6 +80,8 @@ import {oneGameAtATime} from './tab_lock.js';
       sleepsUntil = untilMs;
       // The title picture waits for its key: the line under it says how to pass it.
       hint.hidden = !(forKey && keysTaken === 0);
+      // Counted once the game's code has come to its wait.
+      queueMicrotask(showKeysWaiting);
       wakeGame = () => {
         if (timer !== null) clearTimeout(timer);
         wakeGame = null;
@@ -94,6 +99,7 @@ import {oneGameAtATime} from './tab_lock.js';
     },
     saveChanged(bytes) {
       store.write(bytes);
+      showControls();
       window.dispatchEvent(new Event('kudlen-stored'));
     },
     ended(code, why) {
@@ -101,6 +107,7 @@ import {oneGameAtATime} from './tab_lock.js';
       running = false;
       exitCode = code;
       hint.hidden = true;
+      showKeysWaiting();
       speaker.silence();
       if (leaving) return;
       document.getElementById('again').hidden = false;
@@ -121,6 +128,31 @@ import {oneGameAtATime} from './tab_lock.js';
   };
 
   // ---- Keys and buttons ----
+
+  // Keys pressed while the game draws (the greeting, an animation) wait in the keyboard buffer,
+  // as on the PC, and are read afterwards: the line under the picture says how many, and a
+  // screen reader hears it once each time keys start to wait.
+  function showKeysWaiting() {
+    const count = started && running && !waitingForKey ? Module._kudlen_web_keys_waiting() : 0;
+    if (count === 0) {
+      waitingLine.hidden = true;
+      waitingSaid.textContent = '';
+      return;
+    }
+    const text = (count === 1 ? 'One key waits' : count + ' keys wait') +
+        ' for the game, which reads them once it has drawn.';
+    if (waitingLine.hidden) waitingSaid.textContent = text;
+    waitingLine.textContent = text;
+    waitingLine.hidden = false;
+  }
+
+  // The controls that act only once there is something to act on.
+  const downloadLink = document.getElementById('download');
+  const uploadButton = document.getElementById('upload-button');
+  function showControls() {
+    downloadLink.hidden = !store.read();
+    uploadButton.hidden = !started;
+  }
 
   // The game's exports are called directly: emscripten's ccall, called while the game sleeps,
   // gives a promise of the game's end instead of the call's result.
@@ -146,6 +178,7 @@ import {oneGameAtATime} from './tab_lock.js';
       hint.hidden = true;
     }
     if (taken && waitingForKey && wakeGame) wakeGame();
+    else if (taken) showKeysWaiting();
     return taken;
   }
 
@@ -155,18 +188,35 @@ import {oneGameAtATime} from './tab_lock.js';
         e.key === 'F12';
   }
 
+  // The game's picture is the game area: while it has the focus (or nothing has), the keys go to
+  // the game. A key on one of the page's controls acts on that control alone, and Tab moves the
+  // focus through the page (the game never read Tab). A click or tap on the picture brings the
+  // focus back to it.
+  const takesKeys = (target) => target === canvas || target === document.body ||
+      target === document.documentElement;
+  canvas.addEventListener('pointerdown', () => canvas.focus({preventScroll: true}));
+  canvas.focus({preventScroll: true});
   document.addEventListener('keydown', (e) => {
-    if (e.target instanceof HTMLInputElement || document.querySelector('dialog[open]')) return;
+    if (!takesKeys(e.target) || document.querySelector('dialog[open]')) return;
+    if (e.key === 'Tab') return;
     speaker.wake();
     const modifiers = (e.shiftKey ? MODIFIER.shift : 0) | (e.ctrlKey ? MODIFIER.ctrl : 0) |
         (e.altKey ? MODIFIER.alt : 0) | (e.metaKey ? MODIFIER.meta : 0);
     if (press(e.code, e.key, modifiers) && !browserKeeps(e)) e.preventDefault();
   });
 
+  // A question in a dialog: the focus goes into it, and back where it was once it is answered
+  // (Esc answers no).
   function ask(dialog) {
+    const back = document.activeElement;
     return new Promise((resolve) => {
       const done = () => {
         dialog.removeEventListener('close', done);
+        if (back && back.isConnected && typeof back.focus === 'function') {
+          back.focus({preventScroll: true});
+        } else {
+          canvas.focus({preventScroll: true});
+        }
         resolve(dialog.returnValue === 'yes');
       };
       dialog.returnValue = '';
@@ -210,6 +260,9 @@ import {oneGameAtATime} from './tab_lock.js';
     location.reload();
   });
 
+  // "Load save" opens the file chooser.
+  uploadButton.addEventListener('click', () => document.getElementById('upload').click());
+
   document.getElementById('download').addEventListener('click', (e) => {
     const bytes = store.read();
     if (!bytes) {
@@ -246,7 +299,8 @@ import {oneGameAtATime} from './tab_lock.js';
     // The pet in the file is shown as a link's pet is, with a plain warning when it cannot live
     // on; it is taken in without a question only where no pet is kept and it can live.
     const status = await import('./status_module.js');
-    document.getElementById('replace-report').textContent = await status.report(bytes);
+    const {showStatus} = await import('./status_view.js');
+    showStatus(document.getElementById('replace-report'), await status.statusJson(bytes));
     const warning = document.getElementById('replace-warning');
     warning.textContent = await status.incomingWarning(bytes);
     warning.hidden = !warning.textContent;

@@ -29,7 +29,10 @@ export function makePicture(canvas) {
     const gap = parseFloat(style.rowGap) || 0;
     const padX = parseFloat(style.paddingLeft) + parseFloat(style.paddingRight);
     const padY = parseFloat(style.paddingTop) + parseFloat(style.paddingBottom);
-    const width = window.innerWidth - padX, height = window.innerHeight - padY;
+    // The layout viewport's width: a phone's browser widens the window to a page wider than
+    // its screen, which this page never is.
+    const width = Math.min(window.innerWidth, document.documentElement.clientWidth) - padX;
+    const height = window.innerHeight - padY;
     if (style.flexDirection === 'row') {
       return {width: width - controls.offsetWidth - gap, height};
     }

@@ -4,6 +4,7 @@
 // fragment leaves the address bar as soon as it is read. The link's form and its check are the
 // game's side (page/pet_link.cpp, in the page's second program).
 import * as status from './status_module.js';
+import {showStatus} from './status_view.js';
 
 const page = window.kudlenPage;
 const box = document.getElementById('send-pet');
@@ -59,7 +60,7 @@ async function receive() {
     page.say('This link brings no Kudlen: ' + linked.why + '. The pet kept here stays as he was.');
     return;
   }
-  document.getElementById('incoming-report').textContent = await status.report(linked.save);
+  showStatus(document.getElementById('incoming-report'), await status.statusJson(linked.save));
   const warning = document.getElementById('incoming-warning');
   warning.textContent = await status.incomingWarning(linked.save);
   warning.hidden = !warning.textContent;

@@ -1,5 +1,5 @@
 // The program's calls for what the page shows around the picture (src/main_web_status.cpp): the
-// kept pet's status report, calendar and reminder as the desktop game makes them, and the link
+// kept pet's status, calendar and reminder as the desktop game makes them, and the link
 // that sends the pet to another device. They are there once the game has started.
 const page = window.kudlenPage;
 
@@ -30,9 +30,9 @@ async function withBytes(bytes, call) {
   }
 }
 
-// The report of `kudlen --status` on a save's bytes, now.
-export const report = (bytes) =>
-  withBytes(bytes, (m, at, n) => m.UTF8ToString(m._kudlen_web_status(at, n)));
+// The same status as `kudlen --status --format json`, as its text.
+export const statusJson = (bytes) =>
+  withBytes(bytes, (m, at, n) => m.UTF8ToString(m._kudlen_web_status_json(at, n)));
 // A plain warning for a pet about to be taken in that cannot live on; '' for any other.
 export const incomingWarning = (bytes) =>
   withBytes(bytes, (m, at, n) => m.UTF8ToString(m._kudlen_web_incoming_warning(at, n)));

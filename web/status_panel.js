@@ -1,9 +1,10 @@
-// The panel under the picture: the status report of the pet kept in this browser, as
-// `kudlen --status` prints it (the same C++ code, status/, on the stored save's bytes and the
-// browser's local date and time), refreshed when the game shows something new, when the stored
+// The panel under the picture: the status of the pet kept in this browser, as
+// `kudlen --status --format json` gives it (the same C++ code, status/, on the stored save's bytes
+// and the browser's local date and time), laid out by status_view.js, refreshed when the game shows something new, when the stored
 // save changes and at every full hour, while it is on the screen; the calendar of the good hours to download; and, with the
 // player's permission, a notification at the start of the next good hour while the page is open.
 import * as status from './status_module.js';
+import {showStatus} from './status_view.js';
 
 const page = window.kudlenPage;
 const report = document.getElementById('status-report');
@@ -12,13 +13,25 @@ const report = document.getElementById('status-report');
 // stored as the game closes its file).
 let queued = false;
 let shown = false;  // the panel is on the screen (the page is scrolled to it)
+// The links that act on a kept pet are there while there is one.
+function showLinks() {
+  const kept = page.started() && !!page.storedSave();
+  calendarLink.hidden = !kept;
+  remindButton.hidden = !kept && !reminding;
+  document.getElementById('send').hidden = !kept;
+}
+
 function refresh() {
+  showLinks();
   scheduleReminder();
-  if (queued || !shown || !page.started()) return;
+  // The first report is made at once, off the screen too: the panel is shown with it.
+  const filled = !report.closest('section').classList.contains('unfilled');
+  if (queued || (!shown && filled) || !page.started()) return;
   queued = true;
   queueMicrotask(async () => {
     queued = false;
-    report.textContent = await status.report(page.storedSave());
+    showStatus(report, await status.statusJson(page.storedSave()));
+    report.closest('section').classList.remove('unfilled');
   });
 }
 

@@ -1,6 +1,7 @@
 // The control panel below the garden, redrawn whole at every menu pass: the six care actions as
 // small pictures in white rings with their labels, the buttons of the keys N, F1 and Esc, the
 // ring around the selected action and the status line with the pet's four numbers.
+#include <iterator>
 #include <string>
 
 #include "driver/screens.h"
@@ -121,6 +122,10 @@ constexpr Text kButtonTexts[] = {
 };
 // clang-format on
 
+// The selection ring around action k (1-6): larger than the icon rings, on the same centres.
+constexpr int kRingY = 375, kSelectionRingRadius = 35;
+constexpr int RingX(int k) { return 70 * k - 30; }
+
 constexpr StatusGroup kStatusLine[] = {
     {20, "HEALTH", 90, [](const PetRecord& r) { return r.Health(); }, 115, " %"},
     {150, "WEIGHT", 215, [](const PetRecord& r) { return r.Weight(); }, 240, " kg"},
@@ -134,6 +139,14 @@ std::span<const StatusGroup> StatusLine() { return kStatusLine; }
 std::span<const Text> ActionLabels() { return kLabels; }
 std::span<const Text> KeyButtonTexts() { return kButtonTexts; }
 
+int ShownSelection(const Screen& s) {
+  // The top of each selection ring's place is the panel's ground unless the ring is drawn there.
+  for (int k = 1; k <= int(std::size(kLabels)); ++k) {
+    if (s.pixels()[(kRingY - kSelectionRingRadius) * Screen::kWidth + RingX(k)] == 15) return k;
+  }
+  return 0;
+}
+
 void DrawMainPanel(Screen& s, int selection, const PetRecord& record) {
   Draw(s, kGroundAndIcons);
   Draw(s, kRings);
@@ -143,7 +156,7 @@ void DrawMainPanel(Screen& s, int selection, const PetRecord& record) {
     Draw(s, kButtonRings[i]);
     Write(s, std::span(kButtonTexts).subspan(2 * i, 2));
   }
-  Draw(s, Circle(70 * selection - 30, 375, 35));  // the selection ring
+  Draw(s, Circle(RingX(selection), kRingY, kSelectionRingRadius));  // the selection ring
   s.SetTextStyle(kStrokeFont, 0, kStatusTextSize);
   for (const StatusGroup& g : kStatusLine) {
     s.OutTextXY(g.label_x, kStatusY, g.label);

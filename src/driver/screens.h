@@ -22,6 +22,9 @@ inline constexpr scene::Step kBlackScreen[] = {
 // The panel over rows 300 to 479: icons, rings, labels, key buttons, the selection ring around
 // action `selection` (1-6) and the status line. Leaves colour 15, fill 7, font 0 at size 1.
 void DrawMainPanel(Screen& s, int selection, const PetRecord& record);
+// The action (1-6) whose selection ring the panel on `s` shows, or 0 when it shows none: read
+// off the screen as the panel was last drawn, for what is said beside the picture.
+int ShownSelection(const Screen& s);
 // The status line on row kStatusY in the stroked font at size kStatusTextSize: for each of the
 // four numbers a label, the number as stored, and its unit, each at its own x.
 struct StatusGroup {

@@ -28,7 +28,7 @@ std::string FollowLinks(std::string path) {
     const ssize_t n = readlink(path.c_str(), link, sizeof link - 1);
     if (n <= 0) break;
     const std::string to(link, size_t(n));
-    path = to[0] == '/' ? to : DirOf(path) + "/" + to;
+    path = to[0] == '/' ? to : DirOf(path).append("/").append(to);
   }
   return path;
 }

@@ -104,6 +104,13 @@ int CommandLineError(std::string_view program, const std::string& reason) {
   return 2;
 }
 
+int PrintVersion(std::string_view program, const char* version) {
+  std::printf("%.*s %s\n%s\n", int(program.size()), program.data(), version, KUDLEN_COPYRIGHT);
+  std::printf(
+      "Free software under the MIT licence: use, copy, change and share it, with no warranty.\n");
+  return 0;
+}
+
 std::function<Result<>(const std::string&)> SetFlag(bool& flag) {
   return [&flag](const std::string&) -> Result<> {
     flag = true;

@@ -41,6 +41,9 @@ std::string OptionHelp(std::span<const Option> options);
 // line's.
 int CommandLineError(std::string_view program, const std::string& reason);
 
+// Writes --version's lines: "PROGRAM VERSION", the copyright line and the licence.
+int PrintVersion(std::string_view program, const char* version);
+
 // What a row does with its value, for the common cases.
 std::function<Result<>(const std::string&)> SetFlag(bool& flag);
 std::function<Result<>(const std::string&)> StoreText(std::string& text);

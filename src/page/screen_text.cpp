@@ -24,6 +24,16 @@ std::string Spoken(std::string_view text) {
 
 }  // namespace
 
+void ScreenText::StatusLineDrawn() {
+  if (help_shown_ && help_) help_(false);
+  help_shown_ = false;
+  if (!screen_) return;
+  const int shown = ShownSelection(*screen_);
+  if (selection_ != 0 && shown != 0 && shown != selection_)
+    say_(Spoken(ActionLabels()[shown - 1].text));
+  selection_ = shown;
+}
+
 void ScreenText::Drawn(int x, int y, std::string_view text) {
   const std::span<const StatusGroup> groups = StatusLine();
   if (y == kStatusY) {
@@ -37,14 +47,37 @@ void ScreenText::Drawn(int x, int y, std::string_view text) {
       for (size_t i = 0; i < 3; ++i) line += (i ? " " : "") + status_parts_[3 * g + i];
     }
     status_parts_.clear();
-    if (line == last_status_) return;
-    last_status_ = line;
-    say_(line);
+    if (line != last_status_) {
+      last_status_ = line;
+      say_(line);
+    }
+    StatusLineDrawn();
     return;
+  }
+  if (Among(HelpTitle(), x, y, text)) {
+    help_shown_ = true;
+    if (help_) help_(true);
   }
   if (Among(ActionLabels(), x, y, text) || Among(KeyButtonTexts(), x, y, text)) return;
   const std::string line = Spoken(text);
   if (!line.empty()) say_(line);
+}
+
+std::string HelpPageParagraphs() {
+  std::string text;
+  for (const scene::Text& t : HelpTitle()) text += Spoken(t.text) + "\n";
+  int last_y = -100;
+  bool first = true;
+  for (const scene::Text& t : HelpPage()) {
+    const std::string line = Spoken(t.text);
+    if (line.empty()) continue;
+    // The 8 x 8 font's lines stand 10 rows apart; a larger gap begins a paragraph.
+    if (!first) text += t.y - last_y <= 10 ? " " : "\n";
+    text += line;
+    first = false;
+    last_y = t.y;
+  }
+  return text + "\n";
 }
 
 }  // namespace kudlen::page

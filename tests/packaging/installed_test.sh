@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # The game as a player gets it, checked the same way for both ways of getting it:
 #   install: `cmake --install` into a scratch DESTDIR with prefix /usr;
-#   package: the Debian package made by CPack, checked by lintian and unpacked with dpkg-deb -x.
+#   package: the Debian package that `make package` makes (tools/make_deb.sh, in the package
+#            build's folder), checked by lintian and unpacked with dpkg-deb -x; its programs
+#            checked by hardening-check.
 # Then: the installed layout; the installed kudlen started with no display from a folder without
 # the driver file (its player folder made and stocked, exit 1 and its line); the installed
 # kudlen-replay playing a whole game in that folder; the validators of the desktop entry, the
-# metainfo and the manual pages.
+# metainfo, the reminder's units and the manual pages.
 #
 # usage: bash tests/packaging/installed_test.sh install|package BUILD_DIR
+# (exit code 77, skipped, when the package build has made no package: make package-build)
 set -euo pipefail
 
 mode=$1
@@ -25,23 +28,34 @@ case $mode in
       fail "cmake --install: $(cat "$scratch/log")"
     ;;
   package)
-    for tool in cpack dpkg-deb dpkg-shlibdeps; do
+    for tool in dpkg-deb lintian hardening-check; do
       command -v "$tool" > /dev/null || fail "$tool is missing (make deps)"
     done
-    (cd "$scratch" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/deb") \
-      > "$scratch/log" 2>&1 || fail "cpack: $(cat "$scratch/log")"
-    deb=$(ls "$scratch"/deb/kudlen_*.deb)
+    deb=$(ls "$build"/kudlen_*.deb 2> /dev/null) || {
+      echo "$mode test: no package in $build (make package-build), skipped"
+      exit 77
+    }
     for library in libsdl2 libsystemd0; do
       dpkg-deb -f "$deb" Depends | grep -q "$library" ||
         fail "the package's dependencies do not name $library: $(dpkg-deb -f "$deb" Depends)"
     done
-    if command -v lintian > /dev/null; then
-      lintian --fail-on error "$deb" > "$scratch/lintian" 2>&1 ||
-        fail "lintian: $(cat "$scratch/lintian")"
-    else
-      echo "$mode test: lintian is not installed, not run"
-    fi
+    lintian --fail-on error,warning "$deb" > "$scratch/lintian" 2>&1 ||
+      fail "lintian: $(cat "$scratch/lintian")"
     dpkg-deb -x "$deb" "$scratch/root"
+    # The installed size counted from the files: each at most a KiB more, each other entry one.
+    declared=$(dpkg-deb -f "$deb" Installed-Size)
+    read -r bytes entries < <(find "$scratch/root" -mindepth 1 -printf '%s %y\n' |
+      awk '$2 == "f" { b += $1; next } { e++ } END { print b, e }')
+    files=$(find "$scratch/root" -type f | wc -l)
+    [ "$declared" -ge $((bytes / 1024)) ] && [ "$declared" -le $((bytes / 1024 + files + entries)) ] ||
+      fail "Installed-Size $declared KiB for $bytes bytes in $files files"
+    # Hardened as Debian builds: PIE, the stack protector, _FORTIFY_SOURCE, RELRO and immediate
+    # binding. Control-flow protection (-fcf-protection) is not among this Debian release's
+    # build flags for amd64, so it is not asked for.
+    for program in "$scratch"/root/usr/games/*; do
+      hardening-check --nocfprotection "$program" > "$scratch/hardening" 2>&1 ||
+        fail "hardening-check: $(cat "$scratch/hardening")"
+    done
     ;;
   *) fail "mode install or package, not $mode" ;;
 esac
@@ -49,13 +63,22 @@ usr=$scratch/root/usr
 
 # ---- The layout ----
 for file in games/kudlen games/kudlen-replay share/kudlen/EGAVGA.BGI share/kudlen/LITT.CHR \
-  share/man/man6/kudlen.6.gz share/man/man6/kudlen-replay.6.gz \
   share/applications/kudlen.desktop share/doc/kudlen/copyright \
+  share/doc/kudlen/status-json.md share/doc/kudlen/file-formats.md \
   lib/systemd/user/kudlen-remind.service lib/systemd/user/kudlen-remind.timer; do
   [ -f "$usr/$file" ] || fail "$file is not installed"
 done
-for program in kudlen kudlen-replay; do
-  [ "$(readlink "$usr/bin/$program")" = "../games/$program" ] || fail "no link bin/$program"
+# Every program in games/ alone (as Debian's games: /usr/games is on every user's PATH there),
+# each with its manual page, and its --version naming the licence of the LICENSE file.
+source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
+copyright=$(grep '^Copyright ' "$source_dir/LICENSE")
+[ ! -e "$usr/bin" ] || fail "installed in bin/: $(ls "$usr/bin")"
+for program in "$usr"/games/*; do
+  name=$(basename "$program")
+  [ -f "$usr/share/man/man6/$name.6.gz" ] || fail "$name has no manual page"
+  "$program" --version > "$scratch/version" || fail "$name --version"
+  grep -qxF "$copyright" "$scratch/version" && grep -q "MIT licence" "$scratch/version" ||
+    fail "$name --version does not name the licence: $(cat "$scratch/version")"
 done
 for size in 32 48 64 128 256; do
   icon=$usr/share/icons/hicolor/${size}x${size}/apps/kudlen.png
@@ -66,7 +89,7 @@ for size in 32 48 64 128 256; do
 done
 metainfo=$(ls "$usr"/share/metainfo/*.metainfo.xml)
 unexpected=$(cd "$scratch/root" && find . -type f -o -type l | grep -v -E \
-  '^\./usr/(games/kudlen(-replay)?|bin/kudlen(-replay)?|share/(kudlen/(EGAVGA\.BGI|LITT\.CHR)|man/man6/kudlen(-replay)?\.6\.gz|applications/kudlen\.desktop|icons/hicolor/[0-9]+x[0-9]+/apps/kudlen\.png|metainfo/[^/]+\.metainfo\.xml|doc/kudlen/(copyright|changelog\.gz))|lib/systemd/user/kudlen-remind\.(service|timer))$' || true)
+  '^\./usr/(games/kudlen[a-z-]*|share/(kudlen/(EGAVGA\.BGI|LITT\.CHR)|man/man6/kudlen[a-z-]*\.6\.gz|applications/kudlen\.desktop|icons/hicolor/[0-9]+x[0-9]+/apps/kudlen\.png|metainfo/[^/]+\.metainfo\.xml|doc/kudlen/(copyright|changelog\.gz|status-json\.md|file-formats\.md))|lib/systemd/user/kudlen[a-z-]*\.(service|timer))$' || true)
 [ -z "$unexpected" ] || fail "installed besides the game: $unexpected"
 
 # ---- The installed kudlen, started from a desktop's home folder: no driver file, no display ----
@@ -103,6 +126,16 @@ done
   fail "the second run did not find the pet: age $(od -An -td2 -j54 -N2 "$player/kudlen.dat")"
 run_kudlen --help
 grep -qx "Game folder now: $player (the player's own folder)" "$scratch/out" || fail "--help"
+# The package's programs point to the documents where it installs them (a DESTDIR install of
+# the test build names its own prefix's).
+if [ "$mode" = package ]; then
+  for page in kudlen kudlen-replay; do zcat "$usr/share/man/man6/$page.6.gz"; done |
+    cat - "$scratch/out" | sed 's/\\-/-/g' | grep -o '/usr/share/doc/kudlen/[a-z-]*\.md' | sort -u > "$scratch/docs"
+  [ "$(wc -l < "$scratch/docs")" = 2 ] || fail "the help and manual pages name $(cat "$scratch/docs")"
+  while read -r doc; do
+    [ -f "$scratch/root$doc" ] || fail "--help or a manual page points to $doc, not installed"
+  done < "$scratch/docs"
+fi
 
 # ---- The validators, each where it is installed ----
 validate() {  # TOOL ARGS...
@@ -113,7 +146,9 @@ validate() {  # TOOL ARGS...
   fi
 }
 validate desktop-file-validate "$usr/share/applications/kudlen.desktop"
-validate appstreamcli validate --no-net "$metainfo"
+validate appstreamcli validate --pedantic --no-net "$metainfo"
+validate appstream-util validate-relax --nonet "$metainfo"
+grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the metainfo names no licence"
 for control in keyboard gamepad; do
   grep -q "<control>$control</control>" "$metainfo" || fail "the metainfo does not say $control"
 done
@@ -125,18 +160,20 @@ grep -qx 'ExecStart=/usr/games/kudlen --remind' "$units/kudlen-remind.service" |
 grep -qx 'Persistent=true' "$units/kudlen-remind.timer" || fail "the timer is not persistent"
 if command -v systemd-analyze > /dev/null; then
   mkdir -p "$scratch/units" "$scratch/runtime"
-  cp "$units"/kudlen-remind.* "$scratch/units/"
-  sed -i "s|^ExecStart=/usr/games/|ExecStart=$usr/games/|" "$scratch/units/kudlen-remind.service"
-  XDG_RUNTIME_DIR=$scratch/runtime systemd-analyze --user --man=no verify \
-    "$scratch/units/kudlen-remind.timer" "$scratch/units/kudlen-remind.service" \
+  cp "$units"/* "$scratch/units/"
+  sed -i "s|^ExecStart=/usr/games/|ExecStart=$usr/games/|" "$scratch"/units/*.service
+  XDG_RUNTIME_DIR=$scratch/runtime systemd-analyze --user --man=no verify "$scratch"/units/* \
     > "$scratch/valid" 2>&1 || fail "systemd-analyze verify: $(cat "$scratch/valid")"
   [ ! -s "$scratch/valid" ] || fail "systemd-analyze warns: $(cat "$scratch/valid")"
 else
   echo "$mode test: systemd-analyze is not installed, not run"
 fi
-for page in kudlen kudlen-replay; do
-  zcat "$usr/share/man/man6/$page.6.gz" > "$scratch/$page.6"
-  validate groff -man -ww -z "$scratch/$page.6"
-  [ ! -s "$scratch/valid" ] || fail "groff warns on $page.6: $(cat "$scratch/valid")"
+for page in "$usr"/share/man/man6/*.6.gz; do
+  name=$(basename "$page" .gz)
+  zcat "$page" > "$scratch/$name"
+  validate groff -man -ww -z "$scratch/$name"
+  [ ! -s "$scratch/valid" ] || fail "groff warns on $name: $(cat "$scratch/valid")"
+  validate mandoc -Tlint -Wwarning "$scratch/$name"
+  [ ! -s "$scratch/valid" ] || fail "mandoc warns on $name: $(cat "$scratch/valid")"
 done
 echo "$mode test: passed"

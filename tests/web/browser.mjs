@@ -1,5 +1,6 @@
 // What the browser tests share: the skip (exit 77) when the web build or the browser driver is
 // missing, and headless Chromium, the chromium on PATH or KUDLEN_CHROMIUM.
+import assert from 'node:assert/strict';
 import {existsSync} from 'node:fs';
 import {delimiter, join} from 'node:path';
 
@@ -42,3 +43,31 @@ export function storeSave(context, bytes) {
     }
   }, Buffer.from(bytes).toString('hex'));
 }
+
+// kudlen-replay's key names as the browser's keys.
+const BROWSER_KEYS = {enter: 'Enter', esc: 'Escape', space: 'Space', left: 'ArrowLeft',
+  right: 'ArrowRight', f1: 'F1', 'alt+f7': 'Alt+F7', 'ctrl+break': 'Control+Pause'};
+export const browserKey = (name) => BROWSER_KEYS[name] || (/^[a-z]$/.test(name) ? name : null) ||
+    (/^[A-Z]$/.test(name) ? 'Shift+' + name : null);
+
+// Runs the game as fast as it lets itself be run: each pause to its end at once, each key pressed
+// when the game waits for one, until it ends or waits with no key left. Gives the game's state.
+export async function playKeys(page, names, what) {
+  const keys = [...names];
+  const until = Date.now() + 60000;
+  for (;;) {
+    assert.ok(Date.now() < until, `${what}: the game never came to its end`);
+    const state = await page.evaluate(() => ({...kudlenState(), now: performance.now()}));
+    if (state.waits === 'ended' || (state.waits === 'key' && !keys.length)) return state;
+    if (state.waits === 'key') {
+      const key = browserKey(keys.shift());
+      assert.ok(key, `${what}: a key the page cannot press`);
+      await page.keyboard.press(key);
+    } else if (state.waits === 'pause') {
+      await page.clock.runFor(Math.max(0, Math.ceil(state.untilMs - state.now)));
+    } else {
+      await new Promise((r) => setTimeout(r, 10));
+    }
+  }
+}
+

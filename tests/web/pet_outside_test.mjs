@@ -54,11 +54,26 @@ function replayScreenText(name, save, clock, keys) {
   return readFileSync(file, 'utf8').split('\n').filter((l) => l !== '');
 }
 
-// `kudlen --status` on `save` (or none) with the local clock at `clock`.
+// `kudlen --status --format json` on `save` (or none) with the local clock at `clock`: for each
+// care action what the panel says of it (used today, the daily limit, the next good hour, a use
+// now), and the pet's saved numbers.
 function desktopStatus(name, save, clock) {
-  return execFileSync('faketime', [clock, join(buildDir, 'kudlen'), '--dir', gameDir(name, save),
-    '--status'], {encoding: 'utf8', env: {...process.env, TZ: ZONE}});
+  const s = JSON.parse(execFileSync('faketime', [clock, join(buildDir, 'kudlen'), '--dir',
+    gameDir(name, save), '--status', '--format', 'json'], {encoding: 'utf8', env: {...process.env, TZ: ZONE}}));
+  return {
+    saved: s.saved ? ['love', 'health', 'weight', 'age'].map((k) => s.saved[k]) : null,
+    actions: (s.actions || []).map((a) => [a.action, String(a.used_today),
+      a.daily_limit === null ? 'none' : String(a.daily_limit), a.next_good_hour?.text ?? '-',
+      a.use_now.text]),
+  };
 }
+// What a status box on the page shows, in the same form.
+const statusShown = (box) => box.evaluate((e) => ({
+  saved: (/Saved: love (-?\d+) %, health (-?\d+) %, weight (-?\d+) kg, age (-?\d+)/
+      .exec(e.textContent) || []).slice(1).map(Number),
+  actions: [...e.querySelectorAll('li[data-action]')].map((li) => [li.dataset.action,
+    ...[...li.querySelectorAll('dd')].slice(0, 4).map((dd) => dd.textContent)]),
+})).then((r) => ({...r, saved: r.saved.length ? r.saved : null}));
 
 // `kudlen --calendar -` on `save` with the local clock at `clock`.
 function desktopCalendar(name, save, clock) {
@@ -118,9 +133,11 @@ const stored = (page) => page.evaluate(() => localStorage.getItem('kudlen.dat'))
 async function expectPanel(page, expected, what) {
   const report = page.locator('#status-report');
   await report.scrollIntoViewIfNeeded();
-  await page.waitForFunction((text) => document.getElementById('status-report').textContent === text,
-      expected, {timeout: 10000}).catch(() => {});
-  assert.equal(await report.textContent(), expected, what);
+  for (const until = Date.now() + 10000; Date.now() < until;) {
+    if (JSON.stringify(await statusShown(report)) === JSON.stringify(expected)) break;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  assert.deepEqual(await statusShown(report), expected, what);
 }
 const screenText = async (page) => (await page.evaluate(() => window.screenTextSaid))
     .flatMap((message) => message.split('\n'));
@@ -149,7 +166,7 @@ after(async () => {
   if (!process.env.KEEP_WEB_TEST) rmSync(scratch, {recursive: true, force: true});
 });
 
-test('the status panel says what kudlen --status says, before and after a game', async () => {
+test('the status panel says what kudlen --status --format json says, before and after a game', async () => {
   const page = await openPage(pet);
   await expectPanel(page, desktopStatus('status-before', pet, START), 'at the start');
   // The title, the menu, a cure and a play (their animations run on the page's clock), Esc.
@@ -236,7 +253,8 @@ test('a pet sent to another browser: its report, a question, then the same store
   const dialog = receiver.locator('#incoming');
   await dialog.waitFor();
   assert.equal(await receiver.evaluate(() => location.hash), '', 'the fragment is cleared once read');
-  assert.equal(await receiver.locator('#incoming-report').textContent(),
+  await receiver.locator('#incoming-report li').first().waitFor();
+  assert.deepEqual(await statusShown(receiver.locator('#incoming-report')),
       desktopStatus('incoming', pet, START));
   await receiver.getByRole('button', {name: 'Keep mine'}).click();
   assert.equal(await stored(receiver), hex(other), 'declined: the pet kept there stays');
@@ -264,7 +282,8 @@ test('a pet that cannot live on comes with its report and a warning, by a link a
 
   const receiver = await openPage(other, START, '#' + fragment);
   await receiver.locator('#incoming').waitFor();
-  assert.equal(await receiver.locator('#incoming-report').textContent(), report);
+  await receiver.locator('#incoming-report p').first().waitFor();
+  assert.deepEqual(await statusShown(receiver.locator('#incoming-report')), report);
   assert.match(await receiver.locator('#incoming-warning').textContent(), warned);
   assert.ok(await receiver.locator('#incoming-warning').isVisible());
   await receiver.getByRole('button', {name: 'Keep mine'}).click();
@@ -275,7 +294,8 @@ test('a pet that cannot live on comes with its report and a warning, by a link a
     await page.setInputFiles('#upload', {name: 'dead.dat', mimeType: 'application/octet-stream',
       buffer: dead});
     await page.locator('#replace').waitFor();
-    assert.equal(await page.locator('#replace-report').textContent(), report, what);
+    await page.locator('#replace-report p').first().waitFor();
+    assert.deepEqual(await statusShown(page.locator('#replace-report')), report, what);
     assert.match(await page.locator('#replace-warning').textContent(), warned, what);
     await page.getByRole('button', {name: 'Keep Kudlen'}).click();
     assert.equal(await stored(page), kept ? hex(kept) : null, `${what}: nothing replaced`);

@@ -13,7 +13,7 @@ import {cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, trunca
 import {tmpdir} from 'node:os';
 import {delimiter, join, resolve} from 'node:path';
 import {startServer} from '../../tools/serve_web.mjs';
-import {storeSave} from './browser.mjs';
+import {playKeys, storeSave} from './browser.mjs';
 
 const [buildDir, siteDir] = process.argv.slice(2).map((p) => resolve(p));
 // Without the web build or the browser driver there is nothing to test here (exit 77: skipped).
@@ -216,12 +216,6 @@ function startingSave(column) {
   bytes.copy(cut, 0, 0, Math.min(bytes.length, cut.length));
   return cut;
 }
-// kudlen-replay's key names as the browser's keys.
-const BROWSER_KEYS = {enter: 'Enter', esc: 'Escape', space: 'Space', left: 'ArrowLeft',
-  right: 'ArrowRight', f1: 'F1', 'alt+f7': 'Alt+F7', 'ctrl+break': 'Control+Pause'};
-const browserKey = (name) => BROWSER_KEYS[name] || (/^[a-z]$/.test(name) ? name : null) ||
-    (/^[A-Z]$/.test(name) ? 'Shift+' + name : null);
-
 // A fresh profile whose stored save is `stored` (a string as localStorage holds it, or null), on
 // the page's own clock, set to `clock` and stopped there; `init` runs in the page before it.
 async function openAt(clock, stored, init) {
@@ -244,27 +238,6 @@ async function openAt(clock, stored, init) {
   page.on('pageerror', (e) => console.error('page error:', e.message));
   await page.goto(server.url + '?speaker-log');
   return page;
-}
-
-// Runs the game as fast as it lets itself be run: each pause to its end at once, each key pressed
-// when the game waits for one, until it ends or waits with no key left. Gives the game's state.
-async function playKeys(page, names, what) {
-  const keys = [...names];
-  const until = Date.now() + 60000;
-  for (;;) {
-    assert.ok(Date.now() < until, `${what}: the game never came to its end`);
-    const state = await page.evaluate(() => ({...kudlenState(), now: performance.now()}));
-    if (state.waits === 'ended' || (state.waits === 'key' && !keys.length)) return state;
-    if (state.waits === 'key') {
-      const key = browserKey(keys.shift());
-      assert.ok(key, `${what}: a key the page cannot press`);
-      await page.keyboard.press(key);
-    } else if (state.waits === 'pause') {
-      await page.clock.runFor(Math.max(0, Math.ceil(state.untilMs - state.now)));
-    } else {
-      await new Promise((r) => setTimeout(r, 10));
-    }
-  }
 }
 
 // One row in a fresh profile, on the page's own clock set to the row's and run as fast as the
@@ -441,7 +414,7 @@ test('the picture fills desktops and phones, upright and on their side', async (
       }
       assert.equal(await canvasDifference(page, menu, true), 0,
           `${what}: the canvas holds the picture, every pixel a square of the factor`);
-      for (const control of await page.locator('#pad button, #links > *').all()) {
+      for (const control of await page.locator('#pad button, #links > :not(input)').all()) {
         const b = await control.boundingBox();
         assert.ok(b && b.x >= 0 && b.y >= 0 && b.x + b.width <= width + 0.5 &&
             b.y + b.height <= height + 0.5, `${what}: a control at ${JSON.stringify(b)}`);
@@ -560,7 +533,8 @@ test('the save moves out and in through the links; a wrong file is refused', asy
         /not a Kudlen save file/.test(document.getElementById('message').textContent), name);
     assert.equal(await stored(page), hex(pet), `${name} refused: the pet is kept`);
   }
-  // The game goes on after a refusal.
+  // The game goes on after a refusal, once the picture has the focus again.
+  await page.locator('#screen').click();
   await page.keyboard.press('Space');
   await expectPicture(page, reference('menu', pet, 'space'), 'the menu after a refused file');
 

@@ -29,6 +29,8 @@ class WebServices final : public Services {
   // From the page, while the game sleeps. A key press; true when it gave codes or a break (the
   // page then keeps it from the browser).
   bool Key(const DomKey& key);
+  // How many keys wait in the keyboard buffer, pressed while the game draws.
+  size_t KeysWaiting() const { return keys_.waiting(); }
   // The tab is going away: the game leaves at its current wait as it does on a closed window.
   void RequestClose() { keys_.RequestClose(); }
   // Puts the screen on the canvas now, when it has changed since it was last put there: at the

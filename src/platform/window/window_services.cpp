@@ -19,7 +19,7 @@ WindowServices::WindowServices(WindowOptions options)
   if (tone_log_) std::setvbuf(tone_log_, nullptr, _IOFBF, 1 << 20);
 }
 
-WindowServices::~WindowServices() = default;
+WindowServices::~WindowServices() { StopWatchingDisplay(); }
 
 std::string WindowServices::DisplayError() const {
   std::lock_guard lock(mutex_);
@@ -38,7 +38,7 @@ WindowServices::PictureCounts WindowServices::picture_counts() const {
 
 int WindowServices::Run(const std::function<int()>& game) {
   int code = 0;
-  std::thread game_thread([&] {
+  game_thread_ = std::thread([&] {
     TightenTimerSlack();
     if (options_.game_thread_first) RunBeforeOrdinaryThreads();
     code = game();
@@ -50,9 +50,8 @@ int WindowServices::Run(const std::function<int()>& game) {
     }
     Post(kDone);
   });
-  game_thread_ = &game_thread;
   WindowLoop();
-  game_thread.join();
+  game_thread_.join();
   return code;
 }
 

@@ -116,6 +116,7 @@ class WindowServices final : public Services {
   void PressKey(const KeyPress& key);
   void TakeScreenshot();
   void WatchForDisplayLoss();
+  void StopWatchingDisplay();  // Xlib's own handler back, before this object goes
   [[noreturn]] void LoseDisplay();
   friend int DisplayLost(void*);
 
@@ -170,7 +171,8 @@ class WindowServices final : public Services {
   uint64_t presents_ = 0;
 
   // The window's thread.
-  std::thread* game_thread_ = nullptr;
+  // Joined by Run, or by LoseDisplay when the display goes first; never outlives this object.
+  std::thread game_thread_;
   std::unique_ptr<Screen::Pixels> shown_;
   Gamepads gamepads_;
   bool repaint_ = false;  // the window needs its picture again

@@ -231,6 +231,9 @@ void WindowServices::TakeScreenshot() {
 // pet; the program then ends here with the game's exit code.
 namespace {
 WindowServices* watched = nullptr;
+using IoErrorHandler = int (*)(void*);
+IoErrorHandler (*set_io_error_handler)(IoErrorHandler) = nullptr;
+IoErrorHandler handler_before = nullptr;
 }  // namespace
 
 int DisplayLost(void*) { watched->LoseDisplay(); }
@@ -239,10 +242,19 @@ void WindowServices::WatchForDisplayLoss() {
   if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0) return;
   void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
   if (!xlib) return;
-  using Handler = int (*)(void*);
-  auto set_handler = reinterpret_cast<Handler (*)(Handler)>(dlsym(xlib, "XSetIOErrorHandler"));
+  set_io_error_handler =
+      reinterpret_cast<IoErrorHandler (*)(IoErrorHandler)>(dlsym(xlib, "XSetIOErrorHandler"));
+  if (!set_io_error_handler) return;
   watched = this;
-  if (set_handler) set_handler(&DisplayLost);
+  handler_before = set_io_error_handler(&DisplayLost);
+}
+
+// The handler reaches this object and its game's thread, so it goes with them: a connection that
+// breaks while the window is taken down ends the program as Xlib does by itself.
+void WindowServices::StopWatchingDisplay() {
+  if (watched != this) return;
+  set_io_error_handler(handler_before);
+  watched = nullptr;
 }
 
 void WindowServices::LoseDisplay() {
@@ -260,7 +272,7 @@ void WindowServices::LoseDisplay() {
     window_wake_.wait(lock, [this] { return game_done_; });
     code = game_code_;
   }
-  game_thread_->join();
+  if (game_thread_.joinable()) game_thread_.join();
   std::fflush(stdout);
   _exit(code);
 }

@@ -24,7 +24,7 @@ bool FileSink::Append(std::string_view text) {
 
 Result<> FileSink::Close() {
   if (!file_) return Failure{why_};
-  const Result<> closed = file_->Commit();
+  Result<> closed = file_->Commit();
   file_.reset();
   return closed;
 }
