@@ -102,7 +102,9 @@ TEST(Readers, TheStatusOfAnOddlyNamedFolderIsPrintableAndValidUtf8) {
     EXPECT_NE(r.out.find(json ? "caf\\ufffd\\u001b[2J\\u0007\\u0009tab" : "\\x1b[2J\\x07\\x09tab"),
               std::string::npos)
         << r.out;
-    if (json) EXPECT_EQ(r.out.find('\xe9'), std::string::npos) << r.out;
+    if (json) {
+      EXPECT_EQ(r.out.find('\xe9'), std::string::npos) << r.out;
+    }
   }
 }
 

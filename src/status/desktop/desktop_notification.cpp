@@ -52,7 +52,7 @@ std::string SendDesktopNotification(const std::string& summary, const std::strin
     return std::string("no session bus: ") + std::strerror(-r);
   const std::unique_ptr<sd_bus, BusUnref> bus(raw_bus);
   const uint64_t deadline = NowUs() + kAnswerWithinUs;
-  if (const std::string why = WaitUntilReady(bus.get(), deadline); !why.empty()) return why;
+  if (std::string why = WaitUntilReady(bus.get(), deadline); !why.empty()) return why;
   const uint64_t now = NowUs();
   sd_bus_set_method_call_timeout(bus.get(), deadline > now ? deadline - now : 1);
   sd_bus_error error = SD_BUS_ERROR_NULL;
