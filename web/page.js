@@ -6,7 +6,6 @@ import {EXIT, GAME_FOLDER, MODIFIER, SAVE_BYTES, SAVE_NAME} from './constants.js
 import {makePicture} from './picture.js';
 import {speaker} from './speaker.js';
 import {makeStore} from './storage.js';
-import {oneGameAtATime} from './tab_lock.js';
 
 {
   const SOUND_KEY = 'kudlen.sound';
@@ -419,8 +418,8 @@ import {oneGameAtATime} from './tab_lock.js';
   // ?speaker-log.
   window.kudlenSpeakerLog = () => Module.UTF8ToString(Module._kudlen_web_speaker_log());
 
-  // One game at a time in this browser (tab_lock.js). A tab that loses the lock stops at once
-  // and saves nothing: the game in the other tab has the pet now.
+  // One game at a time in this browser: by Web Locks, or where there are none by tab_lock.js. A
+  // tab that loses the lock stops at once and saves nothing: the other tab's game has the pet.
   function startGame() {
     const script = document.createElement('script');
     script.src = 'kudlen.js';
@@ -428,7 +427,7 @@ import {oneGameAtATime} from './tab_lock.js';
   }
   const elsewhere = 'Kudlen is already open in another tab or window of this browser: play with ' +
       'him there, or close it and he comes here.';
-  oneGameAtATime({
+  const lock = {
     start: () => updated.then(() => {
       if (message.textContent === elsewhere) say('');
       startGame();
@@ -440,5 +439,17 @@ import {oneGameAtATime} from './tab_lock.js';
       say(elsewhere);
       location.reload();
     },
-  });
+  };
+  if (navigator.locks) {
+    // A reload gets the lock as soon as the page it replaces lets go of it; a second tab waits
+    // and starts when the first goes away. The browser lets go of it when the tab goes away.
+    const told = setTimeout(lock.waiting, 1000);
+    navigator.locks.request('kudlen', () => {
+      clearTimeout(told);
+      lock.start();
+      return new Promise(() => {});
+    });
+  } else {
+    import('./tab_lock.js').then((m) => m.oneGameAtATime(lock));
+  }
 }

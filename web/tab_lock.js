@@ -1,7 +1,6 @@
-// One game at a time in this browser, in every context: two tabs would each hold the pet, and the
-// one left last would undo what was done in the other. Where the browser has Web Locks (a secure
-// context: https or localhost) the lock is one of those, let go by the browser when the tab goes
-// away. Elsewhere (plain http from another host) it is an entry in the page's storage that its
+// One game at a time in this browser where it has no Web Locks (plain http from a host other than
+// localhost is no secure context): two tabs would each hold the pet, and the one left last would
+// undo what was done in the other. The lock is an entry in the page's storage that its
 // holder refreshes every second and answers for on a broadcast channel: a tab that finds it fresh,
 // or whose holder answers, waits; one whose holder neither beats nor answers takes it over. A tab
 // that finds its lock taken (it was frozen, and another took over) stops, saving nothing.
@@ -24,19 +23,9 @@ function readLock() {
 }
 
 // Calls `start` once this tab holds the lock; `waiting` once, if it has to wait first; `lost` if
-// the lock is taken from it afterwards.
+// the lock is taken from it afterwards. For a browser without Web Locks (the page uses those
+// where it has them).
 export function oneGameAtATime({start, waiting, lost}) {
-  if (navigator.locks) {
-    // A reload gets the lock as soon as the page it replaces lets go of it; a second tab waits
-    // and starts when the first goes away.
-    const told = setTimeout(waiting, 1000);
-    navigator.locks.request('kudlen', () => {
-      clearTimeout(told);
-      start();
-      return new Promise(() => {});
-    });
-    return;
-  }
   let storage = true;
   try { localStorage.getItem(LOCK_KEY); } catch (e) { storage = false; }
   if (!storage || typeof BroadcastChannel === 'undefined') {
