@@ -19,10 +19,10 @@ PLAY_PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev libsystemd-dev
 PACKAGE_PACKAGES := $(PLAY_PACKAGES) file lintian devscripts
 # What the browser build needs besides (ImageMagick: the maskable icon's margin).
 WEB_PACKAGES := $(PLAY_PACKAGES) emscripten nodejs imagemagick
-# What the tests need besides: their libraries, the real window's tools, the validators, the
-# format check.
+# What the tests need besides: their libraries, the real window's tools (the fonts and the
+# protocol trace for the desktop's message box), the validators, the format check.
 PACKAGES := $(PACKAGE_PACKAGES) $(WEB_PACKAGES) clang-format libx11-dev libxdamage-dev libxfixes-dev libgtest-dev libbenchmark-dev \
-            xvfb xauth xdotool x11-apps imagemagick sox evilwm \
+            xvfb xauth xdotool x11-apps x11-utils xfonts-base xtrace imagemagick sox evilwm \
             desktop-file-utils appstream appstream-util groff-base mandoc cppcheck clang-tidy \
             faketime python3-icalendar dbus-daemon dbus-bin systemd \
             chromium clang libclang-rt-dev node-qrcode-generator zbar-tools fusefat dosfstools

@@ -6,6 +6,7 @@
 #include "base/game_files.h"
 #include "base/program_end.h"
 #include "pet/pet_record.h"
+#include "platform/picture_fit.h"
 #include "platform/web/keymap.h"
 #include "screen/screen.h"
 #include "speaker/loudness.h"
@@ -23,9 +24,13 @@ int main() {
       "// The bits a key press's modifiers are packed into for the program.\n"
       "export const MODIFIER = Object.freeze({shift: %d, ctrl: %d, alt: %d, meta: %d});\n"
       "// The game's exit codes (a failed file operation ends with its error number).\n"
-      "export const EXIT = Object.freeze({done: %d, noGraphics: %d, break: %d});\n",
+      "export const EXIT = Object.freeze({done: %d, noGraphics: %d, break: %d});\n"
+      "// The picture is shown at a whole factor when that fills at least this much of the "
+      "largest\n"
+      "// 4:3 picture's width (src/platform/picture_fit.h).\n"
+      "export const WHOLE_FACTOR_FILLS = %g;\n",
       Screen::kWidth, Screen::kHeight, kGameFolderName, kSaveFileName, kSaveFileBytes,
       Loudness(kDefaultVolume), web::kDomShift, web::kDomCtrl, web::kDomAlt, web::kDomMeta,
-      kExitDone, kExitNoGraphics, kExitBreak);
+      kExitDone, kExitNoGraphics, kExitBreak, kWholeFactorFills);
   return 0;
 }

@@ -235,6 +235,13 @@ int main(int argc, char** argv) {
   const kudlen::Result<std::string> entered =
       frontend::EnterGameFolder(folder, KUDLEN_DATA_DIR, &lock);
   if (!entered) {
+    // A game already plays there: its window comes to the front, where the desktop lets it.
+    if (const std::optional<int> running = kudlen::FolderLock::Holder(folder.path);
+        running && kudlen::window::BringWindowForward(*running)) {
+      std::fprintf(stderr, "kudlen: %s; its window is brought to the front\n",
+                   entered.reason().c_str());
+      return 1;
+    }
     std::fprintf(stderr, "kudlen: %s\n", entered.reason().c_str());
     kudlen::window::TellDesktopPlayer("kudlen: " + entered.reason());
     return 1;

@@ -59,8 +59,11 @@ TEST(OneGamePerFolder, ASecondStartTouchesNothingAndAKilledHoldersLockIsTaken) {
   dir.Write("kudlen.dat", SaveFileBytes(TestPet(50, 60, 20, 4)));
   const std::string scratch = fs::path(dir.path()).parent_path().string();
   const auto before = Snapshot(dir);
+  EXPECT_EQ(FolderLock::Holder(dir.path()), std::nullopt) << "no game holds it yet";
   const pid_t holder = HoldLock(dir.path());
   ASSERT_GT(holder, 0);
+  // The second start finds the running game through its lock, to bring its window forward.
+  EXPECT_EQ(FolderLock::Holder(dir.path()), std::optional<int>(holder));
   const std::string replay = std::string(KUDLEN_REPLAY) + " --dir " + ShellQuoted(dir.path()) +
                              " --clock '2026-03-05 10:00:00' --keys x,enter,esc";
   struct {
@@ -90,6 +93,7 @@ TEST(OneGamePerFolder, ASecondStartTouchesNothingAndAKilledHoldersLockIsTaken) {
 
   kill(holder, SIGKILL);
   waitpid(holder, nullptr, 0);
+  EXPECT_EQ(FolderLock::Holder(dir.path()), std::nullopt) << "the lock went with its holder";
   const ShellResult next = RunShell(replay, scratch);
   EXPECT_EQ(next.exit_code, 0) << next.err;
   EXPECT_NE(dir.Read("kudlen.dat"), before.at("kudlen.dat").first) << "the next start played";

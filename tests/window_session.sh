@@ -44,10 +44,12 @@ start_display() {
 
 # Waits for the game's window to be shown (only a mapped window: a screenshot of one not yet
 # shown can hang with the server grabbed) and sets `window`; NAME names the game's stderr file.
+# The title is Kudlen, and what the game is at after it ("Kudlen - press a key").
 wait_for_window() {
   window=
   for _ in $(seq 100); do
-    window=$(timeout 5 xdotool search --onlyvisible --name '^Kudlen$' 2> /dev/null | head -n 1) &&
+    window=$(timeout 5 xdotool search --onlyvisible --name '^Kudlen( - .*)?$' 2> /dev/null |
+      head -n 1) &&
       [ -n "$window" ] && break
     sleep 0.1
   done

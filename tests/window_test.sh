@@ -15,7 +15,7 @@ fail() {
   exit 1
 }
 . "$(dirname "$0")/window_session.sh"
-require_tools Xvfb xdotool xwd convert compare od awk faketime
+require_tools Xvfb xdotool xwd xwininfo xprop xtrace xlogo convert compare od awk faketime
 source_dir=$(cd "$2" && pwd)
 
 # ---- Command line and start-up failures: no window needed ----
@@ -53,6 +53,75 @@ set -e
 
 start_display
 export LP_NUM_THREADS=0  # Mesa's software renderer without its thread pool
+
+# ---- Started from a desktop menu: none of the standard streams is a terminal ----
+
+# A start as a desktop menu or a file manager makes it: no terminal on any stream, so that what the
+# game has to say goes into a message box as well. It runs through xtrace, which records the X
+# protocol between it and the display: the box's text is read from what the box drew.
+fake_display=$((${DISPLAY#:} + 1000))  # xtrace's display in front of ours, free as ours is
+desktop_start() {  # NAME DIR [OPTION...]: kudlen in DIR, in the background (desktop_pid)
+  rm -f "$scratch/$1.code"
+  # Its exit code into NAME.code: xtrace's own may end before the game's last client.
+  (cd "$2" && exec xtrace -n -d "$DISPLAY" -D ":$fake_display" -o "$scratch/$1.x11" -- \
+    bash -c '"$@" < /dev/null > "$0.out" 2> "$0.err"; echo $? > "$0.code"' "$scratch/$1" \
+    "$kudlen" "${@:3}" > /dev/null 2>&1) &
+  desktop_pid=$!
+}
+desktop_end() {  # NAME CODE: the start ends within five seconds with exit code CODE
+  for _ in $(seq 50); do
+    [ -s "$scratch/$1.code" ] && break
+    sleep 0.1
+  done
+  [ -s "$scratch/$1.code" ] || { kill -KILL "$desktop_pid"; fail "$1: it did not end"; }
+  wait "$desktop_pid" 2> /dev/null || true
+  rm -f "/tmp/.X11-unix/X$fake_display"
+  [ "$(cat "$scratch/$1.code")" = "$2" ] ||
+    fail "$1: exit code $(cat "$scratch/$1.code"), not $2 ($(cat "$scratch/$1.err"))"
+}
+# The box: a window titled Kudlen of the dialog kind (no class, unlike the game's window). Its
+# text must be TEXT, one line; then its button is pressed with the pointer, as a player does.
+press_desktop_box() {  # NAME TEXT
+  local box= drawn x y size
+  for _ in $(seq 100); do
+    box=$(xwininfo -root -tree | awk '$2 == "\"Kudlen\":" && $3 == "()" { print $1; exit }')
+    [ -n "$box" ] && xwininfo -id "$box" | grep -q 'Map State: IsViewable' &&
+      grep -q PolyText8 "$scratch/$1.x11" 2> /dev/null && break
+    box=
+    sleep 0.1
+  done
+  [ -n "$box" ] || fail "$1: no message box appeared ($(cat "$scratch/$1.err"))"
+  xprop -id "$box" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_DIALOG ||
+    fail "$1: the box is no dialog"
+  # The strings drawn, a string being text drawn left to right on one baseline; the box draws
+  # its message's lines, then its button's label, each time it is exposed.
+  drawn=$(sed -n "s/.*PolyText8 .* x=\([0-9-]*\) y=\([0-9-]*\) texts={delta=0 s='\(.*\)'};$/\1 \2 \3/p" \
+    "$scratch/$1.x11" | awk '{
+      x = $1; y = $2; sub(/^[^ ]* [^ ]* /, "")
+      if (y != last_y || x <= last_x) { if (NR > 1) print text; text = "" }
+      text = text $0; last_x = x; last_y = y
+    } END { print text }' | awk '!seen[$0]++')
+  [ "$drawn" = "$2"$'\n'OK ] || fail "$1: the box showed '$drawn', not '$2' and its button"
+  # The button: the one place of its border's colour, pressed in its middle.
+  timeout 5 xwd -silent -nobdrs -id "$box" > "$scratch/$1.box.xwd" ||
+    fail "$1: could not photograph the box"
+  size=$(convert "xwd:$scratch/$1.box.xwd" -fill black +opaque '#8C8781' -format '%@' info:)
+  [[ "$size" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || fail "$1: the box has no button"
+  x=$(($(xwininfo -id "$box" | awk '/Absolute upper-left X/ { print $NF }') + BASH_REMATCH[3] +
+    BASH_REMATCH[1] / 2))
+  y=$(($(xwininfo -id "$box" | awk '/Absolute upper-left Y/ { print $NF }') + BASH_REMATCH[4] +
+    BASH_REMATCH[2] / 2))
+  timeout 5 xdotool mousemove --sync "$x" "$y" click 1
+}
+
+# With no data file: the reason of the failed start, in the box and on standard error.
+mkdir "$scratch/desktop-nodriver"
+desktop_start desktop-nodriver "$scratch/desktop-nodriver" --dir "$scratch/desktop-nodriver"
+reason='kudlen: cannot start graphics: EGAVGA.BGI not found in the current directory'
+press_desktop_box desktop-nodriver "$reason"
+desktop_end desktop-nodriver 1
+[ ! -s "$scratch/desktop-nodriver.out" ] && [ "$(cat "$scratch/desktop-nodriver.err")" = "$reason" ] ||
+  fail "no data file from the desktop: standard error: $(cat "$scratch/desktop-nodriver.err")"
 
 # ---- A pet to play with, and what kudlen-replay makes of the keys ----
 
@@ -114,6 +183,72 @@ expect_picture() {  # NAME: the window shows kudlen-replay's picture NAME (the g
 }
 
 key() { timeout 5 xdotool key --clearmodifiers "$@"; }
+print_screen() {  # NAME: PrintScreen in the game of folder NAME; `shot` is the file it wrote
+  key Print
+  for _ in $(seq 50); do
+    ls "$scratch/$1/screenshots/"kudlen-*.png > /dev/null 2>&1 && break
+    sleep 0.1
+  done
+  shot=$(ls "$scratch/$1/screenshots/"kudlen-*.png 2> /dev/null | head -n 1)
+}
+title_is() {  # TEXT [SECONDS]: the window's title is TEXT within SECONDS (5)
+  for _ in $(seq $((${2:-5} * 10))); do
+    [ "$(timeout 5 xdotool getwindowname "$window" 2> /dev/null)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# The picture at a size that is no whole factor: its place in the window (the part not black,
+# WIDTHxHEIGHT+LEFT+TOP) and its columns. On a row of the grass's checker fill, every column of
+# the fill's green holds as much green, summed over the display columns from its neighbours'
+# middles, as one column's width: within TOLERANCE of a display pixel. Drawing each game pixel as
+# whole display pixels would give some a pixel more than others (0.7 off at these sizes).
+checker_columns() {  # IMAGE WxH+X+Y: the largest difference from the column width
+  [[ "$2" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
+  local pw=${BASH_REMATCH[1]} ph=${BASH_REMATCH[2]} px=${BASH_REMATCH[3]} py=${BASH_REMATCH[4]}
+  local g row
+  # The first game row from the second on with a display row inside it (not blended with the next).
+  read -r g row < <(awk -v ph="$ph" 'BEGIN { s = ph / 480; for (g = 2; g < 40; g++) {
+    r = int(g * s); if (r < g * s) r++; if (r + 1 <= (g + 1) * s) { print g, r; exit } } }')
+  convert "$1" -crop "${pw}x1+$px+$((py + row))" +repage -depth 8 txt:- |
+    awk -v pw="$pw" -v g="$g" -F'[(),]+' 'NR > 1 { green[NR - 2] = $3; if ($3 > top) top = $3 }
+      END { s = pw / 640
+        for (c = 3; c < 636; c++) {
+          if ((c + g) % 2) continue  # a black column of the checker
+          m = 0
+          for (x = int((c - 0.5) * s); x <= (c + 1.5) * s; x++)
+            if (x + 0.5 >= (c - 0.5) * s && x + 0.5 < (c + 1.5) * s) m += green[x] / top
+          d = m > s ? m - s : s - m
+          if (d > worst) worst = d
+        }
+        printf "%.3f\n", worst }'
+}
+expect_fill() {  # NAME WxH+X+Y TOLERANCE: the window shows the menu so, within ten seconds
+  local box= worst=
+  for _ in $(seq 50); do
+    if timeout 5 xwd -silent -nobdrs -id "$window" > "$scratch/$1.xwd" 2> /dev/null &&
+      convert "xwd:$scratch/$1.xwd" "png:$scratch/$1.window.png" 2> /dev/null; then
+      box=$(convert "$scratch/$1.window.png" -format '%@' info:)
+      if [ "$box" = "$2" ]; then
+        worst=$(checker_columns "$scratch/$1.window.png" "$box")
+        awk -v w="$worst" -v t="$3" 'BEGIN { exit !(w <= t) }' && return 0
+      fi
+    fi
+    sleep 0.2
+  done
+  fail "$1: the picture is $box, not $2, or its columns are uneven (off by ${worst:-?} of a pixel)"
+}
+# Window sizes that are no whole multiple of 640 x 480, and the picture in each.
+fill_sizes=("1000 620 826x620+87+0" "900 700 900x675+0+12" "1000 740 986x740+7+0")
+fill_window() {  # NAME TOLERANCE: the menu in a window of each size, from the window's top left
+  timeout 5 xdotool windowmove "$window" 0 0
+  for size in "${fill_sizes[@]}"; do
+    read -r w h box <<< "$size"
+    timeout 5 xdotool windowsize "$window" "$w" "$h"
+    expect_fill "$1-${w}x$h" "$box" "$2"
+  done
+}
 
 finish_game() {  # NAME EXPECTED_CODE: waits for the game to end
   local code
@@ -230,14 +365,31 @@ key alt+Return
 expect_picture menu
 key alt+Return
 expect_picture menu
-convert "$scratch/menu.png" -background black -gravity center -extent 900x700 \
-  "$scratch/menu-900.png"
-timeout 5 xdotool windowsize "$window" 900 700
-expect_picture menu-900
+# Made larger, to sizes that are no whole factor: the picture fills the window, smoothed.
+fill_window fullscreen 0.05
 key Escape
 finish_game fullscreen 0
-# With one (evilwm, which carries out the switch), the window fills the screen, the picture
-# centred on black; back in a window, the window's own size again.
+# The same with the graphics card scaling: its linear filter samples the enlarged picture rather
+# than averaging it, which leaves the columns within a third of a pixel.
+start_game gpu --gpu
+expect_picture opening
+title_is "Kudlen - press a key" || fail "the title picture's title: $(xdotool getwindowname "$window")"
+key space
+expect_picture menu
+title_is Kudlen || fail "the menu's title: $(xdotool getwindowname "$window")"
+fill_window gpu 0.35
+# Keys pressed while the food falls wait in the keyboard buffer: the title counts them until the
+# menu has read them. Esc's tones: the title says that the game saves and leaves.
+key Return
+sleep 0.5
+key x x
+title_is "Kudlen - 2 keys waiting" || fail "keys waiting: $(xdotool getwindowname "$window")"
+title_is Kudlen 30 || fail "after the feed: $(xdotool getwindowname "$window")"
+key Escape
+title_is "Kudlen - saving and leaving" || fail "Esc's tones: $(xdotool getwindowname "$window")"
+finish_game gpu 0
+# With one (evilwm, which carries out the switch), the window fills the screen and the picture
+# the screen's height, smoothed; back in a window, the window's own size again.
 if command -v evilwm > /dev/null; then
   evilwm -fn fixed > "$scratch/evilwm.log" 2>&1 &
   wm_pid=$!
@@ -247,10 +399,30 @@ if command -v evilwm > /dev/null; then
   expect_picture opening
   key space
   expect_picture menu
-  convert "$scratch/menu.png" -background black -gravity center -extent 1024x768 \
-    "$scratch/menu-screen.png"
+  # A second start on its folder, from the desktop, while another window covers the game: the
+  # game's window comes to the front (the window manager makes it the active one), the start
+  # says so on standard error and leaves, and no message box is shown.
+  xlogo -geometry 1024x768+0+0 > /dev/null 2>&1 &
+  cover_pid=$!
+  for _ in $(seq 50); do
+    timeout 5 xdotool search --onlyvisible --class xlogo > /dev/null 2>&1 && break
+    sleep 0.1
+  done
+  sleep 0.5
+  desktop_start forward "$scratch/fullscreen-wm" --scale 1
+  desktop_end forward 1
+  [ ! -s "$scratch/forward.out" ] && [ "$(cat "$scratch/forward.err")" = "kudlen: Kudlen is already \
+running in $scratch/fullscreen-wm (one game at a time in a folder); its window is brought to the front" ] ||
+    fail "a second start with a window manager: standard error: $(cat "$scratch/forward.err")"
+  ! grep -q PolyText8 "$scratch/forward.x11" || fail "a second start with a window manager drew a box"
+  xprop -root _NET_ACTIVE_WINDOW | grep -q "# $(printf '0x%x' "$window")\$" ||
+    fail "the running game's window is not the active one: $(xprop -root _NET_ACTIVE_WINDOW)"
+  # In front of the cover: the window shows the game's picture again.
+  expect_picture menu
+  kill "$cover_pid"
+  wait "$cover_pid" 2> /dev/null || true
   key alt+Return
-  expect_picture menu-screen
+  expect_fill fullscreen-wm 1024x768+0+0 0.05
   key alt+Return
   expect_picture menu
   key Escape
@@ -267,11 +439,14 @@ start_game break
 expect_picture opening
 key space
 expect_picture menu
-# A larger window: the picture whole, centred on black, drawn anew into a new framebuffer.
-convert "$scratch/menu.png" -background black -gravity center -extent 1000x740 \
-  "$scratch/menu-framed.png"
+# A larger window: the picture as large as it fits, drawn anew into a new framebuffer.
+timeout 5 xdotool windowmove "$window" 0 0
 timeout 5 xdotool windowsize "$window" 1000 740
-expect_picture menu-framed
+expect_fill break 986x740+7+0 0.05
+# PrintScreen keeps the game's own 640 x 480 picture, whatever the window shows.
+print_screen break
+[ -n "$shot" ] && [ "$(compare -metric AE "$scratch/menu.png" "$shot" null: 2>&1)" = 0 ] ||
+  fail "PrintScreen in a larger window is not the game's picture"
 key ctrl+Pause
 finish_game break 255
 [ "$(cat "$scratch/break.out")" = "^C" ] || fail "Ctrl+Break wrote '$(cat "$scratch/break.out")'"
@@ -383,7 +558,8 @@ key space
 expect_picture menu
 key Right Right Right Right Right
 expect_picture wash-menu
-# A second start on the folder of a running game: one line, exit code 1, nothing touched.
+# A second start on the folder of a running game, with no window manager to bring the running
+# game forward: it says so on standard error, one line, exit code 1, nothing touched.
 ls -l --time-style=full-iso "$scratch/rec" > "$scratch/rec.before"
 set +e
 # Started from a terminal, whose line this is (a pseudo-terminal, as the suite may run with none:
@@ -395,14 +571,16 @@ set -e
 [ "$code" = 1 ] && [ "$(wc -l < "$scratch/second.err")" = 1 ] &&
   grep -q "Kudlen is already running in $scratch/rec" "$scratch/second.err" ||
   fail "a second window on the same folder: exit $code ($(cat "$scratch/second.err"))"
+# The same from the desktop (no terminal on any stream): the line in a box too, its OK pressed.
+desktop_start second-desktop "$scratch/rec" --scale 1
+already="kudlen: Kudlen is already running in $scratch/rec (one game at a time in a folder)"
+press_desktop_box second-desktop "$already"
+desktop_end second-desktop 1
+[ ! -s "$scratch/second-desktop.out" ] && [ "$(cat "$scratch/second-desktop.err")" = "$already" ] ||
+  fail "a second start from the desktop: standard error: $(cat "$scratch/second-desktop.err")"
 ls -l --time-style=full-iso "$scratch/rec" | cmp -s - "$scratch/rec.before" ||
   fail "a second window on the same folder touched it"
-key Print
-for _ in $(seq 50); do
-  ls "$scratch/rec/screenshots/"kudlen-*.png > /dev/null 2>&1 && break
-  sleep 0.1
-done
-shot=$(ls "$scratch/rec/screenshots/"kudlen-*.png 2> /dev/null | head -n 1)
+print_screen rec
 [ -n "$shot" ] || fail "PrintScreen wrote no screenshot ($(cat "$scratch/rec.err"))"
 [ "$(compare -metric AE "$scratch/wash-menu.png" "$shot" null: 2>&1)" = 0 ] ||
   fail "the screenshot is not the picture shown"

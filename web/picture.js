@@ -4,11 +4,9 @@
 // emulators scale to a fractional size (sharp-bilinear): enlarged by a whole factor first, pixel
 // for pixel, then smoothed down once to its size, so that no column looks wider than the next and
 // the checker fills do not shimmer. The canvas holds the enlarged picture: its own pixels are
-// always the game's pixels at a whole factor.
-import {HEIGHT, WIDTH} from './constants.js';
-
-// A whole factor is used when it fills at least this much of the room's width.
-const WHOLE_FACTOR_FILLS = 0.9;
+// always the game's pixels at a whole factor. The window follows the same rule
+// (src/platform/picture_fit.h), and WHOLE_FACTOR_FILLS comes from it.
+import {HEIGHT, WHOLE_FACTOR_FILLS, WIDTH} from './constants.js';
 
 export function makePicture(canvas) {
   // The game's screen at its own size; the canvas gets it enlarged.

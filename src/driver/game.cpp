@@ -60,6 +60,7 @@ bool MenuPass(Game& g) {
   }
   // These also see the second code of an extended key: Alt+F7 (0, 110) abandons the pet like n.
   if (key == kKeyEsc) {
+    io.Announce(GameState::kLeaving);
     Tone(io, 300, 1000);
     Tone(io, 400, 1250);
     Tone(io, 800, 1250);
@@ -150,7 +151,9 @@ int RunGame(Screen& screen, Services& io, std::string_view program, std::string*
       return kExitNoGraphics;
     }
     ShowOpeningPicture(screen);
+    io.Announce(GameState::kAwaitingStart);
     io.WaitKey();  // the key is thrown away; an extended key's second code stays queued
+    io.Announce(GameState::kPlaying);
     for (;;) RunLife(g);
   } catch (const CloseRequested&) {
     // The window was closed: leave as Esc would, without the tones, keeping a whole pet

@@ -3,10 +3,14 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "base/game_files.h"
 #include "files/link_paths.h"
@@ -94,6 +98,30 @@ Result<FolderLock::Taking> FolderLock::Take(const std::string& folder) {
   fd_ = fd;
   pet_fd_ = pet_fd;
   return Taking{Outcome::kTaken, "", ""};
+}
+
+std::optional<int> FolderLock::Holder(const std::string& folder) {
+  // The folder as it is locked: under the spelling its parent lists.
+  const std::string on_disk = FolderOnDisk(folder.empty() ? "." : folder);
+  struct stat info;
+  if (::stat(on_disk.empty() ? (folder.empty() ? "." : folder.c_str()) : on_disk.c_str(), &info) !=
+      0)
+    return std::nullopt;
+  // A line of /proc/locks: "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF", the file as the
+  // device's major and minor number in hexadecimal and the inode in decimal.
+  char file[64];
+  std::snprintf(file, sizeof file, "%02x:%02x:%llu", major(info.st_dev), minor(info.st_dev),
+                static_cast<unsigned long long>(info.st_ino));
+  std::ifstream locks("/proc/locks");
+  for (std::string line; std::getline(locks, line);) {
+    std::istringstream fields(line);
+    std::string number, kind, mode, access, device;
+    int pid = 0;
+    if (!(fields >> number >> kind) || kind != "FLOCK") continue;
+    if (!(fields >> mode >> access >> pid >> device)) continue;
+    if (device == file && pid > 0) return pid;
+  }
+  return std::nullopt;
 }
 
 std::string AlreadyRunning(const std::string& folder) {

@@ -6,6 +6,7 @@
 // ends in any way, a kill included.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "base/result.h"
@@ -37,6 +38,10 @@ class FolderLock {
   // the reason, when the folder cannot be opened.
   Result<Taking> Take(const std::string& folder);
   bool held() const { return fd_ >= 0; }
+
+  // The process that holds the lock on `folder` (another game there), as the kernel lists it in
+  // /proc/locks; nullopt when none does, or it cannot be told.
+  static std::optional<int> Holder(const std::string& folder);
 
  private:
   void Release();

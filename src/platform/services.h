@@ -38,6 +38,11 @@ class Screen;
 // - Keys pressed while the game draws, sounds or pauses stay queued in the one KeyboardBuffer
 //   (keyboard/keyboard_buffer.h) until a WaitKey takes them, one code a call: in the order
 //   pressed, 15 at most, a key pressed while 15 wait dropped.
+// What the game is at, for a backend to say outside the picture (a window's title, a line of the
+// page): kAwaitingStart while the title picture waits for its key, kLeaving from Esc's tones to
+// the end, kPlaying otherwise (the start).
+enum class GameState { kPlaying, kAwaitingStart, kLeaving };
+
 class Services {
  public:
   virtual ~Services() = default;
@@ -87,6 +92,9 @@ class Services {
   // when it is not set, and always on a platform without an environment (a browser tab). Throws
   // nothing.
   virtual std::optional<std::string> EnvValue(std::string_view name) = 0;
+  // The game tells each change of its GameState. A backend may show it or not; it changes
+  // nothing the game does. Never waits, throws nothing.
+  virtual void Announce(GameState) {}
 };
 
 // A tone of `hertz` for `ms` milliseconds: on, pause, off.

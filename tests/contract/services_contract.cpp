@@ -196,6 +196,21 @@ std::string CloseEndsEveryWait(Backend& b) {
   return "";
 }
 
+// Telling the game's state never waits and leaves the keys as they are.
+std::string AnnouncingNeverWaits(Backend& b) {
+  b.Press(CharacterKey('a'));
+  const double start = b.NowMs();
+  for (int i = 0; i < 100; ++i)
+    for (GameState state : {GameState::kAwaitingStart, GameState::kPlaying, GameState::kLeaving})
+      b.io().Announce(state);
+  b.io().Announce(GameState::kPlaying);
+  if (const double took = b.NowMs() - start; took > kAtOnceMs)
+    return "300 announcements took " + Str(took);
+  if (const uint8_t got = b.io().WaitKey(); got != 'a')
+    return "after the announcements came " + std::to_string(got) + ", not the key pressed";
+  return "";
+}
+
 constexpr Promise kPromises[] = {
     {"a display opens, or says why not", Opens},
     {"a second open changes nothing", SecondOpenChangesNothing},
@@ -206,6 +221,7 @@ constexpr Promise kPromises[] = {
     {"the date and the clock in their ranges", DateAndClockInRange},
     {"environment names ignore letter case", EnvironmentIgnoresCase},
     {"a break ends a key wait with 255", BreakEndsAKeyWait},
+    {"announcing the game's state never waits", AnnouncingNeverWaits},
     {"a close ends every wait with CloseRequested", CloseEndsEveryWait},
 };
 

@@ -22,4 +22,10 @@ void SetWindowIcon(SDL_Window* window, const WindowIcon& icon);
 // terminal (a desktop menu or a file manager started the game) and a display can be had.
 void TellDesktopPlayer(const std::string& message);
 
+// Brings the window of process `pid` to the front, as a click on it in a task bar does: on X11,
+// asks the window manager (_NET_ACTIVE_WINDOW) to activate the window whose _NET_WM_PID is `pid`,
+// on its desktop. False where that cannot be asked: no X display, no window manager that takes
+// the request, no such window.
+bool BringWindowForward(int pid);
+
 }  // namespace kudlen::window

@@ -130,7 +130,19 @@ TimePoint WindowServices::Timeline() const {
   return std::max({mark_, earliest, Now() - kMostBehind});
 }
 
+void WindowServices::Announce(GameState state) {
+  {
+    std::lock_guard lock(mutex_);
+    state_ = state;
+  }
+  Post(kFrame);  // the window's thread wakes and shows it
+}
+
 uint8_t WindowServices::WaitKey() {
+  {
+    std::lock_guard lock(mutex_);
+    in_key_wait_ = true;
+  }
   Publish(true);
   FlushToneLog();
   AwaitSpeaker();
@@ -140,7 +152,18 @@ uint8_t WindowServices::WaitKey() {
   }
   // A key that was waiting keeps the game on its timeline; one waited for starts it anew.
   const bool waiting = keys_.WaitForKeyUntil(Now());
-  const uint8_t code = keys_.WaitKey();
+  uint8_t code;
+  try {
+    code = keys_.WaitKey();
+  } catch (...) {
+    std::lock_guard lock(mutex_);
+    in_key_wait_ = false;
+    throw;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    in_key_wait_ = false;
+  }
   last_wait_end_ = Now();
   mark_ = waiting ? Timeline() : last_wait_end_;
   return code;

@@ -1,6 +1,7 @@
 #include "platform/window/picture_scaler.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -158,6 +159,102 @@ void ScalePicture(const uint8_t* picture, const uint32_t* colours, PictureRect r
 #endif
   } else if (bytes == 2) {
     Scale<uint16_t>(picture, colours, rect, scale, target, pitch);
+  }
+}
+
+}  // namespace kudlen::window
+
+namespace kudlen::window {
+
+std::vector<SmoothScaler::Tap> SmoothScaler::Taps(int game, int display) {
+  // Display pixel c covers game pixels c * game / display up to (c + 1) * game / display, less
+  // than one game pixel, so at most two: its colour is theirs, each by the part it covers. In
+  // whole numbers, over `display`.
+  std::vector<Tap> taps(std::max(display, 0));
+  for (int c = 0; c < display; ++c) {
+    const int64_t from = int64_t(c) * game, to = int64_t(c + 1) * game;
+    const int first = int(from / display), second = int((to - 1) / display);
+    taps[c] =
+        second == first
+            ? Tap{first, first, 0}
+            : Tap{first, second, int(((to - int64_t(second) * display) * 256 + game / 2) / game)};
+  }
+  return taps;
+}
+
+void SmoothScaler::Prepare(const PictureFit& fit, const std::array<Rgb, 16>& palette,
+                           const PixelMasks& masks) {
+  fit_ = fit;
+  masks_ = masks;
+  palette_ = palette;
+  const uint32_t channel_masks[3] = {masks.red, masks.green, masks.blue};
+  for (int k = 0; k < 3; ++k) {
+    const uint32_t mask = channel_masks[k];
+    const int bits = std::popcount(mask), shift = mask ? std::countr_zero(mask) : 0;
+    for (int level = 0; level < 256; ++level) {
+      const uint64_t value =
+          bits >= 8 ? uint64_t(level) << (bits - 8) : uint64_t(level) >> (8 - bits);
+      channels_[k][level] = uint32_t((value << shift) & mask);
+    }
+  }
+  for (int i = 0; i < 16; ++i) colours_[i] = Pixel(palette[i].r, palette[i].g, palette[i].b);
+  columns_ = Taps(Screen::kWidth, fit.width);
+  rows_ = Taps(Screen::kHeight, fit.height);
+}
+
+uint32_t SmoothScaler::Pixel(int r, int g, int b) const {
+  return channels_[0][r] | channels_[1][g] | channels_[2][b];
+}
+
+PictureRect SmoothScaler::Reach(PictureRect rect) const {
+  // The display pixels whose two game pixels are not both before the rect nor both after it.
+  auto reach = [](const std::vector<Tap>& taps, int from, int to, int* begin, int* end) {
+    *begin = int(std::partition_point(taps.begin(), taps.end(),
+                                      [&](const Tap& t) { return t.second < from; }) -
+                 taps.begin());
+    *end = int(
+        std::partition_point(taps.begin(), taps.end(), [&](const Tap& t) { return t.first < to; }) -
+        taps.begin());
+  };
+  PictureRect area;
+  if (rect.empty()) return area;
+  reach(columns_, rect.x0, rect.x1, &area.x0, &area.x1);
+  reach(rows_, rect.y0, rect.y1, &area.y0, &area.y1);
+  return area;
+}
+
+void SmoothScaler::Draw(const uint8_t* picture, PictureRect area, uint8_t* target,
+                        int pitch) const {
+  for (int y = area.y0; y < area.y1; ++y) {
+    const Tap row = rows_[y];
+    const uint8_t* top = picture + size_t(row.first) * Screen::kWidth;
+    const uint8_t* bottom = picture + size_t(row.second) * Screen::kWidth;
+    uint8_t* out = target + size_t(y) * pitch + size_t(area.x0) * masks_.bytes;
+    for (int x = area.x0; x < area.x1; ++x, out += masks_.bytes) {
+      const Tap column = columns_[x];
+      uint32_t pixel;
+      if (row.weight == 0 && column.weight == 0) {
+        pixel = colours_[top[column.first] & 15];
+      } else {
+        const Rgb& a = palette_[top[column.first] & 15];
+        const Rgb& b = palette_[top[column.second] & 15];
+        const Rgb& c = palette_[bottom[column.first] & 15];
+        const Rgb& d = palette_[bottom[column.second] & 15];
+        const int wx = column.weight, wy = row.weight;
+        auto blend = [&](int p, int q, int r, int s) {
+          const int upper = p * (256 - wx) + q * wx, lower = r * (256 - wx) + s * wx;
+          return (upper * (256 - wy) + lower * wy + 32768) >> 16;
+        };
+        pixel =
+            Pixel(blend(a.r, b.r, c.r, d.r), blend(a.g, b.g, c.g, d.g), blend(a.b, b.b, c.b, d.b));
+      }
+      if (masks_.bytes == 4) {
+        std::memcpy(out, &pixel, 4);
+      } else {
+        const uint16_t half = uint16_t(pixel);
+        std::memcpy(out, &half, 2);
+      }
+    }
   }
 }
 

@@ -12,19 +12,30 @@ namespace {
 constexpr int kW = Screen::kWidth;
 constexpr int kH = Screen::kHeight;
 
+// The picture's place in a `w` x `h` framebuffer, centred, at the size FitPicture gives it.
 struct Placement {
-  int scale, left, top;
+  PictureFit fit;
+  int left, top;
 };
 
-// The picture's place in a `w` x `h` framebuffer, centred; on a screen smaller than the picture,
-// its top left part: `rect` is cut to the whole pixels that fit.
-Placement Place(int w, int h, PictureRect* rect) {
+Placement Place(int w, int h) {
+  const PictureFit fit = FitPicture(w, h);
+  return {fit, std::max(0, (w - fit.width) / 2), std::max(0, (h - fit.height) / 2)};
+}
+
+// On a display of 1 or 3 bytes a pixel, where nothing is blended: the largest whole factor that
+// fits, sharp.
+Placement PlaceSharp(int w, int h) {
   const int scale = PictureScale(w, h);
-  const Placement place{scale, std::max(0, (w - kW * scale) / 2),
-                        std::max(0, (h - kH * scale) / 2)};
+  const PictureFit fit{scale, kW * scale, kH * scale};
+  return {fit, std::max(0, (w - fit.width) / 2), std::max(0, (h - fit.height) / 2)};
+}
+
+// The game's pixels `rect` cut to those a sharp picture of `place` shows whole in `w` x `h`.
+void CutToShown(const Placement& place, int w, int h, PictureRect* rect) {
+  const int scale = place.fit.factor;
   rect->x1 = std::min(rect->x1, (w - place.left) / scale);
   rect->y1 = std::min(rect->y1, (h - place.top) / scale);
-  return place;
 }
 
 }  // namespace
@@ -56,11 +67,7 @@ Result<> Video::Open(const VideoOptions& options) {
     // Presenting must never wait for the display: the game's pauses are timed on their own.
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (renderer_) {
-      SDL_RenderSetLogicalSize(renderer_, kW, kH);
-      SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
-      MakeTexture();
-    }
+    if (renderer_) MakeTexture();
   }
   if (window_ && !options.gpu && !options.sdl_framebuffer) image_.Open(window_);
   const bool ok = options.gpu ? texture_ != nullptr
@@ -77,6 +84,9 @@ Result<> Video::Open(const VideoOptions& options) {
 
 void Video::Close() {
   image_.Close();
+  if (enlarged_) SDL_DestroyTexture(enlarged_);
+  enlarged_ = nullptr;
+  enlarged_factor_ = 0;
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -163,8 +173,12 @@ void Video::Repaint() {
 
 void Video::MakeTexture() {
   if (texture_) SDL_DestroyTexture(texture_);
+  if (enlarged_) SDL_DestroyTexture(enlarged_);
+  enlarged_ = nullptr;
+  enlarged_factor_ = 0;
   texture_ =
       SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kW, kH);
+  if (texture_) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
 }
 
 void Video::RenewTexture() {
@@ -216,7 +230,33 @@ void Video::DrawToSurface(PictureRect rect, bool whole) {
   }
   int w, h;
   WindowSize(whole, &w, &h);
-  const auto [scale, left, top] = Place(std::min(w, surface->w), std::min(h, surface->h), &rect);
+  w = std::min(w, surface->w);
+  h = std::min(h, surface->h);
+  const Placement place = bytes == 4 || bytes == 2 ? Place(w, h) : PlaceSharp(w, h);
+  const int scale = place.fit.factor, left = place.left, top = place.top;
+  if (place.fit.smoothed()) {
+    if (whole || smooth_format_ != format_) {
+      const SDL_PixelFormat* f = surface->format;
+      smooth_.Prepare(place.fit, palette_, {f->Rmask, f->Gmask, f->Bmask, bytes});
+      smooth_format_ = format_;
+    }
+    const PictureRect area = smooth_.Reach(rect);
+    if (area.empty()) return;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    smooth_.Draw(drawn_->data(), area,
+                 static_cast<uint8_t*>(surface->pixels) + size_t(top) * surface->pitch +
+                     size_t(left) * bytes,
+                 surface->pitch);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    const SDL_Rect updated{left + area.x0, top + area.y0, area.x1 - area.x0, area.y1 - area.y0};
+    if (whole) {
+      SDL_UpdateWindowSurface(window_);
+    } else {
+      SDL_UpdateWindowSurfaceRects(window_, &updated, 1);
+    }
+    return;
+  }
+  CutToShown(place, w, h, &rect);
   if (rect.empty()) return;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   uint8_t* origin =
@@ -260,13 +300,16 @@ void Video::DrawToImage(PictureRect rect, bool whole) {
   }
   whole = whole || renewed;
   if (whole) rect = {0, 0, kW, kH};
-  const auto [scale, left, top] = Place(w, h, &rect);
+  const Placement place = Place(w, h);
+  const int scale = place.fit.factor, left = place.left, top = place.top;
+  if (!place.fit.smoothed()) CutToShown(place, w, h, &rect);
   if (rect.empty()) return;
   uint8_t* pixels = image_.pixels();
   const int pitch = image_.pitch();
   if (whole) {
     // Black around the picture: the rows above and below it, and its rows' both sides.
-    const int right = left + rect.x1 * scale, bottom = top + rect.y1 * scale;
+    const int right = left + std::min(place.fit.width, w - left);
+    const int bottom = top + std::min(place.fit.height, h - top);
     std::memset(pixels, 0, size_t(top) * pitch);
     std::memset(pixels + size_t(bottom) * pitch, 0, size_t(h - bottom) * pitch);
     for (int y = top; y < bottom; ++y) {
@@ -278,6 +321,31 @@ void Video::DrawToImage(PictureRect rect, bool whole) {
   // In bands of about a megabyte: the server copies one band into the window while the next is
   // converted, and the present waits only for the last copy.
   constexpr int kBandBytes = 1 << 20;
+  if (place.fit.smoothed()) {
+    if (whole || smooth_format_ != format_) {
+      smooth_.Prepare(
+          place.fit, palette_,
+          {image_.Map({255, 0, 0}), image_.Map({0, 255, 0}), image_.Map({0, 0, 255}), 4});
+      smooth_format_ = format_;
+    }
+    const PictureRect area = smooth_.Reach(rect);
+    if (area.empty()) return;
+    const int band_rows = std::max(1, kBandBytes / ((area.x1 - area.x0) * 4));
+    uint8_t* corner = pixels + size_t(top) * pitch + size_t(left) * 4;
+    for (int y0 = area.y0; y0 < area.y1; y0 += band_rows) {
+      const PictureRect band{area.x0, y0, area.x1, std::min(y0 + band_rows, area.y1)};
+      smooth_.Draw(drawn_->data(), band, corner, pitch);
+      if (whole) {
+        const int from = band.y0 == 0 ? 0 : top + band.y0;
+        const int to = band.y1 == area.y1 ? h : top + band.y1;
+        image_.Put(0, from, w, to - from);
+      } else {
+        image_.Put(left + band.x0, top + band.y0, band.x1 - band.x0, band.y1 - band.y0);
+      }
+    }
+    image_.Wait();
+    return;
+  }
   const int band_rows = std::max(1, kBandBytes / ((rect.x1 - rect.x0) * scale * scale * 4));
   uint8_t* origin = pixels + size_t(top) * pitch + size_t(left) * 4;
   for (int y0 = rect.y0; y0 < rect.y1; y0 += band_rows) {
@@ -311,9 +379,36 @@ void Video::DrawToRenderer(PictureRect rect) {
     for (int x = rect.x0; x < rect.x1; ++x) *row++ = colours[from[x] & 15];
   }
   SDL_UnlockTexture(texture_);
+  int w, h;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return;
+  PictureFit fit = FitPicture(w, h);
+  if (fit.smoothed() && enlarged_factor_ != fit.factor) {
+    // The picture enlarged by the whole factor on the card, then drawn smoothed (linear) down.
+    if (enlarged_) SDL_DestroyTexture(enlarged_);
+    enlarged_ = SDL_RenderTargetSupported(renderer_)
+                    ? SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                        SDL_TEXTUREACCESS_TARGET, kW * fit.factor, kH * fit.factor)
+                    : nullptr;
+    if (enlarged_) SDL_SetTextureScaleMode(enlarged_, SDL_ScaleModeLinear);
+    enlarged_factor_ = fit.factor;
+  }
+  if (fit.smoothed() && !enlarged_) {
+    // No drawing into textures: the largest whole factor, sharp.
+    const int scale = PictureScale(w, h);
+    fit = {scale, kW * scale, kH * scale};
+  }
+  const SDL_Rect place{std::max(0, (w - fit.width) / 2), std::max(0, (h - fit.height) / 2),
+                       fit.width, fit.height};
+  SDL_Texture* shown = texture_;
+  if (fit.smoothed()) {
+    SDL_SetRenderTarget(renderer_, enlarged_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    shown = enlarged_;
+  }
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_RenderCopy(renderer_, shown, nullptr, &place);
   SDL_RenderPresent(renderer_);
 }
 
@@ -327,6 +422,12 @@ void Video::ToggleFullscreen() {
     PointerMoved();
   }
   Repaint();
+}
+
+bool Video::SetTitle(const std::string& title) {
+  if (!window_) return false;
+  SDL_SetWindowTitle(window_, title.c_str());
+  return true;
 }
 
 void Video::SetPointerShown(bool shown) {

@@ -1,5 +1,7 @@
-// The window that shows the screen: the 640 x 480 picture scaled up by a whole factor, sharp,
-// centred on black in a window that may be resized or made full screen.
+// The window that shows the screen: the 640 x 480 picture as large as the window or the screen
+// lets it be, by the rule of platform/picture_fit.h (a whole factor, sharp, where that fills most
+// of the room; else enlarged and smoothed down), centred on black in a window that may be resized
+// or made full screen.
 //
 // Two ways to the display. By default the picture goes through the window's own framebuffer (on
 // X11 a shared-memory image of ours, elsewhere SDL's): our code turns the 16 colour numbers into
@@ -65,6 +67,8 @@ class Video {
   // After the renderer lost its textures.
   void RenewTexture();
   void ToggleFullscreen();
+  // False while there is no window.
+  bool SetTitle(const std::string& title);
 
   // The pointer moved over the window.
   void PointerMoved();
@@ -94,6 +98,9 @@ class Video {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;  // with options_.gpu
   SDL_Texture* texture_ = nullptr;
+  // With options_.gpu, at a size that is no whole factor: the picture enlarged by the factor.
+  SDL_Texture* enlarged_ = nullptr;
+  int enlarged_factor_ = 0;
   X11Image image_;  // when open, the window's framebuffer
   bool shown_ = false;
   bool has_picture_ = false;
@@ -105,6 +112,9 @@ class Video {
   static constexpr uint32_t kImageFormat = ~0u;
   uint32_t format_ = 0;
   std::array<uint32_t, 16> colours_{};
+  // At a size that is no whole factor, and the format_ it was prepared for.
+  SmoothScaler smooth_;
+  uint32_t smooth_format_ = 0;
   uint64_t presents_ = 0;
   std::optional<TimePoint> pointer_hides_at_;
 };

@@ -86,6 +86,7 @@ class WindowServices final : public Services {
   Date ReadDate() override;
   ClockTime ReadClock() override;
   std::optional<std::string> EnvValue(std::string_view name) override;
+  void Announce(GameState state) override;
 
  private:
   // One frame of the display: pictures are handed over and shown at most once a frame.
@@ -115,6 +116,8 @@ class WindowServices final : public Services {
   void Handle(const SDL_Event& event);
   void PressKey(const KeyPress& key);
   void TakeScreenshot();
+  // The window's title: what the game is at, or how many keys wait while it draws.
+  std::string Title() const;
   void WatchForDisplayLoss();
   void StopWatchingDisplay();  // Xlib's own handler back, before this object goes
   [[noreturn]] void LoseDisplay();
@@ -169,6 +172,8 @@ class WindowServices final : public Services {
   std::optional<TimePoint> first_shown_;
   uint64_t handed_count_ = 0;
   uint64_t presents_ = 0;
+  GameState state_ = GameState::kPlaying;
+  bool in_key_wait_ = false;  // the game waits for a key (and takes those that wait)
 
   // The window's thread.
   // Joined by Run, or by LoseDisplay when the display goes first; never outlives this object.
@@ -177,6 +182,7 @@ class WindowServices final : public Services {
   Gamepads gamepads_;
   bool repaint_ = false;  // the window needs its picture again
   bool speaker_tried_ = false;
+  std::string title_;  // as set last
 };
 
 }  // namespace kudlen::window

@@ -158,6 +158,9 @@ void WindowServices::RunWindow() {
         picture = true;
       }
     }
+    if (const std::string title = Title(); title != title_ && video_.SetTitle(title)) {
+      title_ = title;
+    }
     if (picture) {
       video_.Show(*shown_, palette_);
       next_frame = Now() + FrameInterval(refresh_hz_);
@@ -191,6 +194,7 @@ void WindowServices::CloseWindow() {
   gamepads_.CloseAll();
   speaker_.Close();
   video_.Close();
+  title_.clear();  // a window opened again starts with the plain title
   {
     std::lock_guard lock(mutex_);
     events_running_ = false;
@@ -199,6 +203,17 @@ void WindowServices::CloseWindow() {
   }
   SDL_Quit();
   game_wake_.notify_all();
+}
+
+std::string WindowServices::Title() const {
+  std::lock_guard lock(mutex_);
+  if (state_ == GameState::kAwaitingStart) return "Kudlen - press a key";
+  if (state_ == GameState::kLeaving) return "Kudlen - saving and leaving";
+  // Keys pressed while the game draws wait in the buffer until it reads them, one a menu pass.
+  const size_t waiting = in_key_wait_ ? 0 : keys_.waiting();
+  if (waiting == 1) return "Kudlen - 1 key waiting";
+  if (waiting > 1) return "Kudlen - " + std::to_string(waiting) + " keys waiting";
+  return "Kudlen";
 }
 
 void WindowServices::PressKey(const KeyPress& key) {
