@@ -10,6 +10,7 @@
 #include "platform/web/keymap.h"
 #include "screen/screen.h"
 #include "speaker/loudness.h"
+#include "status/chart.h"
 
 int main() {
   using namespace kudlen;
@@ -19,6 +20,10 @@ int main() {
       "export const WIDTH = %d, HEIGHT = %d;\n"
       "// The game's folder in the program's file system, and its save file there.\n"
       "export const GAME_FOLDER = '/%s', SAVE_NAME = '%s', SAVE_BYTES = %zu;\n"
+      "// The diary of the games, beside the save.\n"
+      "export const DIARY_NAME = '%s';\n"
+      "// The days the chart under the status looks back, as kudlen --chart does by default.\n"
+      "export const CHART_DAYS = %d;\n"
       "// The speaker's loudness: the window's at its default volume.\n"
       "export const VOLUME = %.4f;\n"
       "// The bits a key press's modifiers are packed into for the program.\n"
@@ -30,7 +35,8 @@ int main() {
       "// 4:3 picture's width (src/platform/picture_fit.h).\n"
       "export const WHOLE_FACTOR_FILLS = %g;\n",
       Screen::kWidth, Screen::kHeight, kGameFolderName, kSaveFileName, kSaveFileBytes,
-      Loudness(kDefaultVolume), web::kDomShift, web::kDomCtrl, web::kDomAlt, web::kDomMeta,
-      kExitDone, kExitNoGraphics, kExitBreak, kWholeFactorFills);
+      kDiaryFileName, status::kChartDefaultDays, Loudness(kDefaultVolume), web::kDomShift,
+      web::kDomCtrl, web::kDomAlt, web::kDomMeta, kExitDone, kExitNoGraphics, kExitBreak,
+      kWholeFactorFills);
   return 0;
 }

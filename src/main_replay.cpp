@@ -24,6 +24,7 @@
 #include "page/screen_text.h"
 #include "platform/headless/headless_services.h"
 #include "recording/desktop/play_setup.h"
+#include "status/diary/diary_file.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
 
   // Parse.
   std::string dir = ".", clock, keys, screenshot, shots, tones, screen_text, play, fault_trace;
+  std::string diary;
   std::vector<int64_t> moments;
   int icon_size = 0;
   bool have_clock = false, replace_save = false, help = false, version = false;
@@ -105,6 +107,10 @@ int main(int argc, char** argv) {
        "what the game writes on its screen, a line each, as the page says it\n"
        "to a screen reader",
        frontend::StoreText(screen_text)},
+      {"--diary", "FILE",
+       "append the game's line to the diary FILE when it ends, as the game\n"
+       "keeps its kudlen-diary.csv (without it: no diary)",
+       frontend::StoreText(diary)},
       {"--fault", "CALL:N:E",
        "for tests: the N-th open, read, write, fsync, rename or unlink of the\n"
        "file services fails with errno E, or with E \"exit\" the run ends there\n"
@@ -174,6 +180,10 @@ int main(int argc, char** argv) {
   tones = Absolute(tones);
   fault_trace = Absolute(fault_trace);
   screen_text = Absolute(screen_text);
+  // The diary is checked when it is written, at the game's end, as the game checks its own: one
+  // that may not be written is told then, and never stops the game.
+  diary = Absolute(diary);
+  const kudlen::OutputRule diary_rule = kudlen::frontend::DiaryOutputRule(folder);
   if (const std::string refused =
           kudlen::frontend::RefusedOutput(rule, {{"--screenshot", screenshot},
                                                  {"--shots", shots},
@@ -240,7 +250,16 @@ int main(int argc, char** argv) {
       &screen);
   if (text_file)
     screen.SetTextListener([&](int x, int y, std::string_view text) { reader.Drawn(x, y, text); });
-  int code = kudlen::RunGame(screen, io, "kudlen-replay");
+  // The diary, as the game keeps it: its line after the save; a diary not written is told, and
+  // the exit code stays the game's.
+  const auto keep_diary = [&](const kudlen::GameEnd& end) {
+    if (const std::string why = kudlen::status::AppendToDiaryFile(diary, end, diary_rule);
+        !why.empty())
+      std::fprintf(stderr, "kudlen-replay: the diary %s is left as it was: %s\n", diary.c_str(),
+                   why.c_str());
+  };
+  int code = kudlen::RunGame(screen, io, "kudlen-replay", nullptr,
+                             diary.empty() ? kudlen::GameEndHook() : keep_diary);
   kudlen::SetFaultTrace(nullptr);
   io.FinishShots();
   if (!io.failed_shot().empty()) code = Fail(io.failed_shot());

@@ -15,6 +15,7 @@
 #include "base/game_files.h"
 #include "base/program_end.h"
 #include "driver/game.h"
+#include "files/bounded_read.h"
 #include "files/word_files.h"
 #include "page/screen_text.h"
 #include "pet/save_check.h"
@@ -22,6 +23,7 @@
 #include "platform/web/web_services.h"
 #include "recording/web/page_recording.h"
 #include "speaker/speaker_log.h"
+#include "status/diary.h"
 
 namespace {
 
@@ -44,6 +46,26 @@ void SaveFileChanged(const std::string& path) {
   }
   const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
   kudlen_web_save_changed(bytes.data(), int(bytes.size()));
+}
+
+// The diary has changed: its whole text, for the page to keep beside the save.
+EM_JS(void, kudlen_web_diary_changed, (const char* text), {
+  if (Module.diaryChanged) Module.diaryChanged(UTF8ToString(text));
+});
+
+// Each game's end goes into the diary in the game's folder, as the desktop game keeps it (the page
+// put the stored one there before the start), and the page is given the new diary to keep. The
+// folder is the program's own, in memory: no rule of outputs is needed there.
+void KeepDiary(const kudlen::GameEnd& end) {
+  const kudlen::BoundedRead read =
+      kudlen::ReadBounded(kudlen::kDiaryFileName, kudlen::status::kDiaryMaxBytes);
+  const std::string text = kudlen::status::DiaryWith(
+      std::string_view(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size()),
+      kudlen::status::DiaryLine(end));
+  if (std::FILE* f = std::fopen(kudlen::kDiaryFileName, "wb")) {
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (std::fclose(f) == 0 && written) kudlen_web_diary_changed(text.c_str());
+  }
 }
 
 // The texts the game draws, line by line, to the page's text for screen readers (live_text.js).
@@ -131,7 +153,7 @@ int main(int argc, char** argv) {
       recording = &recorder;
     }
     services = &io;
-    code = kudlen::RunGame(screen, io, "kudlen", &why);
+    code = kudlen::RunGame(screen, io, "kudlen", &why, KeepDiary);
     if (recording) recorder.End();
     io.Show();
   }

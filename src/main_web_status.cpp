@@ -15,6 +15,8 @@
 #include "pet/pet_record.h"
 #include "pet/save_check.h"
 #include "status/calendar.h"
+#include "status/chart.h"
+#include "status/diary.h"
 #include "status/pet_status.h"
 #include "status/reminder.h"
 #include "status/status_json.h"
@@ -64,21 +66,37 @@ EMSCRIPTEN_KEEPALIVE const char* kudlen_web_calendar(const uint8_t* bytes, int s
   return text.c_str();
 }
 
-// The reminder of the moment, as `kudlen --remind` sends it: its summary, a line break and its
-// body; "" when there is nothing to remind of.
+// The chart of the last `days` days, as `kudlen --chart` draws it, on the same save and the
+// diary's `diary_size` bytes at `diary`.
+EMSCRIPTEN_KEEPALIVE const char* kudlen_web_chart(const uint8_t* bytes, int size, const char* diary,
+                                                  int diary_size, int days) {
+  static std::string svg;
+  svg = kudlen::status::ChartSvg(KeptPetStatus(bytes, size),
+                                 kudlen::status::ReadDiary({diary, size_t(diary_size)}), days);
+  return svg.c_str();
+}
+
+// The reminder of the moment, as `kudlen --remind` sends it: its urgency (0 low, 1 normal, 2
+// critical), its summary and its body, each after a line break; "" when there is nothing to remind
+// of.
 EMSCRIPTEN_KEEPALIVE const char* kudlen_web_reminder(const uint8_t* bytes, int size) {
   static std::string text;
   const auto reminder = kudlen::status::ReminderOf(KeptPetStatus(bytes, size));
-  text = reminder ? reminder->summary + "\n" + reminder->body : "";
+  text = reminder ? std::to_string(int(reminder->urgency)) + "\n" + reminder->summary + "\n" +
+                        reminder->body
+                  : "";
   return text.c_str();
 }
 
 // The next full hour, counted in hours from the start of today, at which a use of some action
-// starts to help (a good hour within its daily limit); -1 when there is none to come.
+// starts to help (a good hour within its daily limit), or the evening run of the reminder comes
+// (as the desktop's timer runs it); -1 when there is none to come.
 EMSCRIPTEN_KEEPALIVE int kudlen_web_next_good_hour(const uint8_t* bytes, int size) {
   const kudlen::status::PetStatus status = KeptPetStatus(bytes, size);
   int next = -1;
   if (status.StartsDead()) return next;
+  next = status.now.hour < kudlen::status::kEveningHour ? kudlen::status::kEveningHour
+                                                        : 24 + kudlen::status::kEveningHour;
   for (const kudlen::status::ActionStatus& a : status.actions) {
     if (!a.next || a.next->now) continue;
     const int at = 24 * a.next->days_ahead + a.next->hour;

@@ -28,7 +28,9 @@
 #include "platform/window/window_services.h"
 #include "recording/desktop/game_recorder.h"
 #include "status/calendar.h"
+#include "status/chart.h"
 #include "status/desktop/status_commands.h"
+#include "status/diary/diary_file.h"
 
 namespace {
 
@@ -38,7 +40,8 @@ constexpr const char* kSynopsis =
     "usage: kudlen [--dir DIR] [--where] [--fullscreen] [--scale N] [--gpu] [--volume 0-100]\n"
     "              [--mute] [--record FILE] [--speaker clean|cone] [--speaker-log FILE]\n"
     "       kudlen [--dir DIR] --status [--format text|json]\n"
-    "       kudlen [--dir DIR] --calendar FILE.ics [--days N]\n"
+    "       kudlen [--dir DIR] --calendar FILE.ics [--days N] [--alarms]\n"
+    "       kudlen [--dir DIR] --chart FILE.svg [--days N]\n"
     "       kudlen [--dir DIR] --remind\n";
 std::string GameFolderText() {
   using namespace kudlen;
@@ -119,9 +122,9 @@ int main(int argc, char** argv) {
   std::string record, speaker_log;
   bool where = false, status = false, remind = false, help = false, version = false;
   auto format = kudlen::status::StatusFormat::kText;
-  std::string calendar;
+  std::string calendar, chart;
   int days = kudlen::status::kCalendarDefaultDays;
-  bool format_given = false, days_given = false;
+  bool format_given = false, days_given = false, alarms = false;
   // A row's take that also notes that its option was given.
   const auto noting = [](bool& given, std::function<kudlen::Result<>(const std::string&)> take) {
     return [&given, take = std::move(take)](const std::string& value) {
@@ -170,12 +173,24 @@ int main(int argc, char** argv) {
        "nothing and the day a start would find the pet dead, as an iCalendar\n"
        "file to import into a calendar (\"-\": standard output)",
        frontend::StoreFileName(calendar)},
-      {"--days", "N", "the calendar's days, 1 to 366 (default 7)",
+      {"--chart", "FILE",
+       "draw health, weight and love over the last days (from the diary,\n"
+       "kudlen-diary.csv) and a start on each of the next days, as an SVG\n"
+       "picture (\"-\": standard output)",
+       frontend::StoreFileName(chart)},
+      {"--days", "N",
+       "the calendar's days, 1 to 366 (default 7), or the chart's past days\n"
+       "(default 30)",
        noting(days_given, frontend::StoreWholeNumber(days, 1, kudlen::status::kCalendarMaxDays))},
+      {"--alarms", nullptr,
+       "the calendar rings at each good hour too (it always rings the evening\n"
+       "before and the morning of a day a start costs or would find the pet dead)",
+       frontend::SetFlag(alarms)},
       {"--remind", nullptr,
-       "one desktop notification when an action is in a good hour and within\n"
-       "its daily limit, or the last day a start costs nothing is near; reads the\n"
-       "save file, writes nothing (kudlen-remind.timer runs it)",
+       "one desktop notification, the dangers first (a start tomorrow that finds\n"
+       "the pet dead, 31 December, a start that costs, the last free day, a low\n"
+       "health), then the actions in a good hour; reads the save file, writes\n"
+       "nothing (kudlen-remind.timer runs it)",
        frontend::SetFlag(remind)},
       {"--help", nullptr, "this help, and the game folder a start would use now",
        frontend::SetFlag(help), "-h"},
@@ -196,17 +211,21 @@ int main(int argc, char** argv) {
     std::printf("%s\n", folder.path.c_str());
     return folder.path.empty();
   }
-  if (int(status) + int(!calendar.empty()) + int(remind) > 1)
-    return frontend::CommandLineError("kudlen",
-                                      "--status, --calendar and --remind go one at a time");
+  if (int(status) + int(!calendar.empty()) + int(!chart.empty()) + int(remind) > 1)
+    return frontend::CommandLineError(
+        "kudlen", "--status, --calendar, --chart and --remind go one at a time");
   if (format_given && !status)
     return frontend::CommandLineError("kudlen", "--format goes with --status");
-  if (days_given && calendar.empty())
-    return frontend::CommandLineError("kudlen", "--days goes with --calendar");
+  if (days_given && calendar.empty() && chart.empty())
+    return frontend::CommandLineError("kudlen", "--days goes with --calendar or --chart");
+  if (alarms && calendar.empty())
+    return frontend::CommandLineError("kudlen", "--alarms goes with --calendar");
   // The reports on standard output never go over the pet that standard output may be open on.
-  if (status || calendar == "-") {
+  if (status || calendar == "-" || chart == "-") {
     const std::string refused = frontend::RefusedStandardOutput(
-        frontend::GameOutputRule(folder.path), status ? "--status" : "--calendar");
+        frontend::GameOutputRule(folder.path), status            ? "--status"
+                                               : calendar == "-" ? "--calendar"
+                                                                 : "--chart");
     if (!refused.empty()) return frontend::CommandLineError("kudlen", refused);
   }
   if (status) return kudlen::status::PrintStatus(folder.path, format);
@@ -215,7 +234,15 @@ int main(int argc, char** argv) {
     if (const std::string refused = frontend::RefusedOutput(rule, {{"--calendar", calendar}});
         !refused.empty() && calendar != "-")
       return frontend::CommandLineError("kudlen", refused);
-    return kudlen::status::WriteCalendar(folder.path, calendar, days, rule);
+    return kudlen::status::WriteCalendar(folder.path, calendar, days, alarms, rule);
+  }
+  if (!chart.empty()) {
+    const kudlen::OutputRule rule = frontend::GameOutputRule(folder.path);
+    if (const std::string refused = frontend::RefusedOutput(rule, {{"--chart", chart}});
+        !refused.empty() && chart != "-")
+      return frontend::CommandLineError("kudlen", refused);
+    return kudlen::status::WriteChart(folder.path, chart,
+                                      days_given ? days : kudlen::status::kChartDefaultDays, rule);
   }
   if (remind) return kudlen::status::Remind(folder.path);
 
@@ -281,7 +308,18 @@ int main(int argc, char** argv) {
   SignalThread signals(io);
   kudlen::Screen screen;
   std::string start_failure;  // why the graphics could not start
-  const int code = io.Run([&] { return kudlen::RunGame(screen, io, "kudlen", &start_failure); });
+  // Each game's end goes into the diary beside the save, after the save is written; a diary that
+  // cannot be written is told, and the game's end stays as it was.
+  const kudlen::OutputRule diary_rule = frontend::DiaryOutputRule(folder.path);
+  const auto keep_diary = [&diary_rule](const kudlen::GameEnd& end) {
+    if (const std::string why =
+            kudlen::status::AppendToDiaryFile(kudlen::kDiaryFileName, end, diary_rule);
+        !why.empty())
+      std::fprintf(stderr, "kudlen: the diary %s is left as it was: %s\n", kudlen::kDiaryFileName,
+                   why.c_str());
+  };
+  const int code =
+      io.Run([&] { return kudlen::RunGame(screen, io, "kudlen", &start_failure, keep_diary); });
   std::fflush(stdout);
   if (recorder) {
     if (const kudlen::Result<> finished = recorder->Finish(); !finished)

@@ -65,9 +65,21 @@ TEST_P(Close, KeepsAWholePetAndNothingElse) {
   std::filesystem::current_path(dir.path());
   Screen screen;
   ClosingServices io(*ParseKeyList(c.keys), c.close_at_wait);
-  const int code = RunGame(screen, io);
+  std::vector<GameEnd> told;  // the end-of-game hook's
+  const int code =
+      RunGame(screen, io, "kudlen", nullptr, [&told](const GameEnd& end) { told.push_back(end); });
   std::filesystem::current_path(before);
   EXPECT_EQ(code, 0);
+  // The hook is told once that the window closed, with the pet saved, or none when no pet was.
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].how, GameEnding::kClosed);
+  EXPECT_EQ(told[0].exit_code, 0);
+  const bool pet_told = c.saved && c.close_at_wait > 1;
+  EXPECT_EQ(told[0].record.has_value(), pet_told);
+  if (pet_told && told[0].record) {
+    EXPECT_EQ(*told[0].record, *c.saved);
+  }
+  EXPECT_EQ(told[0].new_pets, c.with_pet ? 0 : int(c.saved.has_value()));
   // Leaving by the window has no tones of its own.
   if (std::string(c.keys).find("esc") == std::string::npos) {
     for (const SpeakerSwitch& s : io.tone_log()) EXPECT_NE(s.hertz, 300);
@@ -101,9 +113,14 @@ TEST(Close, OnTheEndingScreenNothingIsSaved) {
   std::filesystem::current_path(dir.path());
   Screen screen;
   ClosingServices io(*ParseKeyList("x"), 3);  // the first falling tone
-  EXPECT_EQ(RunGame(screen, io), 0);
+  std::optional<GameEnd> told;
+  EXPECT_EQ(RunGame(screen, io, "kudlen", nullptr, [&told](const GameEnd& end) { told = end; }), 0);
   std::filesystem::current_path(before);
   EXPECT_FALSE(dir.Exists("kudlen.dat"));
+  // The hook hears of the death, not of the close that cut its screen short.
+  ASSERT_TRUE(told);
+  EXPECT_EQ(told->how, GameEnding::kDied);
+  EXPECT_EQ(told->cause, std::optional<DeathCause>(CauseHunger));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The one rule for outputs, over every option and variable that writes a file: the save (in any
-// letter case, through a link), a data file, a FIFO that no program reads, a full disk and an
-// unwritable folder. Each run ends at once with its exit code and one line, the save and the data
-// files stay byte for byte as they were, and no empty or half output is left under its name.
+// letter case, through a link), a data file, the diary, a FIFO that no program reads, a full disk
+// and an unwritable folder. Each run ends at once with its exit code and one line, the save and the
+// data files stay byte for byte as they were, and no empty or half output is left under its name.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -109,6 +109,8 @@ const Target kTargets[] = {
      [](const GameDir&, const std::string&) { return "EGAVGA.BGI"; }},
     {"the font, in lower case", Expect::kProtected,
      [](const GameDir& g, const std::string&) { return g.File("litt.chr"); }},
+    {"the diary's name, in capitals", Expect::kProtected,
+     [](const GameDir&, const std::string&) { return "KUDLEN-DIARY.CSV"; }},
     {"a FIFO that no program reads", Expect::kNoReader,
      [](const GameDir&, const std::string& s) {
        mkfifo((s + "/fifo").c_str(), 0644);
@@ -226,7 +228,7 @@ TEST(Outputs, StandardOutputOnThePetIsRefused) {
       {"another folder's save", "1<> ../other/kudlen.dat", true},
       {"a plain file", "> ../report", false},
   };
-  for (const char* option : {"--calendar -", "--status", "--status --format json"}) {
+  for (const char* option : {"--calendar -", "--chart -", "--status", "--status --format json"}) {
     for (const Case& c : cases) {
       const std::string what = std::string(option) + " onto " + c.what;
       GameDir game;
@@ -247,6 +249,114 @@ TEST(Outputs, StandardOutputOnThePetIsRefused) {
       EXPECT_EQ(game.Read("kudlen.dat"), save) << what;
       EXPECT_EQ(game.Read("EGAVGA.BGI"), driver) << what;
       EXPECT_EQ(GameDirRead(scratch + "/other/kudlen.dat"), save) << what;
+    }
+  }
+}
+
+// The diary beside the save, as each game's end appends to it (kudlen-replay --diary, as the game
+// keeps kudlen-diary.csv): whatever the diary is, the game ends as it ends without one, with the
+// same exit code and the same save; a diary that cannot take the line is left byte for byte as it
+// was, and one that can has every line it had and the new one last.
+std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+std::string Text(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+TEST(Outputs, TheDiaryNeverStopsAGameNorTouchesTheSave) {
+  // Two ways a game ends: Esc after a feeding, and a death (ten days away).
+  struct Ending {
+    const char* what;
+    std::vector<uint8_t> save;
+    const char* keys;
+    const char* line_start;  // the diary line's moment and ending
+  };
+  const Ending endings[] = {
+      {"Esc", SaveFileBytes(TestPet(50, 60, 20, 4, {2026, 3, 5})), "x,enter,esc",
+       "2026-03-05 10:00:"},
+      {"a death", SaveFileBytes(TestPet(50, 60, 20, 4, {2026, 2, 20})), "x,space",
+       "2026-03-05 10:00:"},
+  };
+  std::string lines;  // 40 games: more than the 1 KiB that the full disk takes
+  for (int i = 0; i < 40; ++i) lines += "2026-02-01 10:00:00,esc,,50,60,20,4,1,0,0,0,0,0,0\n";
+  const std::string kept =
+      "time,ended,cause,love,health,weight,age,feed,cure,play,sleep,clean,"
+      "wash,new_pets\n" +
+      lines;
+  enum class Diary { kWritten, kLeft };
+  struct Case {
+    const char* what;
+    Diary expect;
+    std::function<void(const GameDir&)> make;  // makes the diary as kudlen-diary.csv
+    const char* limit;                         // the shell's file size limit, in KiB
+  };
+  const std::string damaged = std::string("\x01\xff garbage, not,a line\n\0\0half a li", 33);
+  const Case cases[] = {
+      {"no diary yet", Diary::kWritten, [](const GameDir&) {}, ""},
+      {"a diary of 40 games", Diary::kWritten,
+       [&](const GameDir& g) { g.Write("kudlen-diary.csv", Bytes(kept)); }, ""},
+      {"a damaged diary", Diary::kWritten,
+       [&](const GameDir& g) { g.Write("kudlen-diary.csv", Bytes(damaged)); }, ""},
+      {"a full disk", Diary::kLeft,
+       [&](const GameDir& g) { g.Write("kudlen-diary.csv", Bytes(kept)); }, "ulimit -f 1; "},
+      {"a read-only diary", Diary::kLeft,
+       [&](const GameDir& g) {
+         g.Write("kudlen-diary.csv", Bytes(kept));
+         chmod(g.File("kudlen-diary.csv").c_str(), 0444);
+       },
+       ""},
+      {"a diary that is a link to the save", Diary::kLeft,
+       [](const GameDir& g) { fs::create_symlink("kudlen.dat", g.File("kudlen-diary.csv")); }, ""},
+      {"a diary that is a FIFO", Diary::kLeft,
+       [](const GameDir& g) { mkfifo(g.File("kudlen-diary.csv").c_str(), 0644); }, ""},
+  };
+  const std::string replay = std::string(KUDLEN_REPLAY) + " --dir . --clock '2026-03-05 10:00:00'";
+  for (const Ending& ending : endings) {
+    // The game as it ends without a diary.
+    GameDir plain;
+    plain.Write("kudlen.dat", ending.save);
+    const ShellResult without =
+        RunShell("cd " + Quoted(plain.path()) + " && " + replay + " --keys " + ending.keys,
+                 fs::path(plain.path()).parent_path().string());
+    for (const Case& c : cases) {
+      const std::string what = std::string(c.what) + ", ended by " + ending.what;
+      GameDir game;
+      game.Write("kudlen.dat", ending.save);
+      c.make(game);
+      const bool link = fs::is_symlink(game.File("kudlen-diary.csv"));
+      const bool fifo = fs::is_fifo(fs::symlink_status(game.File("kudlen-diary.csv")));
+      const std::vector<uint8_t> before = link || fifo || !game.Exists("kudlen-diary.csv")
+                                              ? std::vector<uint8_t>()
+                                              : game.Read("kudlen-diary.csv");
+      const ShellResult r =
+          RunShell("cd " + Quoted(game.path()) + " && " + c.limit + "exec timeout 30 " + replay +
+                       " --keys " + ending.keys + " --diary kudlen-diary.csv",
+                   fs::path(game.path()).parent_path().string());
+      EXPECT_EQ(r.exit_code, without.exit_code) << what << ": " << r.err;
+      EXPECT_EQ(game.Exists("kudlen.dat"), plain.Exists("kudlen.dat")) << what;
+      if (plain.Exists("kudlen.dat") && game.Exists("kudlen.dat")) {
+        EXPECT_EQ(game.Read("kudlen.dat"), plain.Read("kudlen.dat")) << what;
+      }
+      std::vector<std::string> names = game.List();
+      std::erase(names, "kudlen-diary.csv");
+      std::vector<std::string> plain_names = plain.List();
+      EXPECT_EQ(names, plain_names) << what << ": a file beside the diary";
+      if (c.expect == Diary::kLeft) {
+        EXPECT_NE(r.err.find("kudlen-diary.csv is left as it was"), std::string::npos)
+            << what << ": " << r.err;
+        if (link) {
+          EXPECT_TRUE(fs::is_symlink(game.File("kudlen-diary.csv"))) << what;
+        } else if (!fifo) {
+          EXPECT_EQ(game.Read("kudlen-diary.csv"), before) << what;
+        }
+        continue;
+      }
+      EXPECT_EQ(r.err, without.err) << what;
+      const std::string diary = Text(game.Read("kudlen-diary.csv"));
+      const std::string old = Text(before);
+      EXPECT_EQ(diary.rfind("time,ended,", 0), 0u) << what << ": " << diary;
+      EXPECT_NE(diary.find(old.rfind("time,", 0) == 0 ? old : old + "\n"), std::string::npos)
+          << what << ": the old lines are not all there";
+      const size_t last = diary.rfind('\n', diary.size() - 2) + 1;
+      EXPECT_EQ(diary.compare(last, 17, ending.line_start), 0) << what << ": " << diary;
+      EXPECT_EQ(diary.back(), '\n') << what;
     }
   }
 }

@@ -62,24 +62,81 @@ pet() {  # NAME CLOCK KEYS: a game folder with the save a game left
 }
 pet fed "2026-03-10 15:05:00" x,enter,esc                            # a new pet, fed once
 pet washed "2026-03-10 10:00:00" x,right,right,right,right,right,enter,esc  # washed once
+pet sick "2026-03-10 10:00:00" x,right,right,right,enter,enter,enter,enter,enter,esc  # 5 sleeps by day
+pet year_end "2026-12-31 10:00:00" x,esc                             # a new pet on 31 December
 mkdir -p "$scratch/none"
 
-# ---- The table: save, clock, the notification's summary and body ("" when none is sent) ----
+# The dangers' texts, with their figures from the status model (kudlen --status --format json at
+# the same clock): {cost} a start now, {cost_tomorrow} a start tomorrow, {dies_tomorrow} the cause
+# of the death a start tomorrow finds, {dead} that of a start now, {health} and {cure_below} and
+# {cure}, {year} and {next_year}. A field the model does not hold at that clock fails the case.
+model_text() {  # FOLDER CLOCK TEMPLATE
+  faketime "$2" "$build/kudlen" --dir "$scratch/$1" --status --format json |
+    /usr/bin/python3 -c '
+import datetime, json, sys
+report = json.load(sys.stdin)
+today = datetime.date.fromisoformat(report["date"])
+def effect(start):
+    saved = report["saved"]
+    parts = [f"{k} {start[k] - saved[k]:+d}" for k in ("love", "health", "weight") if start[k] != saved[k]]
+    return ", ".join(parts) or "no change"
+class Model(dict):
+    def __missing__(self, key):
+        death, start = report.get("death_day") or {}, report["start_now"]
+        cure = next((a for a in report.get("actions", []) if a["action"] == "cure"), {})
+        if key == "cost" and start["days_counted"] > 1 and not start["dies_of"]:
+            return effect(start)
+        if key == "cost_tomorrow" and not report["forecast"][0]["dies_of"]:
+            return effect(report["forecast"][0])
+        if key == "dies_tomorrow" and death.get("date") == str(today + datetime.timedelta(1)):
+            return death["cause"]
+        if key == "dead" and start["dies_of"]:
+            return start["dies_of"]
+        if key == "health" and "health" in start:
+            return start["health"]
+        if key == "cure_below" and cure:
+            return cure["helps_while_health_below"]
+        if key == "cure" and cure:
+            return cure["use_now"]["text"]
+        if key == "year" and report["new_year"]["last_day"] == str(today):
+            return today.year
+        if key == "next_year":
+            return report["new_year"]["kills_at_first_start_in"]
+        sys.exit(f"the status model holds no {key} at {today}")
+print(sys.argv[1].format_map(Model()), end="")
+' "$3"
+}
+
+# ---- The table: save, clock, urgency, the notification's summary and body ("" when none is sent)
 nl=$'\n'
+play_clean="Play now: a good hour until 20:59, 0 of 10 used today${nl}Clean now: a good hour until 20:59, 0 of 4 used today"
 cases=(
-  "fed|2026-03-10 15:20:00|Kudlen: feed, play, clean and wash now|Feed now: a good hour until 15:59, 1 of 4 used today${nl}Play now: a good hour until 20:59, 0 of 10 used today${nl}Clean now: a good hour until 20:59, 0 of 4 used today${nl}Wash now: a good hour until 17:59, 0 of 1 used today${nl}Tomorrow is the last day a start costs nothing."
-  "washed|2026-03-10 10:30:00|Kudlen: play and clean now|Play now: a good hour until 20:59, 0 of 10 used today${nl}Clean now: a good hour until 20:59, 0 of 4 used today${nl}Tomorrow is the last day a start costs nothing."
-  "fed|2026-03-10 21:30:00|Kudlen: tomorrow is the last day a start costs nothing|Tomorrow is the last day a start costs nothing."
-  "fed|2026-03-11 23:10:00|Kudlen: sleep now|Sleep now: a good hour until 5:59, 0 of 2 used today${nl}Today is the last day a start costs nothing."
-  "fed|2026-03-12 21:30:00||"  # two days away: a start costs already, and no hour is good
-  "fed|2026-03-20 15:20:00||"  # ten days away: a start finds the pet dead
-  "none|2026-03-10 15:20:00||" # no pet
+  "fed|2026-03-10 15:20:00|1|Kudlen: feed, play, clean and wash now|Feed now: a good hour until 15:59, 1 of 4 used today${nl}${play_clean}${nl}Wash now: a good hour until 17:59, 0 of 1 used today${nl}Tomorrow is the last day a start costs nothing."
+  "washed|2026-03-10 10:30:00|1|Kudlen: play and clean now|${play_clean}${nl}Tomorrow is the last day a start costs nothing."
+  "fed|2026-03-10 21:30:00|1|Kudlen: tomorrow is the last day a start costs nothing|Tomorrow is the last day a start costs nothing."
+  "fed|2026-03-11 23:10:00|1|Kudlen: start him today for free|Today is the last day a start costs nothing.${nl}Sleep now: a good hour until 5:59, 0 of 2 used today"
+  "fed|2026-03-11 21:30:00|1|Kudlen: start him today for free|Today is the last day a start costs nothing."
+  # A start already costs: what, and what tomorrow; the good hours after.
+  "fed|2026-03-12 21:30:00|1|Kudlen: a start now costs|A start now costs {cost}; tomorrow it costs {cost_tomorrow}."
+  "fed|2026-03-12 20:00:00|1|Kudlen: a start now costs|A start now costs {cost}; tomorrow it costs {cost_tomorrow}.${nl}Play now: a good hour until 20:59, 0 of 10 used today${nl}Clean now: a good hour until 20:59, 0 of 4 used today"
+  # The evening before a start finds him dead, and the morning of that day: critical.
+  "fed|2026-03-13 20:00:00|2|Kudlen: start him today|Start Kudlen today: tomorrow a start finds him dead, of {dies_tomorrow}.${nl}A start now costs {cost}.${nl}Play now: a good hour until 20:59, 0 of 10 used today${nl}Clean now: a good hour until 20:59, 0 of 4 used today"
+  "fed|2026-03-14 08:00:00|2|Kudlen: a start today finds him dead|A start today finds Kudlen dead, of {dead}; the start after brings a new puppy."
+  "fed|2026-03-15 08:00:00|||"  # dead since yesterday: nothing more to tell
+  # 31 December: the first start in the new year kills him, however well looked after.
+  "year_end|2026-12-31 20:00:00|2|Kudlen: the last day of {year} with him|Today is the last day of {year} with Kudlen: the first start in {next_year} finds him dead, however well looked after.${nl}Today is the last day a start costs nothing.${nl}${play_clean}"
+  # A health low enough for a cure to help.
+  "sick|2026-03-10 12:30:00|1|Kudlen: cure now|Health {health} is below {cure_below}: a cure now gives {cure}.${nl}${play_clean}${nl}Wash now: a good hour until 17:59, 0 of 1 used today${nl}Tomorrow is the last day a start costs nothing."
+  "none|2026-03-10 15:20:00|||" # no pet
 )
 sent=0
+summaries=()
 for row in "${cases[@]}"; do
-  IFS='|' read -r folder clock summary body <<< "${row%%${nl}*}"
-  body=${row#*|*|*|}
+  IFS='|' read -r folder clock urgency summary body <<< "${row%%${nl}*}"
+  body=${row#*|*|*|*|}
   what="$folder at $clock"
+  summary=$(model_text "$folder" "$clock" "$summary") || fail "$what: $summary"
+  body=$(model_text "$folder" "$clock" "$body") || fail "$what: $body"
   before=$(cat "$scratch/$folder/kudlen.dat" 2> /dev/null | od -An -tx1 || true)
   faketime "$clock" "$build/kudlen" --dir "$scratch/$folder" --remind > "$scratch/out" \
     2> "$scratch/err" || fail "$what: exit $? ($(cat "$scratch/err"))"
@@ -92,21 +149,21 @@ for row in "${cases[@]}"; do
   sent=$((sent + 1))
   [ "$(cat "$scratch/out")" = "$summary$nl$body" ] ||
     fail "$what: printed$nl$(cat "$scratch/out")${nl}not$nl$summary$nl$body"
-  # What the service received, and what went over the bus.
-  wait_for_count "$scratch/service.log" '^summary: ' "$sent"
+  # What the service received, with its urgency, and what went over the bus.
+  wait_for_count "$scratch/service.log" '^urgency: ' "$sent"
   [ "$(count_in "$scratch/service.log" '^summary: ')" = "$sent" ] ||
     fail "$what: the service got $(count_in "$scratch/service.log" '^summary: ') of $sent"
-  tail -n "$(($(wc -l <<< "$body") + 1))" "$scratch/service.log" > "$scratch/got"
-  [ "$(cat "$scratch/got")" = "summary: $summary${nl}body: $body" ] ||
+  tail -n "$(($(wc -l <<< "$body") + 2))" "$scratch/service.log" > "$scratch/got"
+  [ "$(cat "$scratch/got")" = "summary: $summary${nl}body: $body${nl}urgency: $urgency" ] ||
     fail "$what: the service got$nl$(cat "$scratch/got")"
+  summaries+=("$summary")
 done
 # dbus-monitor saw each Notify call, from the app "Kudlen", with each summary.
 wait_for_count "$scratch/monitor.log" 'member=Notify' "$sent"
 [ "$(count_in "$scratch/monitor.log" 'member=Notify')" = "$sent" ] ||
   fail "dbus-monitor saw $(count_in "$scratch/monitor.log" 'member=Notify') Notify calls, not $sent"
-for row in "${cases[@]}"; do
-  IFS='|' read -r _ _ summary _ <<< "${row%%${nl}*}"
-  [ -z "$summary" ] || grep -qF "string \"$summary\"" "$scratch/monitor.log" ||
+for summary in "${summaries[@]}"; do
+  grep -qF "string \"$summary\"" "$scratch/monitor.log" ||
     fail "dbus-monitor did not see \"$summary\""
 done
 grep -qF 'string "Kudlen"' "$scratch/monitor.log" || fail "no app name Kudlen on the bus"
@@ -143,7 +200,8 @@ set -e
 kill "$silent" 2> /dev/null || true
 [ "$code" = 1 ] && grep -q '^kudlen: no reminder sent, .*within 10 s' "$scratch/err" ||
   fail "a silent bus: exit $code, $(cat "$scratch/err")"
-# ---- The timer runs the reminder at the start of every action's good hours, as the game has them ----
+# ---- The timer runs the reminder at the start of every action's good hours, as the game has them,
+# and in the evening, at the hour of the calendar's alarms the evening before a day that matters ----
 source_dir=$(cd "${2:-$(dirname "$0")/..}" && pwd)
 timer_hours=$(sed -n 's/^OnCalendar=\*-\*-\* \([0-9,]*\):00:00$/\1/p' "$source_dir/dist/kudlen-remind.timer" |
   tr ',' '\n' | sed 's/^0//' | sort -n | tr '\n' ' ')
@@ -151,8 +209,12 @@ good_starts=$(faketime "2026-03-10 15:20:00" "$build/kudlen" --dir "$scratch/fed
   /usr/bin/python3 -c 'import json, sys
 print(" ".join(str(h) for h in sorted({int(s["from"][:2]) for a in json.load(sys.stdin)["actions"]
                                         for s in a["good_hours"]})) + " ")')
+evening=$(faketime "2026-03-12 12:00:00" "$build/kudlen" --dir "$scratch/fed" --calendar - |
+  sed -n 's/^TRIGGER:-PT\([0-9]*\)H\r$/\1/p' | sort -u)
+[ "$(wc -w <<< "$evening")" = 1 ] || fail "the calendar's alarms the evening before: $evening"
+good_starts=$(tr ' ' '\n' <<< "$good_starts $((24 - evening))" | sed '/^$/d' | sort -nu | tr '\n' ' ')
 [ -n "$timer_hours" ] && [ "$timer_hours" = "$good_starts" ] ||
-  fail "the timer runs at hours $timer_hours, the good hours start at $good_starts"
+  fail "the timer runs at hours $timer_hours, not at the good hours' starts and the evening's: $good_starts"
 if command -v systemd-analyze > /dev/null; then
   systemd-analyze calendar "$(sed -n 's/^OnCalendar=//p' "$source_dir/dist/kudlen-remind.timer")" \
     > /dev/null || fail "systemd-analyze does not read the timer's OnCalendar"

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """kudlen --status --format json and kudlen --calendar, from where a player starts them: the real
 program in a game folder on a fixed local clock (faketime), over a table of saved pets and
-clocks. The calendar is read back by python3-icalendar, not by anything of ours. Then a
+clocks. The calendar is read back by python3-icalendar and by a calendar program (khal), not by
+anything of ours: short titles, the day's counts on today's events only, the alarms on the days
+that matter (and at the good hours only with --alarms), the same events in both. Then a
 cross-check against the game itself: for each event of a few calendars, kudlen-replay does that
 action one minute after the event's start and the saved record shows the effect the event names
 for its hours, and one minute after its end the effect it names for other hours.
@@ -68,9 +70,9 @@ def folder_state(folder):
     return {name: open(os.path.join(folder, name), "rb").read() for name in os.listdir(folder)}
 
 
-def calendar_of(folder, clock, days):
+def calendar_of(folder, clock, days, *more):
     path = os.path.join(SCRATCH, "pet.ics")
-    kudlen(folder, clock, "--calendar", path, "--days", str(days))
+    kudlen(folder, clock, "--calendar", path, "--days", str(days), *more)
     with open(path, "rb") as f:
         raw = f.read()
     os.remove(path)
@@ -82,15 +84,58 @@ def calendar_of(folder, clock, days):
         events.append({
             "uid": str(e["UID"]), "summary": str(e["SUMMARY"]),
             "description": str(e["DESCRIPTION"]), "start": start, "end": end,
-            "alarm": alarms[0].decoded("TRIGGER") if alarms else None,
+            "alarms": [a.decoded("TRIGGER") for a in alarms],
             "stamp": e.decoded("DTSTAMP"),
         })
     return raw, events
 
 
-def action_of(event):
-    m = re.search(r"-(feed|cure|play|sleep|clean|wash)@kudlen$", event["uid"])
-    return m.group(1) if m else None
+def actions_of(event):
+    """The actions a good-hour event is for ("20260310T06-play-clean@kudlen"), or the cure's."""
+    m = re.search(r"(?:T\d\d|-cure)((?:-(?:feed|cure|play|sleep|clean|wash))*)@kudlen$",
+                  event["uid"])
+    if m and event["uid"].endswith("-cure@kudlen") and not m.group(1):
+        return ["cure"]
+    return m.group(1).split("-")[1:] if m else []
+
+
+def khal_events(raw, first_day, days):
+    """The events of `raw` as khal (a calendar program) lists them after importing the file:
+    (start, end, title, has an alarm), start and end as khal prints them."""
+    home = tempfile.mkdtemp(dir=SCRATCH)
+    vdir = os.path.join(home, "calendar")
+    os.makedirs(vdir)
+    config = os.path.join(home, "config")
+    with open(config, "w") as f:
+        f.write(f"[calendars]\n[[kudlen]]\npath = {vdir}\n[sqlite]\npath = {home}/khal.db\n"
+                "[locale]\ntimeformat = %H:%M\ndateformat = %Y-%m-%d\n"
+                "longdateformat = %Y-%m-%d\ndatetimeformat = %Y-%m-%d %H:%M\n"
+                "longdatetimeformat = %Y-%m-%d %H:%M\n")
+    ics = os.path.join(home, "pet.ics")
+    with open(ics, "wb") as f:
+        f.write(raw)
+    env = dict(os.environ, TZ="UTC", HOME=home, XDG_CONFIG_HOME=home, XDG_DATA_HOME=home)
+    khal = lambda *args: subprocess.run(["khal", "-c", config, *args], env=env,
+                                        capture_output=True, text=True, timeout=60,
+                                        stdin=subprocess.DEVNULL)
+    run = khal("import", "--batch", ics)
+    if run.returncode != 0:
+        raise RuntimeError(f"khal import: {run.stderr}")
+    run = khal("list", "--once", "--format", "{start}|{end}|{title}|{alarm-symbol}",
+               "--day-format", "", first_day.isoformat(), f"{days + 40}d")
+    if run.returncode != 0:
+        raise RuntimeError(f"khal list: {run.stderr}")
+    return sorted(tuple(line.split("|")[:3]) + (line.split("|")[3].strip() != "",)
+                  for line in run.stdout.splitlines() if line.strip())
+
+
+def as_khal(e):
+    """An event as khal lists it: an all-day event ends on its own day there."""
+    if isinstance(e["start"], datetime.datetime):
+        fmt = lambda t: t.strftime("%Y-%m-%d %H:%M")
+        return (fmt(e["start"]), fmt(e["end"]), e["summary"], bool(e["alarms"]))
+    last = e["end"] - datetime.timedelta(days=1)
+    return (e["start"].isoformat(), last.isoformat(), e["summary"], bool(e["alarms"]))
 
 
 def day(text):
@@ -131,7 +176,8 @@ CASES = [
                    ("sleep", "2026-03-10 22:00", "2026-03-11 00:00"),
                    ("sleep", "2026-03-11 00:00", "2026-03-11 06:00")],
         "absent": [("sleep", "2026-03-10 00:00")],
-        "all_day": [("last-free-day", "2026-03-11"), ("death-day", "2026-03-18")],
+        "all_day": [("last-free-day", "2026-03-11"), ("costly", "2026-03-12"),
+                    ("costly", "2026-03-17"), ("death-day", "2026-03-18")],
         "cross_check": True,
     },
     {
@@ -141,9 +187,9 @@ CASES = [
         "json": {"actions.feed.used_today": 3, "actions.feed.daily_limit": 4,
                  "actions.feed.next_good_hour.now": True,
                  "actions.feed.use_now.health": 3},
-        "events": [("feed", "2026-03-10 15:00", "2026-03-10 16:00", "1 of 4 uses left today"),
-                   ("feed", "2026-03-10 19:00", "2026-03-10 20:00", "1 of 4 uses left today"),
-                   ("feed", "2026-03-11 08:00", "2026-03-11 09:00", "4 of 4 uses left today")],
+        "events": [("feed", "2026-03-10 15:00", "2026-03-10 16:00", "Used 3 of 4 today"),
+                   ("feed", "2026-03-10 19:00", "2026-03-10 20:00", "Used 3 of 4 today"),
+                   ("feed", "2026-03-11 08:00", "2026-03-11 09:00", "At most 4 a day")],
         "absent": [("feed", "2026-03-10 08:00"), ("feed", "2026-03-10 11:00")],
         "cross_check": True,
     },
@@ -181,8 +227,8 @@ CASES = [
         "save": save_bytes(D(2026, 3, 10), logs={"sleep": (D(2026, 3, 10), 1)}),
         "clock": "2026-03-10 23:30:00",
         "json": {"actions.sleep.next_good_hour.now": True, "actions.sleep.use_now.health": 3},
-        "events": [("sleep", "2026-03-10 23:00", "2026-03-11 00:00", "1 of 2 uses left today"),
-                   ("sleep", "2026-03-11 00:00", "2026-03-11 06:00", "2 of 2 uses left today")],
+        "events": [("sleep", "2026-03-10 23:00", "2026-03-11 00:00", "Used 1 of 2 today"),
+                   ("sleep", "2026-03-11 00:00", "2026-03-11 06:00", "At most 2 a day")],
     },
     {
         "name": "a cure below 15 health",
@@ -269,14 +315,15 @@ def check_case(case):
         check("\n" not in e["summary"] and e["summary"], f"{name}: {e['uid']}'s summary")
         if case.get("last_day"):
             check(e["start"] if isinstance(e["start"], datetime.date) else True, "")
-    timed = {(action_of(e), e["start"]): e for e in events if isinstance(e["start"], datetime.datetime)}
+    timed = {(action, e["start"]): e for e in events
+             if isinstance(e["start"], datetime.datetime) for action in actions_of(e)}
     for action, start, end, *words in case.get("events", []):
         e = timed.get((action, at(start)))
         check(e is not None, f"{name}: no {action} event at {start}")
         if e:
             check(e["end"] == at(end), f"{name}: the {action} event at {start} ends {e['end']}")
             for w in words:
-                check(w in e["summary"], f"{name}: {e['summary']!r} does not say {w!r}")
+                check(w in e["description"], f"{name}: {e['description']!r} does not say {w!r}")
     for action, start in case.get("absent", []):
         check((action, at(start)) not in timed, f"{name}: an event {action} at {start}")
     all_day = {(e["uid"].split("-", 1)[1].split("@")[0], e["start"]): e for e in events
@@ -284,13 +331,53 @@ def check_case(case):
     for kind, date in case.get("all_day", []):
         e = all_day.get((kind, day(date)))
         check(e is not None, f"{name}: no all-day {kind} event on {date}: {sorted(all_day)}")
-        if e and kind == "death-day":
-            check(e["alarm"] == datetime.timedelta(hours=-5), f"{name}: the death day's alarm")
+    # Short titles; the day's counts on today's events only, the daily limit on later days.
+    today = day(case["clock"][:10])
+    limits = {a["action"]: a for a in report.get("actions", [])}
+    for e in events:
+        check(len(e["summary"]) <= 40, f"{name}: a title of {len(e['summary'])}: {e['summary']!r}")
+        start = e["start"].date() if isinstance(e["start"], datetime.datetime) else e["start"]
+        for action in actions_of(e):
+            a = limits[action]
+            if a["daily_limit"] is None:
+                continue
+            counted = f"Used {a['used_today']} of {a['daily_limit']} today."
+            if start == today:
+                check(counted in e["description"], f"{name}: {e['uid']} does not say {counted!r}")
+            else:
+                check("today" not in e["description"].lower()
+                      and f"At most {a['daily_limit']} a day" in e["description"],
+                      f"{name}: {e['uid']}: {e['description']!r}")
+    # Alarms the evening before and that morning of each day that matters (the new year's death is
+    # told on 31 December); none at the good hours unless asked for.
+    evening_and_morning = [datetime.timedelta(hours=-4), datetime.timedelta(hours=8)]
+    death = report.get("death_day") or {}
+    for (kind, date), e in all_day.items():
+        rings = kind in ("last-free-day", "costly", "year-end") or (
+            kind == "death-day" and death.get("cause") != "a new year")
+        check(e["alarms"] == (evening_and_morning if rings else []),
+              f"{name}: the {kind} event on {date} rings at {e['alarms']}")
+    for e in events:
+        if isinstance(e["start"], datetime.datetime):
+            check(e["alarms"] == [], f"{name}: {e['uid']} rings without --alarms")
+    if report.get("death_day") and report["start_now"]["dies_of"] is None:
+        costly = sorted(d for (kind, d) in all_day if kind == "costly")
+        want = [day(f["date"]) for f in [report["start_now"], *report["forecast"]]
+                if f["days_counted"] > 1 and f["dies_of"] is None]
+        check(costly == want, f"{name}: costly days {costly}, the forecast's {want}")
+    _, with_alarms = calendar_of(folder, case["clock"], 7, "--alarms")
+    for e in with_alarms:
+        if isinstance(e["start"], datetime.datetime):
+            check(e["alarms"] == [datetime.timedelta(0)], f"{name}: {e['uid']} with --alarms")
+    # A calendar program reads the same events.
+    khal = khal_events(raw, today, 7)
+    ours = sorted(set(as_khal(e) for e in events))
+    check(sorted(set(khal)) == ours, f"{name}: khal lists {sorted(set(khal))}, not {ours}")
     if case.get("last_day"):
         last = day(case["last_day"])
         for e in events:
             start = e["start"].date() if isinstance(e["start"], datetime.datetime) else e["start"]
-            check(start <= last or action_of(e) is None,
+            check(start <= last or not actions_of(e),
                   f"{name}: a good hour after the year's end: {e['uid']}")
     return folder, report, events
 
@@ -339,19 +426,22 @@ def cross_check(case, report, events):
     covered = lambda action, t: in_good_hours(report, action, t)
     checked = 0
     for e in events:
-        action = action_of(e)
-        if action is None:
-            continue
-        good = re.search(r"In these hours: (.*)\.", e["description"])
-        good = effect_of(good.group(1)) if good else effect_of(e["summary"])
-        got = replayed_effect(case["save"], action, e["start"] + minute)
-        check(got == good, f"{name}: {action} at {e['start'] + minute}: {got}, the event says {good}")
-        checked += 1
-        other = re.search(r"At other hours: (.*)\.", e["description"])
-        if other and not covered(action, e["end"] + minute):
-            got = replayed_effect(case["save"], action, e["end"] + minute)
-            want = effect_of(other.group(1))
-            check(got == want, f"{name}: {action} at {e['end'] + minute}: {got}, other hours {want}")
+        for action, good, other in re.findall(
+                r"^(\w+): in these hours (.*?); at other hours (.*?)\.", e["description"], re.M):
+            action = action.lower()
+            got = replayed_effect(case["save"], action, e["start"] + minute)
+            want = effect_of(good)
+            check(got == want, f"{name}: {action} at {e['start'] + minute}: {got}, the event says {want}")
+            checked += 1
+            if not covered(action, e["end"] + minute):
+                got = replayed_effect(case["save"], action, e["end"] + minute)
+                want = effect_of(other)
+                check(got == want, f"{name}: {action} at {e['end'] + minute}: {got}, other hours {want}")
+                checked += 1
+        if actions_of(e) == ["cure"]:
+            got = replayed_effect(case["save"], "cure", e["start"] + minute)
+            want = effect_of(re.search(r"a cure gives (.*?)\.", e["description"]).group(1))
+            check(got == want, f"{name}: cure at {e['start'] + minute}: {got}, the event says {want}")
             checked += 1
     return checked
 

@@ -155,6 +155,14 @@ reference esc space,right,right,f1,space,esc
 
 # ---- The real window ----
 
+diary_says() {  # NAME ENDED: the game's one diary line, after its save, says how it ended
+  local diary="$scratch/$1/kudlen-diary.csv"
+  [ -f "$diary" ] && [ "$(wc -l < "$diary")" = 2 ] &&
+    [ "$(tail -n 1 "$diary" | cut -d, -f2)" = "$2" ] ||
+    fail "$1: the diary does not say $2: $(cat "$diary" 2> /dev/null)"
+  [ ! "$diary" -ot "$scratch/$1/kudlen.dat" ] || fail "$1: the diary was written before the save"
+}
+
 start_game() {  # NAME [OPTION...]: starts kudlen in a fresh folder NAME, recording its sound
   game_dir "$1"
   touch -d '2000-01-01' "$scratch/$1/kudlen.dat"
@@ -293,6 +301,11 @@ play_session() {
   [ ! -s "$scratch/play.out" ] || fail "standard output: $(cat "$scratch/play.out")"
   cmp -s "$scratch/play/kudlen.dat" "$scratch/ref-esc/kudlen.dat" ||
     fail "the saved pet differs from kudlen-replay's"
+  diary_says play esc
+  # Its numbers are the save's: love, health, weight and age.
+  [ "$(tail -n 1 "$scratch/play/kudlen-diary.csv" | cut -d, -f4-7)" = \
+    "$(od -An -t d2 -j 48 -N 8 "$scratch/play/kudlen.dat" | awk '{print $1","$2","$3","$4}')" ] ||
+    fail "the diary's numbers are not the save's: $(tail -n 1 "$scratch/play/kudlen-diary.csv")"
 
   # ---- The speaker log: the tones as the game switched them, on the real clock ----
 
@@ -453,6 +466,8 @@ finish_game break 255
 cmp -s "$scratch/break/kudlen.dat" "$scratch/pet/kudlen.dat" &&
   [ "$(stat -c %Y "$scratch/break/kudlen.dat")" = "$(date -d 2000-01-01 +%s)" ] ||
   fail "Ctrl+Break wrote the save file"
+[ "$(tail -n 1 "$scratch/break/kudlen-diary.csv" | cut -d, -f2)" = break ] ||
+  fail "the diary of Ctrl+Break: $(cat "$scratch/break/kudlen-diary.csv")"
 
 # ---- Ctrl+C in the terminal that started the game: the same break ----
 
@@ -480,6 +495,7 @@ finish_game button 0
 [ ! -s "$scratch/button.out" ] || fail "the close button wrote '$(cat "$scratch/button.out")'"
 cmp -s "$scratch/button/kudlen.dat" "$scratch/ref-esc/kudlen.dat" ||
   fail "the close button did not save the pet as Esc would"
+diary_says button close
 grep -q ' on 300$' "$scratch/button.log" && fail "the close button sounded Esc's tones"
 
 # ---- Closing the window by SIGTERM, as a session's end sends it: the pet is kept ----
@@ -511,6 +527,7 @@ finish_game close 0
 [ ! -s "$scratch/close.out" ] || fail "closing wrote '$(cat "$scratch/close.out")'"
 cmp -s "$scratch/close/kudlen.dat" "$scratch/ref-esc/kudlen.dat" ||
   fail "closing did not save the pet as Esc would"
+diary_says close close
 # ---- A quiet start: -h is --help, which names the save file as it is written; with no sound
 # device only the game's own line reaches standard error ----
 

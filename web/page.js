@@ -2,7 +2,7 @@
 // save links; the picture's size (picture.js), the speaker (speaker.js) and the save kept in the
 // browser (storage.js) have modules of their own. The game reaches the page through Module.kudlen
 // (browser.js); the page reaches the game through a few exported calls.
-import {EXIT, GAME_FOLDER, MODIFIER, SAVE_BYTES, SAVE_NAME} from './constants.js';
+import {DIARY_NAME, EXIT, GAME_FOLDER, MODIFIER, SAVE_BYTES, SAVE_NAME} from './constants.js';
 import {makePicture} from './picture.js';
 import {speaker} from './speaker.js';
 import {makeStore} from './storage.js';
@@ -32,6 +32,9 @@ import {makeStore} from './storage.js';
     }
     const bytes = store.read();
     if (bytes) Module.FS.writeFile(GAME_FOLDER + '/' + SAVE_NAME, bytes);
+    // The diary too, which the game appends each game's end to, as the desktop game does.
+    const diary = store.readDiary();
+    if (diary !== null) Module.FS.writeFile(GAME_FOLDER + '/' + DIARY_NAME, diary);
   }
 
   // ---- The game's side (browser.js calls these) ----
@@ -274,6 +277,19 @@ import {makeStore} from './storage.js';
     setTimeout(() => URL.revokeObjectURL(link.href), 10000);
   });
 
+  // The diary kept beside the save, as the desktop game's kudlen-diary.csv.
+  document.getElementById('download-diary').addEventListener('click', (e) => {
+    const text = store.readDiary();
+    if (text === null) {
+      e.preventDefault();
+      say('There is no diary yet: a line goes into it each time a game ends.');
+      return;
+    }
+    const link = e.currentTarget;
+    link.href = URL.createObjectURL(new Blob([text], {type: 'text/csv'}));
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  });
+
   document.getElementById('upload').addEventListener('change', async (e) => {
     const input = e.target;
     const file = input.files[0];
@@ -400,15 +416,21 @@ import {makeStore} from './storage.js';
     kudlen,
     arguments: params.has('speaker-log') ? ['--speaker-log'] : [],
     preRun: [loadSaveFileFromStorage],
+    // A game has ended and its line is in the diary: kept beside the save.
+    diaryChanged: (text) => {
+      store.writeDiary(text);
+      window.dispatchEvent(new Event('kudlen-diary'));
+    },
     print: (text) => say(text),
     printErr: (text) => console.warn(text),
   };
   // For the page's other parts (live_text.js, status_panel.js, send_pet.js, record_game.js): the
   // stored save, a line in the message, a dialog's question. Events on window: 'kudlen-started'
   // once the game runs (its exports can be called from then on), 'kudlen-stored' whenever the
-  // game changes the stored save.
+  // game changes the stored save, 'kudlen-diary' whenever a game's end is added to the diary.
   window.kudlenPage = {
     storedSave: () => store.read(),
+    storedDiary: () => store.readDiary() || '',
     started: () => started,
     replacePet,
     say,

@@ -30,6 +30,22 @@ async function withBytes(bytes, call) {
   }
 }
 
+// The chart of `kudlen --chart - --days DAYS` on a save's bytes and the diary's text, now.
+export const chart = (bytes, diary, days) => {
+  const text = new TextEncoder().encode(diary);
+  return withBytes(bytes, (m, at, n) => withBytesNow(m, text, (textAt, size) =>
+    m.UTF8ToString(m._kudlen_web_chart(at, n, textAt, size, days))));
+};
+function withBytesNow(m, data, call) {
+  const at = m._malloc(data.length + 1);
+  try {
+    m.HEAPU8.set(data, at);
+    return call(at, data.length);
+  } finally {
+    m._free(at);
+  }
+}
+
 // The same status as `kudlen --status --format json`, as its text.
 export const statusJson = (bytes) =>
   withBytes(bytes, (m, at, n) => m.UTF8ToString(m._kudlen_web_status_json(at, n)));
@@ -39,10 +55,10 @@ export const incomingWarning = (bytes) =>
 // The file of `kudlen --calendar --days DAYS`.
 export const calendar = (bytes, days) =>
   withBytes(bytes, (m, at, n) => m.UTF8ToString(m._kudlen_web_calendar(at, n, days)));
-// The reminder of `kudlen --remind` now, {summary, body}, or null.
+// The reminder of `kudlen --remind` now, {summary, body, critical}, or null.
 export const reminder = (bytes) => withBytes(bytes, (m, at, n) => {
-  const [summary, ...body] = m.UTF8ToString(m._kudlen_web_reminder(at, n)).split('\n');
-  return summary ? {summary, body: body.join('\n')} : null;
+  const [urgency, summary, ...body] = m.UTF8ToString(m._kudlen_web_reminder(at, n)).split('\n');
+  return summary ? {summary, body: body.join('\n'), critical: urgency === '2'} : null;
 });
 // The next start of a good hour, in hours from today's midnight; -1: none.
 export const nextGoodHour = (bytes) =>

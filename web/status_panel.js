@@ -73,7 +73,11 @@ let reminderAt = null;  // when reminderTimer fires, in ms since the epoch
 
 async function remindNow() {
   const r = await status.reminder(page.storedSave());
-  if (r) new Notification(r.summary, {body: r.body, icon: 'icon-192.png', tag: 'kudlen'});
+  // A deadly one stays until it is dismissed, as a critical desktop notification does.
+  if (r) {
+    new Notification(r.summary,
+                     {body: r.body, icon: 'icon-192.png', tag: 'kudlen', requireInteraction: r.critical});
+  }
 }
 
 // The next start of a good hour, from the stored save; at it, the reminder of that moment (made

@@ -6,6 +6,8 @@
 const STORE_KEY = 'kudlen.dat';
 // A stored value that is no save's digits goes here (or under ASIDE_KEY.2, .3, ...) as it was.
 const ASIDE_KEY = 'kudlen.dat.unreadable';
+// The diary of the games (kudlen-diary.csv of the desktop game), as its text.
+const DIARY_KEY = 'kudlen-diary.csv';
 // Set once the page has said that the browser would not promise to keep the storage.
 const REFUSED_KEY = 'kudlen.persist-refused';
 
@@ -42,6 +44,22 @@ export function makeStore(say) {
         this.failed(e);
         return null;
       }
+    },
+    // The stored diary's text, or null when there is none.
+    readDiary() {
+      try {
+        return localStorage.getItem(DIARY_KEY);
+      } catch (e) {
+        return null;
+      }
+    },
+    // A storage too full for the new diary keeps the old one: the diary never stands in the save's
+    // way, and its failure is not the save's.
+    writeDiary(text) {
+      if (!this.works) return;
+      try {
+        localStorage.setItem(DIARY_KEY, text);
+      } catch (e) { /* kept as it was */ }
     },
     write(bytes) {
       if (!this.works) return;

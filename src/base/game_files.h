@@ -15,5 +15,7 @@ inline constexpr const char* kFontFileName = "LITT.CHR";
 inline constexpr std::array<const char*, 2> kDataFiles = {kDriverFileName, kFontFileName};
 
 inline constexpr const char* kGameFolderName = "kudlen";
+// The diary of the games, beside the save (never read by the game).
+inline constexpr const char* kDiaryFileName = "kudlen-diary.csv";
 
 }  // namespace kudlen

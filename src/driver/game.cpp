@@ -25,16 +25,23 @@ struct Game {
   // True while the record in memory is a whole life that leaving may save: loaded and reckoned
   // without a death, or set up for a new pet.
   bool record_whole = false;
+  // For the end-of-game hook: whether a pet has been there, the death, Esc, the new pets.
+  bool had_pet = false;
+  std::optional<DeathCause> died;
+  bool left = false;
+  int new_pets = 0;
 };
 
 [[noreturn]] void EndLife(Game& g, DeathCause cause) {
   g.record_whole = false;
+  g.died = cause;
   ShowEndingScreen(g.p, cause);
 }
 
 // Leaving with Esc: the record is saved, the graphics closed. Only a record that was loaded or
 // set up is ever written.
 [[noreturn]] void Leave(Game& g) {
+  g.left = true;
   if (g.record_whole) SavePetRecord(g.record);
   CloseGraph(g.p.io);
   throw ProgramEnd{kExitDone};
@@ -69,6 +76,7 @@ bool MenuPass(Game& g) {
   if (key == kKeyCapitalN || key == kKeySmallN) {
     Tone(io, 200, 250);
     g.record_whole = false;
+    g.had_pet = false;
     EraseSaveFile();
     return false;
   }
@@ -87,6 +95,7 @@ bool MenuPass(Game& g) {
 void LoadAndReckon(Game& g) {
   const Date today = g.p.io.ReadDate();  // read once, just before the file is opened
   LoadPetRecord(g.record);
+  g.had_pet = true;
   if (LifeOutcome death = ReckonAbsence(g.record, today)) EndLife(g, *death);
   g.record_whole = true;
 }
@@ -119,6 +128,8 @@ void RunLife(Game& g) {
     if (!found) LoadAndReckon(g);
   } else {
     StartNewPet(io, g.record);
+    g.had_pet = true;
+    ++g.new_pets;
     try {
       FinishGreeting(g.p);
     } catch (const CloseRequested&) {
@@ -134,14 +145,10 @@ void RunLife(Game& g) {
   }
 }
 
-}  // namespace
-
-std::string StartFailureLine(std::string_view program, std::string_view reason) {
-  return std::string(program) + ": cannot start graphics: " + std::string(reason);
-}
-
-int RunGame(Screen& screen, Services& io, std::string_view program, std::string* start_failure) {
-  Game g{.p = {screen, io}, .record = {}};
+// The game until its end, and the exit code.
+int PlayGame(Game& g, std::string_view program, std::string* start_failure) {
+  Screen& screen = g.p.screen;
+  Services& io = g.p.io;
   try {
     std::string reason;
     if (InitGraph(screen, io, &reason) != GraphResult::kOk) {
@@ -168,6 +175,35 @@ int RunGame(Screen& screen, Services& io, std::string_view program, std::string*
   } catch (const ProgramEnd& end) {
     return end.exit_code;
   }
+}
+
+GameEnding HowItEnded(const Game& g, int code) {
+  if (g.died) return GameEnding::kDied;
+  if (code == kExitBreak) return GameEnding::kBreak;
+  if (code != kExitDone) return GameEnding::kStopped;
+  return g.left ? GameEnding::kLeft : GameEnding::kClosed;
+}
+
+}  // namespace
+
+std::string StartFailureLine(std::string_view program, std::string_view reason) {
+  return std::string(program) + ": cannot start graphics: " + std::string(reason);
+}
+
+int RunGame(Screen& screen, Services& io, std::string_view program, std::string* start_failure,
+            const GameEndHook& on_end) {
+  Game g{.p = {screen, io}, .record = {}};
+  const int code = PlayGame(g, program, start_failure);
+  if (!on_end || code == kExitNoGraphics) return code;
+  // After the save is written or removed; nothing the hook does reaches the game's end.
+  try {
+    GameEnd end{HowItEnded(g, code), code,      io.ReadDate(), io.ReadClock(), g.died,
+                std::nullopt,        g.new_pets};
+    if (g.had_pet) end.record = g.record;
+    on_end(end);
+  } catch (...) {
+  }
+  return code;
 }
 
 }  // namespace kudlen

@@ -7,7 +7,9 @@
 
 namespace kudlen::frontend {
 
-OutputRule GameOutputRule(const std::string& game_folder) {
+namespace {
+
+OutputRule Protecting(const std::string& game_folder, bool diary) {
   char buffer[4096];
   const std::string start = getcwd(buffer, sizeof buffer) ? buffer : "";
   const std::string game = game_folder.empty() || game_folder[0] == '/' || start.empty()
@@ -15,7 +17,16 @@ OutputRule GameOutputRule(const std::string& game_folder) {
                                : start + "/" + game_folder;
   std::vector<ProtectedFile> files = {{kSaveFileName, "the save file"}};
   for (const char* name : kDataFiles) files.push_back({name, "the data file " + std::string(name)});
+  if (diary) files.push_back({kDiaryFileName, "the diary"});
   return OutputRule(game, start, std::move(files));
+}
+
+}  // namespace
+
+OutputRule GameOutputRule(const std::string& game_folder) { return Protecting(game_folder, true); }
+
+OutputRule DiaryOutputRule(const std::string& game_folder) {
+  return Protecting(game_folder, false);
 }
 
 std::string RefusedOutput(const OutputRule& rule, const std::vector<AskedOutput>& outputs) {

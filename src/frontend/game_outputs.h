@@ -12,8 +12,11 @@
 
 namespace kudlen::frontend {
 
-// The rule for a run in `game_folder` started in the current directory.
+// The rule for a run in `game_folder` started in the current directory: never over the save, the
+// data files or the diary.
 OutputRule GameOutputRule(const std::string& game_folder);
+// The rule for the diary itself: never over the save or the data files.
+OutputRule DiaryOutputRule(const std::string& game_folder);
 
 // An output a run is asked for: the option or variable that names it, and its path.
 struct AskedOutput {

@@ -99,6 +99,12 @@ std::vector<HourSpan> GoodHourSpans(CareAction action) {
   return spans;
 }
 
+UseEffect PetStatus::StartCost(const StartForecast& start) const {
+  if (!saved) return {};
+  return {start.record.Love() - saved->Love(), start.record.Health() - saved->Health(),
+          start.record.Weight() - saved->Weight(), start.outcome};
+}
+
 PetStatus MakePetStatus(const Result<PetRecord>& saved, const Date& today, const ClockTime& now) {
   PetStatus s;
   s.today = DaysAfter(today, 0);  // with its weekday
@@ -115,7 +121,10 @@ PetStatus MakePetStatus(const Result<PetRecord>& saved, const Date& today, const
     if (f.outcome || f.days_gained > 1) break;
     s.last_free_day = f.date;
   }
-  if (s.start_now.outcome) return s;
+  if (s.start_now.outcome) {
+    s.dead_since_today = !ForecastStarts(*saved, DaysAfter(s.today, -1), 0).front().outcome;
+    return s;
+  }
   const PetRecord& started = s.start_now.record;
   for (const care::CareRule& rule : care::kCareRules) {
     ActionStatus& a = s.actions[int(rule.action) - 1];

@@ -84,7 +84,15 @@ struct PetStatus {
   std::array<ActionStatus, kCareActionCount> actions{};  // after a start now, when it lives
   std::vector<StartForecast> later;   // a start on each following day, to the first death
   std::optional<Date> last_free_day;  // the last day a start costs nothing
+  bool dead_since_today = false;      // a start now finds the pet dead; one yesterday would not
   bool StartsDead() const { return !saved || start_now.outcome.has_value(); }
+  // The first start that finds the pet dead, now or later, if nobody comes.
+  const StartForecast* DeathStart() const {
+    const StartForecast& last = later.empty() ? start_now : later.back();
+    return last.outcome ? &last : nullptr;
+  }
+  // What a start costs against the saved record (zero where it costs nothing).
+  UseEffect StartCost(const StartForecast& start) const;
 };
 
 // The status of the record read from the save file (a failure: no pet, for its reason) on

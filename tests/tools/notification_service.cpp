@@ -1,10 +1,11 @@
 // A stand-in for the desktop's notification service, for the reminder's test on a private session
 // bus: owns org.freedesktop.Notifications, answers every Notify with a new id and prints its
-// summary and body on standard output, one line each, flushed. Prints "ready" once the name is
-// owned; runs until killed.
+// summary, body and urgency hint on standard output, one line each, flushed. Prints "ready" once
+// the name is owned; runs until killed.
 #include <systemd/sd-bus.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -16,7 +17,21 @@ int Notify(sd_bus_message* m, void*, sd_bus_error*) {
   const char *app, *icon, *summary, *body;
   uint32_t replaces;
   if (sd_bus_message_read(m, "susss", &app, &replaces, &icon, &summary, &body) < 0) return -EINVAL;
-  std::printf("summary: %s\nbody: %s\n", summary, body);
+  if (sd_bus_message_skip(m, "as") < 0) return -EINVAL;
+  int urgency = -1;  // none given
+  if (sd_bus_message_enter_container(m, 'a', "{sv}") < 0) return -EINVAL;
+  while (sd_bus_message_enter_container(m, 'e', "sv") > 0) {
+    const char* hint;
+    if (sd_bus_message_read(m, "s", &hint) < 0) return -EINVAL;
+    uint8_t byte;
+    if (std::strcmp(hint, "urgency") == 0 && sd_bus_message_read(m, "v", "y", &byte) >= 0)
+      urgency = byte;
+    else if (sd_bus_message_skip(m, "v") < 0)
+      return -EINVAL;
+    sd_bus_message_exit_container(m);
+  }
+  sd_bus_message_exit_container(m);
+  std::printf("summary: %s\nbody: %s\nurgency: %d\n", summary, body, urgency);
   std::fflush(stdout);
   return sd_bus_reply_method_return(m, "u", next_id++);
 }

@@ -214,6 +214,55 @@ test('the calendar and the reminders are those of the desktop game', async () =>
   await page.context().close();
 });
 
+test('a game\'s end goes into the diary beside the save; the chart is kudlen --chart\'s', async () => {
+  const page = await openPage(pet);
+  await press(page, 'Space', 1000);
+  await press(page, 'Enter', 60000);  // a feeding
+  await press(page, 'Escape', 10000);
+  await page.waitForFunction(() => localStorage.getItem('kudlen-diary.csv') !== null);
+  const diary = await page.evaluate(() => localStorage.getItem('kudlen-diary.csv'));
+  const dir = gameDir('diary', pet);
+  spawnSync(join(buildDir, 'kudlen-replay'), ['--dir', dir, '--clock', START, '--keys',
+    'space,enter,esc', '--diary', join(dir, 'kudlen-diary.csv')], {stdio: 'ignore'});
+  // The same line as the desktop game's, but for its moment (the page's clock runs on between
+  // the keys, the replay's only through the game's pauses): today, on the page's clock.
+  const bare = (text) => text.replace(/^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,/gm, '');
+  assert.equal(bare(diary), bare(readFileSync(join(dir, 'kudlen-diary.csv'), 'utf8')));
+  assert.ok(diary.split('\n')[1].startsWith(TODAY + ' 10:3'), diary);
+  assert.equal(diary.split('\n').length, 3, diary);
+
+  // "Download diary" gives the stored one.
+  const [download] = await Promise.all([page.waitForEvent('download'),
+    page.click('#download-diary')]);
+  assert.equal(download.suggestedFilename(), 'kudlen-diary.csv');
+  assert.equal(readFileSync(await download.path(), 'utf8'), diary);
+
+  // The chart under the status: the points of kudlen --chart on the same save and diary.
+  await page.locator('#chart').scrollIntoViewIfNeeded();
+  await page.waitForFunction(() =>
+    document.querySelectorAll('#chart-picture circle[data-from="diary"]').length === 3);
+  writeFileSync(join(dir, 'kudlen-diary.csv'), diary);
+  writeFileSync(join(dir, 'kudlen.dat'), Buffer.from(await stored(page), 'hex'));
+  const svg = execFileSync('faketime', [await pageClock(page), join(buildDir, 'kudlen'), '--dir',
+    dir, '--chart', '-'], {encoding: 'utf8', env: {...process.env, TZ: ZONE}});
+  const points = (root) => [...root.querySelectorAll('circle')].map((c) =>
+    [c.dataset.series, c.dataset.from, c.dataset.at.slice(0, c.dataset.from === 'diary' ? 16 : 10),
+      c.dataset.value, c.dataset.from === 'diary' ? c.getAttribute('cy') : ''].join(' '));
+  const onPage = await page.evaluate(`(${points})(document.getElementById('chart-picture'))`);
+  const desktop = await page.evaluate((text) => {
+    const root = new DOMParser().parseFromString(text, 'image/svg+xml');
+    return [...root.querySelectorAll('circle')].length;
+  }, svg);
+  const desktopPoints = await page.evaluate(
+      `(${points})(new DOMParser().parseFromString(${JSON.stringify(svg)}, 'image/svg+xml'))`);
+  assert.equal(desktopPoints.length, desktop);
+  assert.deepEqual(onPage, desktopPoints);
+  assert.ok(onPage.length >= 6, onPage.join('\n'));
+  // For a look: the chart as the page shows it.
+  await page.locator('#chart').screenshot({path: join(buildDir, 'page-chart.png')});
+  await page.context().close();
+});
+
 test('the text for screen readers: the greeting, the menu, the help page, an ending', async () => {
   // A first visit: the title, the greeting's 37 seconds, the new pet's menu, the help page.
   const first = await openPage(null);

@@ -46,7 +46,8 @@ std::string WaitUntilReady(sd_bus* bus, uint64_t deadline) {
 
 }  // namespace
 
-std::string SendDesktopNotification(const std::string& summary, const std::string& body) {
+std::string SendDesktopNotification(const std::string& summary, const std::string& body,
+                                    uint8_t urgency) {
   sd_bus* raw_bus = nullptr;
   if (const int r = sd_bus_open_user(&raw_bus); r < 0)
     return std::string("no session bus: ") + std::strerror(-r);
@@ -58,12 +59,13 @@ std::string SendDesktopNotification(const std::string& summary, const std::strin
   sd_bus_error error = SD_BUS_ERROR_NULL;
   sd_bus_message* raw_reply = nullptr;
   // Notify(app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout):
-  // the hint names the desktop entry, so that the desktop shows the game's name and icon.
+  // the hints name the desktop entry, so that the desktop shows the game's name and icon, and the
+  // urgency.
   const int r = sd_bus_call_method(
       bus.get(), "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
       "org.freedesktop.Notifications", "Notify", &error, &raw_reply, "susssasa{sv}i", "Kudlen",
-      uint32_t{0}, "kudlen", summary.c_str(), body.c_str(), 0, 1, "desktop-entry", "s", "kudlen",
-      int32_t{-1});
+      uint32_t{0}, "kudlen", summary.c_str(), body.c_str(), 0, 2, "desktop-entry", "s", "kudlen",
+      "urgency", "y", urgency, int32_t{-1});
   const std::unique_ptr<sd_bus_message, MessageUnref> reply(raw_reply);
   std::string why;
   if (r < 0)
