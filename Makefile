@@ -132,6 +132,7 @@ web: web-deps build
 # The same site built again in other folders, later by the clock, for make test to compare.
 WEB_AGAIN ?= build-web-again
 web-again: web-deps build
+	rm -rf $(BUILD)/web-again $(WEB_AGAIN)
 	$(call web_build,$(BUILD)/web-again,$(WEB_AGAIN),faketime -f +36h)
 
 # Serves build-web/ on this machine alone and prints the address to open.
@@ -215,7 +216,9 @@ install: play-deps
 # programs linked to the system's libraries (tools/make_deb.sh).
 PACKAGE_BUILD ?= build-deb
 # The same package built again in another folder, a day and a half later by the clock
-# (faketime), for make test to compare with the first, byte for byte.
+# (faketime), for make test to compare with the first, byte for byte. Made from nothing each time:
+# the files of the later clock would otherwise look newer than any change made since, and never
+# be made again.
 PACKAGE_AGAIN ?= build-deb-again
 define package_build
 	cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr -DKUDLEN_TESTS=OFF \
@@ -230,6 +233,7 @@ package: package-deps
 package-build: package-deps
 	$(call package_build,$(PACKAGE_BUILD))
 package-again: package-deps
+	rm -rf $(PACKAGE_AGAIN)
 	$(call package_build,$(PACKAGE_AGAIN),faketime -f +36h)
 
 clean:
