@@ -26,7 +26,7 @@ PACKAGES := $(PACKAGE_PACKAGES) $(WEB_PACKAGES) clang-format libx11-dev libxdama
             xvfb xauth xdotool x11-apps x11-utils xfonts-base xtrace imagemagick sox evilwm \
             desktop-file-utils appstream appstream-util groff-base mandoc cppcheck clang-tidy \
             faketime python3-icalendar khal librsvg2-bin dbus-daemon dbus-bin systemd \
-            chromium clang libclang-rt-dev node-qrcode-generator zbar-tools
+            chromium clang libclang-rt-dev node-qrcode-generator zbar-tools fusefat dosfstools
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # Debian's build flags, as Debian builds its packages, for the builds a player or a packager makes
 # (not the sanitizers' or the fuzzer's): the stack protector, _FORTIFY_SOURCE, -z relro -z now and

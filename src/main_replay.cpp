@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
   const kudlen::Result<kudlen::FolderLock::Taking> taken = lock.Take(".");
   if (!taken) return Fail(taken.reason());
   if (taken->outcome == kudlen::FolderLock::Outcome::kHeld)
-    return Fail(kudlen::AlreadyRunning(folder));
+    return Fail(kudlen::AlreadyRunning(taken->where.empty() ? folder : taken->where));
   // The outputs that are opened at once: one that cannot be written ends the run before the game
   // plays (a FIFO that no program reads among them).
   std::string error;
@@ -212,6 +212,7 @@ int main(int argc, char** argv) {
     return Fail(error);
   if (!shots.empty() && access(shots.c_str(), W_OK | X_OK) != 0)
     return Fail("cannot write into " + shots + ": " + std::strerror(errno));
+  kudlen::frontend::SweepDataFileCopies(".");
   if (game) {
     // The folder the recorded game was played in: its save (a folder holding another is refused
     // before anything is touched), and the data files it lacks.

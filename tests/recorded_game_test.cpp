@@ -121,10 +121,17 @@ TEST(RecordedGame, CutRecordingsPlayUpToTheirLastWholeLine) {
       {"no key at all", head, "", true},
       {"the first version", "--clock \"2026-03-05 08:15:00\" --keys \"x@0,esc@30\"\n", "x@0,esc@30",
        false},
+      {"lines ended by CR LF",
+       "kudlen recording 2\r\nclock 2026-03-05 08:15:00\r\nsave none\r\nkey 5 x\r\nend\r\n", "x@5",
+       false},
+      // A window left open for weeks: moments past 2^31 ms, as the recorder writes them.
+      {"moments past 24.8 days", head + "key 2147483648 x\nkey 3000000000000 esc\nend\n",
+       "x@2147483648,esc@3000000000000", false},
   };
   for (const auto& c : cases) {
     Result<RecordedGame> back = ParseRecordedGame(c.text);
     ASSERT_TRUE(back) << c.what << ": " << back.reason();
+    EXPECT_TRUE(ParseKeyList(back->keys)) << c.what << ": the keys do not play";
     EXPECT_EQ(back->keys, c.keys) << c.what;
     EXPECT_EQ(back->cut, c.cut) << c.what;
   }

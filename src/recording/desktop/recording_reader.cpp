@@ -68,6 +68,8 @@ std::optional<int64_t> ParseMs(std::string_view text) {
 Result<> RecordingParser::Take(std::string_view line, std::optional<ScriptedKey>& key) {
   key.reset();
   ++number_;
+  // A recording carried through a system that ends lines with CR LF reads as it was written.
+  if (line.ends_with('\r')) line.remove_suffix(1);
   const auto bad = [&](const std::string& why) {
     return Failure{"line " + std::to_string(number_) + ": " + why};
   };
