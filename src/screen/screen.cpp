@@ -155,6 +155,17 @@ void Screen::AppendCall(DrawCall::Op op, std::array<int, 6> args, std::span<cons
                         std::vector<Point>(points.begin(), points.end()), std::string(text)});
 }
 
+Screen::Rows Screen::ChangedSince(uint64_t since) const {
+  if (since >= generation_) return since == generation_ ? Rows{} : Rows{0, kHeight};
+  Rows rows{kHeight, 0};
+  for (int y = 0; y < kHeight; ++y) {
+    if (row_generation_[size_t(y)] <= since) continue;
+    rows.y0 = std::min(rows.y0, y);
+    rows.y1 = y + 1;
+  }
+  return rows.empty() ? Rows{} : rows;
+}
+
 void Screen::SetTextStyle(int font, int /*direction*/, int size) {
   if (font == kStrokeFont && !stroke_font_) {
     font = kBitmapFont;
@@ -195,7 +206,7 @@ void Screen::FillSpan(int y, int x1, int x2) {
   x2 = std::min(x2, kWidth - 1);
   if (x1 > x2) return;
   // The row of the fill starts with the fill colour; a span starting at odd x + y starts with 0.
-  uint8_t* to = &pixels_[y * kWidth + x1];
+  uint8_t* to = Row(y) + x1;
   const uint8_t* from = &kCheckerRows.row[fill_][(x1 + y) & 1];
   const int n = x2 - x1 + 1;
   if (n > 32) {
@@ -224,7 +235,7 @@ void Screen::ColorSpan(int y, int x1, int x2, int c) {
   x1 = std::max(x1, 0);
   x2 = std::min(x2, kWidth - 1);
   if (x1 > x2) return;
-  uint8_t* p = &pixels_[y * kWidth + x1];
+  uint8_t* p = Row(y) + x1;
   const int n = x2 - x1 + 1;
   if (n > 32) return (void)std::memset(p, c, size_t(n));
   if (n < 8) {
@@ -264,7 +275,7 @@ void Screen::DrawLine(int x1, int y1, int x2, int y2) {
   const uint8_t ink = uint8_t(color_);  // read once: see EllipseShape
   if (x1 == x2 && inside) {
     for (int y = std::min(y1, y2), end = std::max(y1, y2); y <= end; ++y)
-      pixels_[y * kWidth + x1] = ink;
+      Row(y)[x1] = ink;
     return;
   }
   int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
@@ -272,7 +283,7 @@ void Screen::DrawLine(int x1, int y1, int x2, int y2) {
   int err = dx + dy;
   for (;;) {
     if (inside)
-      pixels_[y1 * kWidth + x1] = ink;
+      Row(y1)[x1] = ink;
     else
       Plot(x1, y1, color_);
     if (x1 == x2 && y1 == y2) break;
@@ -321,7 +332,7 @@ void Screen::EllipseShape(int x, int y, int a0, int a1, int rx, int ry, bool fil
         if (inside && w - inner <= 8) {
           // The outline's few pixels at each end of the row, stored without a test (the colour
           // read once: a store of a pixel could change any byte, the compiler assumes).
-          uint8_t* centre = &pixels_[row * kWidth + x];
+          uint8_t* centre = Row(row) + x;
           const int from = inner < 0 ? 0 : inner + 1;
           const uint8_t ink = uint8_t(color_);
           for (int dx = from; dx <= w; ++dx) centre[-dx] = centre[dx] = ink;
@@ -433,7 +444,7 @@ void Screen::OutTextXY(int x, int y, std::string_view text) {
       // A glyph row is one 8-byte word: the lit pixels take the colour, the others stay.
       for (int row = 0; row < 8; ++row) {
         if (!g[row]) continue;
-        uint8_t* p = &pixels_[(y + row) * kWidth + x];
+        uint8_t* p = Row(y + row) + x;
         uint64_t mask, now;
         std::memcpy(&mask, kGlyphRowMasks.mask[g[row]].data(), 8);
         std::memcpy(&now, p, 8);

@@ -83,6 +83,15 @@ class Screen {
   const Pixels& pixels() const { return pixels_; }
   // Counts drawing calls, so that a front end can tell whether there is anything new to show.
   uint64_t generation() const { return generation_; }
+  // The band of rows y0 .. y1 - 1 drawn on since the screen was at generation `since` (as
+  // generation() gave it then; ~0 for the whole screen): a front end sends only these rows. Each
+  // row is marked as it is written (Row), so no primitive can leave a changed row out. Drawn on is
+  // not changed: a row drawn over with the same pixels is in the band too.
+  struct Rows {
+    int y0 = 0, y1 = 0;  // y1 excluded
+    bool empty() const { return y0 >= y1; }
+  };
+  Rows ChangedSince(uint64_t since) const;
   // Appends every drawing call from here on to `log` (nullptr: no more), for benchmarks.
   void SetCallLog(std::vector<DrawCall>* log) { call_log_ = log; }
   // Called with every text drawn from here on, where it was put and what it says (empty: no
@@ -97,8 +106,13 @@ class Screen {
   }
 
  private:
+  // Every pixel is written through this: row y (on the screen), marked as drawn on now.
+  uint8_t* Row(int y) {
+    row_generation_[size_t(y)] = generation_;
+    return &pixels_[size_t(y) * kWidth];
+  }
   void Plot(int x, int y, int c) {
-    if (x >= 0 && x < kWidth && y >= 0 && y < kHeight) pixels_[y * kWidth + x] = uint8_t(c);
+    if (x >= 0 && x < kWidth && y >= 0 && y < kHeight) Row(y)[x] = uint8_t(c);
   }
   void FillPixel(int x, int y) { Plot(x, y, ((x + y) & 1) ? 0 : fill_); }
   void Log(DrawCall::Op op, std::array<int, 6> args, std::span<const Point> points = {},
@@ -119,6 +133,7 @@ class Screen {
   int font_ = kBitmapFont;
   int size_ = 1;
   uint64_t generation_ = 0;
+  std::array<uint64_t, kHeight> row_generation_{};  // the generation each row was last drawn in
   std::vector<DrawCall>* call_log_ = nullptr;
   TextListener text_listener_;
   std::optional<StrokeFont> stroke_font_;
