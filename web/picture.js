@@ -14,9 +14,12 @@ export function makePicture(canvas) {
   const sourceContext = source.getContext('2d', {alpha: false});
   let context = canvas.getContext('2d', {alpha: false});
 
-  function draw() {
+  // Rows y0 .. y1 - 1 of the source onto the canvas, enlarged; the whole picture by default.
+  function draw(y0 = 0, y1 = HEIGHT) {
+    const factor = canvas.width / WIDTH;
     context.imageSmoothingEnabled = false;
-    context.drawImage(source, 0, 0, canvas.width, canvas.height);
+    context.drawImage(source, 0, y0, WIDTH, y1 - y0, 0, y0 * factor, canvas.width,
+                      (y1 - y0) * factor);
   }
 
   // The room: the page, less its padding and the controls beside or below the picture.
@@ -67,25 +70,37 @@ export function makePicture(canvas) {
   // The controls change their height (a line shown, a message): the room changes with them.
   new ResizeObserver(() => fit()).observe(document.getElementById('controls'));
 
-  // The picture waiting for the next display frame.
+  // The picture waiting for the next display frame, and the band of its rows that changed since
+  // the one on the canvas (every picture handed over since adds its own rows).
   let waiting = null;
+  let band = {y0: 0, y1: 0};
   function showWaiting() {
     if (waiting === null) return;  // shown already, by flush
-    sourceContext.putImageData(new ImageData(waiting, WIDTH, HEIGHT), 0, 0);
+    const {y0, y1} = band;
+    if (y1 > y0) {
+      // Only the band: putImageData's dirty rectangle, then the band enlarged.
+      sourceContext.putImageData(new ImageData(waiting, WIDTH, HEIGHT), 0, 0, 0, y0, WIDTH, y1 - y0);
+      draw(y0, y1);
+    }
     waiting = null;
-    draw();
+    band = {y0: 0, y1: 0};
   }
 
   return {
     fit,
-    // Puts a 640 x 480 picture, four bytes a pixel, on the canvas at the next display frame, not
+    // Puts a 640 x 480 picture, four bytes a pixel, on the canvas at the next display frame (only
+    // its rows y0 .. y1 - 1, which are all that changed since the picture before), not
     // at once: a task of the game may hand over several pictures, and only the last before a
     // frame is ever seen, so the canvas takes one upload a frame at most, outside the game's own
     // tasks. `rgba` is a view of the program's memory (which never grows), so it holds the latest
     // picture when the frame comes.
-    show(rgba) {
+    show(rgba, y0 = 0, y1 = HEIGHT) {
       if (waiting === null) requestAnimationFrame(showWaiting);
       waiting = rgba;
+      if (y1 > y0) {
+        band = band.y1 > band.y0 ? {y0: Math.min(band.y0, y0), y1: Math.max(band.y1, y1)}
+                                 : {y0, y1};
+      }
     },
     // The waiting picture at once: the game waits for a key or has ended, and nothing follows it.
     flush: showWaiting,

@@ -44,16 +44,19 @@ void WebServices::CloseDisplay() {
 
 void WebServices::Show() {
   if (!display_open_ || screen_->generation() == shown_) return;
+  // Only the rows drawn on since the last picture: the others are on the canvas already.
+  const Screen::Rows band = screen_->ChangedSince(shown_);
+  const size_t from = size_t(band.y0) * Screen::kWidth, to = size_t(band.y1) * Screen::kWidth;
   const Screen::Pixels& pixels = screen_->pixels();
-  uint8_t* out = rgba_.data();
-  for (uint8_t colour : pixels) {
-    const Rgb& rgb = palette_[colour & 15];
+  uint8_t* out = rgba_.data() + from * 4;
+  for (size_t i = from; i < to; ++i) {
+    const Rgb& rgb = palette_[pixels[i] & 15];
     *out++ = rgb.r;
     *out++ = rgb.g;
     *out++ = rgb.b;
     *out++ = 255;
   }
-  kudlen_web_show(rgba_.data());
+  kudlen_web_show(rgba_.data(), band.y0, band.y1);
   shown_ = screen_->generation();
 }
 

@@ -70,6 +70,7 @@ bool WindowServices::SpeakerReady() {
 bool WindowServices::OpenDisplay(const Screen& screen, const DisplayDriver& driver) {
   if (display_open_) return true;
   screen_ = &screen;
+  published_ = ~uint64_t(0);  // the whole screen is new to the window
   std::unique_lock lock(mutex_);
   palette_ = driver.palette;
   open_answered_ = false;
@@ -109,9 +110,16 @@ void WindowServices::Publish(bool waiting) {
   // Between waits, only a run of drawing longer than a display frame gets a picture of its own.
   const TimePoint now = Now();
   if (!waiting && now - std::max(last_publish_, last_wait_end_) < frame_interval_) return;
+  const Screen::Rows band = screen_->ChangedSince(published_);
   {
     std::lock_guard lock(mutex_);
-    *handed_ = screen_->pixels();
+    // The rows drawn on since, and those the buffer missed while the window showed it.
+    const Screen::Rows rows = Join(band, handed_missing_);
+    std::memcpy(handed_->data() + size_t(rows.y0) * Screen::kWidth,
+                screen_->pixels().data() + size_t(rows.y0) * Screen::kWidth,
+                size_t(rows.y1 - rows.y0) * Screen::kWidth);
+    handed_missing_ = {};
+    handed_band_ = Join(handed_band_, band);
     handed_new_ = true;
     ++handed_count_;
   }

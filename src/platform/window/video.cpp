@@ -126,38 +126,17 @@ void Video::ShowWindow() {
   if (!options_.fullscreen) pointer_hides_at_ = Now() + kPointerIdle;
 }
 
-PictureRect Video::Changes(const Screen::Pixels& before, const Screen::Pixels& after) {
-  // By 8 pixels at a time.
-  constexpr int kWords = kW / 8;
-  PictureRect r{kW, kH, 0, 0};
-  for (int y = 0; y < kH; ++y) {
-    const uint8_t* a = before.data() + y * kW;
-    const uint8_t* b = after.data() + y * kW;
-    if (std::memcmp(a, b, kW) == 0) continue;
-    int first = 0, last = kWords - 1;
-    auto differs = [&](int i) {
-      uint64_t u, v;
-      std::memcpy(&u, a + 8 * i, 8);
-      std::memcpy(&v, b + 8 * i, 8);
-      return u != v;
-    };
-    while (!differs(first)) ++first;
-    while (!differs(last)) --last;
-    r.x0 = std::min(r.x0, 8 * first);
-    r.x1 = std::max(r.x1, 8 * last + 8);
-    r.y0 = std::min(r.y0, y);
-    r.y1 = y + 1;
-  }
-  return r;
-}
-
-void Video::Show(const Screen::Pixels& pixels, const std::array<Rgb, 16>& palette) {
+void Video::Show(const Screen::Pixels& pixels, const std::array<Rgb, 16>& palette,
+                 Screen::Rows band) {
   if (!window_) return;
   const bool new_palette = std::memcmp(palette.data(), palette_.data(), sizeof palette_) != 0;
   const bool whole = !has_picture_ || new_palette;
-  const PictureRect changed = whole ? PictureRect{0, 0, kW, kH} : Changes(*drawn_, pixels);
+  const PictureRect changed = whole ? PictureRect{0, 0, kW, kH}
+                                    : ChangedPart(drawn_->data(), pixels.data(), band.y0, band.y1);
   if (changed.empty()) return;
-  *drawn_ = pixels;
+  // Only the changed rows are copied: the others are the same.
+  std::memcpy(drawn_->data() + size_t(changed.y0) * kW, pixels.data() + size_t(changed.y0) * kW,
+              size_t(changed.y1 - changed.y0) * kW);
   if (new_palette) {
     palette_ = palette;
     format_ = 0;  // the colours are mapped again

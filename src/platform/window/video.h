@@ -59,8 +59,10 @@ class Video {
   void Close();
 
   // Shows a new picture: draws and presents only what changed since the last one, and nothing
-  // when nothing did.
-  void Show(const Screen::Pixels& pixels, const std::array<Rgb, 16>& palette);
+  // when nothing did. `band`: the rows drawn on since the last picture shown (Screen::
+  // ChangedSince); only they are compared, converted and sent.
+  void Show(const Screen::Pixels& pixels, const std::array<Rgb, 16>& palette,
+            Screen::Rows band = {0, Screen::kHeight});
   // Draws the last picture again, whole (the window was uncovered or resized, or the renderer
   // lost its textures).
   void Repaint();
@@ -82,7 +84,6 @@ class Video {
   uint64_t presents() const { return presents_; }
 
  private:
-  static PictureRect Changes(const Screen::Pixels& before, const Screen::Pixels& after);
   void ShowWindow();
   void MakeTexture();
   void Draw(PictureRect rect, bool whole);

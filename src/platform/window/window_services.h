@@ -91,6 +91,12 @@ class WindowServices final : public Services {
   void Announce(GameState state) override;
 
  private:
+  // Both bands of rows in one (the rows between them too).
+  static Screen::Rows Join(Screen::Rows a, Screen::Rows b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return {std::min(a.y0, b.y0), std::max(a.y1, b.y1)};
+  }
   // One frame of the display: pictures are handed over and shown at most once a frame.
   static constexpr int kDefaultRefreshHz = 60;
   static constexpr std::chrono::nanoseconds FrameInterval(int refresh_hz) {
@@ -166,6 +172,9 @@ class WindowServices final : public Services {
   std::string display_error_;
   std::array<Rgb, 16> palette_{};
   std::unique_ptr<Screen::Pixels> handed_;  // the latest picture handed over
+  // The rows drawn on since the picture the window shows, and the rows in which handed_, just
+  // handed back by the window, is older than the screen as last handed over.
+  Screen::Rows handed_band_, handed_missing_;
   bool handed_new_ = false;
   int refresh_hz_ = kDefaultRefreshHz;  // the display's, once the window is open
   std::optional<TimePoint> first_shown_;

@@ -147,6 +147,7 @@ void WindowServices::RunWindow() {
     video_.HideIdlePointer();
     unsigned requests;
     bool picture = false;
+    Screen::Rows shown_band;
     {
       std::lock_guard lock(mutex_);
       requests = requests_;
@@ -154,6 +155,9 @@ void WindowServices::RunWindow() {
       wake_sent_ = false;
       if (handed_new_ && Now() >= next_frame) {
         std::swap(handed_, shown_);
+        // The buffer handed back holds the picture shown before: it misses the rows that changed.
+        shown_band = handed_missing_ = handed_band_;
+        handed_band_ = {};
         handed_new_ = false;
         picture = true;
       }
@@ -162,7 +166,7 @@ void WindowServices::RunWindow() {
       title_ = title;
     }
     if (picture) {
-      video_.Show(*shown_, palette_);
+      video_.Show(*shown_, palette_, shown_band);
       next_frame = Now() + FrameInterval(refresh_hz_);
     } else if (repaint_) {
       video_.Repaint();
