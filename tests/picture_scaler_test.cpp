@@ -60,5 +60,30 @@ TEST(PictureScaler, EveryPixelASquareOfItsColourInsideTheRectangleOnly) {
     }
 }
 
+// The part of a band that changed: whole 8-pixel columns around every difference in the band's
+// rows, nothing for a band drawn over with the same pixels.
+TEST(ChangedPart, TheDifferencesInTheBandInWhole8PixelColumns) {
+  std::vector<uint8_t> before(kW * kH, 3), now = before;
+  now[100 * kW + 9] = 4;
+  now[103 * kW + 630] = 5;
+  now[300 * kW + 20] = 6;  // outside the bands below but the last
+  struct Case {
+    int y0, y1;
+    PictureRect want;
+  } cases[] = {
+      {100, 101, {8, 100, 16, 101}},
+      {90, 110, {8, 100, 632, 104}},
+      {101, 103, {}},  // drawn on, unchanged
+      {0, kH, {8, 100, 632, 301}},
+  };
+  for (const Case& c : cases) {
+    const PictureRect got = ChangedPart(before.data(), now.data(), c.y0, c.y1);
+    EXPECT_TRUE(got.x0 == c.want.x0 && got.y0 == c.want.y0 && got.x1 == c.want.x1 &&
+                got.y1 == c.want.y1)
+        << "rows " << c.y0 << " to " << c.y1 << ": " << got.x0 << "," << got.y0 << " to "
+        << got.x1 << "," << got.y1;
+  }
+}
+
 }  // namespace
 }  // namespace kudlen::window

@@ -2,9 +2,13 @@
 // on its picture, its speaker log, its save, its standard output and its exit code, as kept under
 // tests/golden/games/.
 // The page, the window and the terminal play the same table (tests/web/web_test.mjs,
-// tests/window_test.sh, tests/terminal_test.sh), read by the same parser.
+// tests/window_test.sh, tests/terminal_test.sh), read by the same parser. Played again in this
+// process, every row's presents of only the rows the screen marks as drawn on must show what
+// presents of the whole screen show, pixel for pixel, at every wait.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -12,8 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "driver/game.h"
+#include "platform/headless/headless_services.h"
+#include "platform/picture_fit.h"
+#include "platform/window/picture_scaler.h"
 #include "png_reader.h"
 #include "replay.h"
+#include "screen/ega_palette.h"
 #include "tools/whole_games_table.h"
 
 namespace kudlen {
@@ -112,6 +121,109 @@ TEST(WholeGames, EveryRowEndsOnItsPictureToneLogAndSave) {
     EXPECT_EQ(log, ReadText(base + ".tones")) << "the speaker log";
     EXPECT_EQ(saved, ReadBytes(base + ".dat")) << "the save file left";
   }
+}
+
+// One display's picture kept as a window keeps it: drawn whole once, then at every present only
+// over what the band gives; held against the same picture drawn whole from the screen.
+class BandedDisplay {
+ public:
+  // `factor` 1 to 3, sharp; 0: smoothed to `width` (a size of no whole factor).
+  BandedDisplay(int factor, int width) {
+    fit_ = factor ? PictureFit{factor, Screen::kWidth * factor, Screen::kHeight * factor}
+                  : FitPicture(width, width * 3 / 4);
+    if (fit_.smoothed()) smooth_.Prepare(fit_, palette_, {0xff0000, 0xff00, 0xff, 4});
+    for (int i = 0; i < 16; ++i)
+      colours_[i] = uint32_t(palette_[i].r) << 16 | uint32_t(palette_[i].g) << 8 | palette_[i].b;
+    banded_.resize(size_t(fit_.width) * fit_.height);
+    whole_.resize(banded_.size());
+  }
+  // The picture `rect` of `picture` changed (the whole of it at first).
+  void Present(const uint8_t* picture, window::PictureRect rect) { Draw(picture, rect, &banded_); }
+  // Whether the banded picture is the picture drawn whole.
+  bool SameAsWhole(const uint8_t* picture) {
+    Draw(picture, {0, 0, Screen::kWidth, Screen::kHeight}, &whole_);
+    return banded_ == whole_;
+  }
+  int width() const { return fit_.width; }
+
+ private:
+  void Draw(const uint8_t* picture, window::PictureRect rect, std::vector<uint32_t>* to) const {
+    auto* target = reinterpret_cast<uint8_t*>(to->data());
+    const int pitch = fit_.width * 4;
+    if (fit_.smoothed()) {
+      smooth_.Draw(picture, smooth_.Reach(rect), target, pitch);
+    } else {
+      window::ScalePicture(picture, colours_.data(), rect, fit_.factor, target, pitch, 4);
+    }
+  }
+  const std::array<Rgb, 16> palette_ = kEgaPalette;
+  PictureFit fit_;
+  window::SmoothScaler smooth_;
+  std::array<uint32_t, 16> colours_{};
+  std::vector<uint32_t> banded_, whole_;
+};
+
+TEST(WholeGames, PresentsOfTheDrawnBandShowWhatPresentsOfTheWholeScreenShow) {
+  const std::vector<testing::WholeGame> rows = ReadTable();
+  ASSERT_GT(rows.size(), 10u);
+  char cwd[4096];
+  ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+  int presents = 0;
+  for (size_t n = 0; n < rows.size(); ++n) {
+    const testing::WholeGame& row = rows[n];
+    SCOPED_TRACE(row.name);
+    GameDir dir;
+    if (auto save = StartingSave(row.save)) dir.Write("kudlen.dat", *save);
+    auto keys = ParseKeyList(row.keys);
+    ASSERT_TRUE(keys) << keys.reason();
+    auto clock = headless::ParseClock(row.clock);
+    ASSERT_TRUE(clock) << row.clock;
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    Screen screen;
+    headless::HeadlessServices io(std::move(*keys), *clock);
+    // The picture as presented last, and kept up to date by bands only; the displays take turns
+    // by row: 1x, 2x, 3x and smoothed to 1000 pixels wide (a factor of about 1.56).
+    Screen::Pixels before{}, banded{};
+    BandedDisplay display(int(n % 4 == 3 ? 0 : n % 4 + 1), 1000);
+    display.Present(banded.data(), {0, 0, Screen::kWidth, Screen::kHeight});
+    uint64_t seen = ~uint64_t(0);
+    int wrong = 0;
+    auto present = [&] {
+      if (screen.generation() == seen) return;
+      const Screen::Rows band = screen.ChangedSince(seen);
+      seen = screen.generation();
+      ++presents;
+      const Screen::Pixels& now = screen.pixels();
+      // Every pixel that changed lies in the band.
+      for (int y = 0; y < Screen::kHeight && wrong < 3; ++y) {
+        if (y >= band.y0 && y < band.y1) continue;
+        if (std::memcmp(&before[size_t(y) * Screen::kWidth], &now[size_t(y) * Screen::kWidth],
+                        Screen::kWidth) != 0) {
+          ADD_FAILURE() << "row " << y << " changed outside the band " << band.y0 << " to "
+                        << band.y1 << " at present " << presents;
+          ++wrong;
+        }
+      }
+      before = now;
+      // What the window presents: the changed part within the band, drawn into the display.
+      const window::PictureRect rect =
+          window::ChangedPart(banded.data(), now.data(), band.y0, band.y1);
+      for (int y = rect.y0; y < rect.y1; ++y)
+        std::memcpy(&banded[size_t(y) * Screen::kWidth + rect.x0],
+                    &now[size_t(y) * Screen::kWidth + rect.x0], size_t(rect.x1 - rect.x0));
+      display.Present(banded.data(), rect);
+      if (wrong < 3 && (banded != now || !display.SameAsWhole(now.data()))) {
+        ADD_FAILURE() << "present " << presents << " by band differs from the whole screen ("
+                      << display.width() << " pixels wide)";
+        ++wrong;
+      }
+    };
+    io.OnWait([&](int) { present(); });
+    RunGame(screen, io, "kudlen-replay");
+    present();
+    ASSERT_EQ(chdir(cwd), 0);
+  }
+  EXPECT_GT(presents, 100);
 }
 
 }  // namespace
