@@ -28,6 +28,8 @@
 
 #include "base/game_files.h"
 #include "driver/game.h"
+#include "keyboard/key_names.h"
+#include "platform/headless/headless_services.h"
 #include "platform/window/picture_scaler.h"
 #include "platform/window/video.h"
 #include "platform/window/window_services.h"
@@ -698,6 +700,157 @@ BENCHMARK(BM_PresentGoal)
     ->ArgName("scale")
     ->DenseRange(1, 3)
     ->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
+
+// ---- The frames of the six care animations, presented by band ----
+
+// One picture of an animation as the game hands it over: the band of rows it drew on since the
+// picture before, and those rows.
+struct AnimationFrame {
+  kudlen::Screen::Rows band;
+  std::vector<uint8_t> rows;
+};
+struct Animation {
+  kudlen::Screen::Pixels before;  // the menu, as shown when the animation's key is pressed
+  std::vector<AnimationFrame> frames;
+};
+
+// Each care animation, played headless from the menu of a new pet: every picture drawn at one of
+// its pauses.
+const std::vector<Animation>& Animations() {
+  static const auto* animations = [] {
+    auto* all = new std::vector<Animation>;
+    const char* const keys[] = {"space,enter,esc",
+                                "space,right,enter,esc",
+                                "space,right,right,enter,esc",
+                                "space,right,right,right,enter,esc",
+                                "space,right,right,right,right,enter,esc",
+                                "space,right,right,right,right,right,enter,esc"};
+    for (const char* k : keys) {
+      // A new pet made a moment before, on the same clock.
+      EnterGameFolder("animation");
+      constexpr const char* kClock = "2026-03-05 10:00:00";
+      fs::remove("kudlen.dat");
+      if (std::system((std::string(KUDLEN_REPLAY) + " --clock '" + kClock +
+                       "' --keys space,esc > /dev/null")
+                          .c_str()) != 0)
+        std::abort();
+      auto script = kudlen::ParseKeyList(k);
+      const auto clock = kudlen::headless::ParseClock(kClock);
+      if (!script || !clock) std::abort();
+      kudlen::Screen screen;
+      kudlen::headless::HeadlessServices io(std::move(*script), *clock + 60);
+      // The pictures after each key wait; the animation's are the longest run of them.
+      std::vector<Animation> runs;
+      uint64_t seen = ~uint64_t(0);
+      io.OnWait([&](int ms) {
+        if (ms == kudlen::headless::HeadlessServices::kKeyWait) {
+          runs.push_back({screen.pixels(), {}});
+          seen = screen.generation();
+          return;
+        }
+        if (runs.empty() || screen.generation() == seen) return;
+        const kudlen::Screen::Rows band = screen.ChangedSince(seen);
+        seen = screen.generation();
+        const uint8_t* from = screen.pixels().data() + size_t(band.y0) * kudlen::Screen::kWidth;
+        runs.back().frames.push_back(
+            {band, {from, from + size_t(band.y1 - band.y0) * kudlen::Screen::kWidth}});
+      });
+      kudlen::RunGame(screen, io, "kudlen-bench");
+      Animation animation = std::move(*std::max_element(
+          runs.begin(), runs.end(),
+          [](const Animation& a, const Animation& b) { return a.frames.size() < b.frames.size(); }));
+      all->push_back(std::move(animation));
+    }
+    return all;
+  }();
+  return *animations;
+}
+
+// The mean time of a present of an animation's frame by our window at `scale`, over every frame
+// of the six animations, each started from its menu presented whole.
+double AnimationFrameUs(int scale, size_t* frames) {
+  kudlen::window::VideoOptions options;
+  options.scale = scale;
+  kudlen::window::Video video;
+  if (!video.Open(options).ok()) return -1;
+  double total_us = 0;
+  *frames = 0;
+  auto picture = std::make_unique<kudlen::Screen::Pixels>();
+  for (const Animation& animation : Animations()) {
+    *picture = animation.before;
+    video.Repaint();
+    video.Show(*picture, kudlen::kEgaPalette);
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+    }
+    for (const AnimationFrame& frame : animation.frames) {
+      // The game's hand-over, outside the present's time.
+      std::copy(frame.rows.begin(), frame.rows.end(),
+                picture->begin() + ptrdiff_t(frame.band.y0) * kudlen::Screen::kWidth);
+      const TimePoint t0 = Now();
+      video.Show(*picture, kudlen::kEgaPalette, frame.band);
+      total_us += MillisecondsBetween(t0, Now()) * 1000;
+      ++*frames;
+    }
+  }
+  return *frames ? total_us / double(*frames) : -1;
+}
+
+// Per round and factor: the animations' frames presented by ours, against the fastest of SDL's
+// paths presenting a whole new screen, in turn.
+void BM_AnimationFramesGoal(benchmark::State& state) {
+  const int scale = int(state.range(0));
+  if (!StartVideo()) {
+    state.SkipWithError("no video");
+    return;
+  }
+  Animations();  // played before any timing
+  std::vector<double> ratios, ours_us, fastest_us;
+  size_t frames = 0;
+  int round = 0;
+  for (auto _ : state) {
+    double ours = -1;
+    std::vector<double> peers;
+    auto measure = [&](int which) {
+      if (which == 0) {
+        ours = AnimationFrameUs(scale, &frames);
+      } else if (which == 1) {
+        OurPresenter p(scale, true);
+        if (p.ok()) peers.push_back(PresentUs(p, 100));
+      } else if (which == 2) {
+        BlitPresenter p(scale);
+        if (p.ok()) peers.push_back(PresentUs(p, 100));
+      } else {
+        SoftwareRendererPresenter p(scale);
+        if (p.ok()) peers.push_back(PresentUs(p, 100));
+      }
+    };
+    for (int i = 0; i < 4; ++i) measure((round + i) % 4);
+    ++round;
+    if (ours < 0) return state.SkipWithError("no window");
+    if (peers.empty()) return state.SkipWithError("no SDL path");
+    const double fastest = *std::min_element(peers.begin(), peers.end());
+    ratios.push_back(ours / fastest);
+    ours_us.push_back(ours);
+    fastest_us.push_back(fastest);
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  state.counters["frames"] = double(frames);
+  state.counters["ours_mean_frame_us"] = median(ours_us);
+  state.counters["fastest_sdl_us"] = median(fastest_us);
+  state.counters["ratio"] = median(ratios);
+  state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+  state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+  state.SetLabel(median(ratios) <= 0.25 ? "goal (<= 0.25) met" : "goal (<= 0.25) NOT MET");
+}
+BENCHMARK(BM_AnimationFramesGoal)
+    ->ArgName("scale")
+    ->DenseRange(1, 3)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 // The feed animation, whose food falls a row every 2 ms, far faster than the display: pictures
