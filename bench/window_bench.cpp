@@ -797,8 +797,24 @@ double AnimationFrameUs(int scale, size_t* frames) {
   return *frames ? total_us / double(*frames) : -1;
 }
 
+// The median time of one round trip to the X server (XSync with nothing asked before it): the
+// least a present that knows the server has its pixels can cost.
+double RoundTripUs() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return -1;
+  std::vector<double> us;
+  for (int i = 0; i < 200; ++i) {
+    const TimePoint t0 = Now();
+    XSync(display, False);
+    us.push_back(MillisecondsBetween(t0, Now()) * 1000);
+  }
+  XCloseDisplay(display);
+  std::sort(us.begin(), us.end());
+  return us[us.size() / 2];
+}
+
 // Per round and factor: the animations' frames presented by ours, against the fastest of SDL's
-// paths presenting a whole new screen, in turn.
+// paths presenting a whole new screen, in turn; and an X server's round trip.
 void BM_AnimationFramesGoal(benchmark::State& state) {
   const int scale = int(state.range(0));
   if (!StartVideo()) {
@@ -806,7 +822,7 @@ void BM_AnimationFramesGoal(benchmark::State& state) {
     return;
   }
   Animations();  // played before any timing
-  std::vector<double> ratios, ours_us, fastest_us;
+  std::vector<double> ratios, ours_us, fastest_us, round_trip_us;
   size_t frames = 0;
   int round = 0;
   for (auto _ : state) {
@@ -828,6 +844,7 @@ void BM_AnimationFramesGoal(benchmark::State& state) {
     };
     for (int i = 0; i < 4; ++i) measure((round + i) % 4);
     ++round;
+    round_trip_us.push_back(RoundTripUs());
     if (ours < 0) return state.SkipWithError("no window");
     if (peers.empty()) return state.SkipWithError("no SDL path");
     const double fastest = *std::min_element(peers.begin(), peers.end());
@@ -840,6 +857,7 @@ void BM_AnimationFramesGoal(benchmark::State& state) {
     return v[v.size() / 2];
   };
   state.counters["frames"] = double(frames);
+  state.counters["x_round_trip_us"] = median(round_trip_us);
   state.counters["ours_mean_frame_us"] = median(ours_us);
   state.counters["fastest_sdl_us"] = median(fastest_us);
   state.counters["ratio"] = median(ratios);
