@@ -1,8 +1,9 @@
 // The page's figures in headless Chromium, each a ratio to a floor measured in the same round:
 // the first picture against a page that draws one 640 x 480 canvas, and, while the game plays
 // (the title's key, then every care animation), the longest task of the page's main thread
-// against a 60 Hz display frame (and the longest of each kind, with its cause), and the canvas
-// uploads in one display frame.
+// against a 60 Hz display frame (and the longest of each kind, with its cause), the canvas
+// uploads in one display frame, and the mean time of an upload of the band of rows that changed
+// against a whole-canvas putImageData in the same page.
 //
 // usage: node bench/web_bench.mjs SITE_DIR [ROUNDS]   (make bench runs it after make web)
 // The browser is the chromium on PATH, or KUDLEN_CHROMIUM; playwright-core comes from tests/web.
@@ -47,7 +48,8 @@ c.putImageData(new ImageData(rgba, 640, 480), 0, 0);
 
 // Counts the canvas uploads, when the first came, and the most in one display frame.
 function countUploads() {
-  const seen = (window.__uploads = {first: -1, total: 0, thisFrame: 0, mostInAFrame: 0, started: -1});
+  const seen = (window.__uploads = {first: -1, total: 0, thisFrame: 0, mostInAFrame: 0, started: -1,
+    bands: null});
   window.addEventListener('kudlen-started', () => (seen.started = performance.now()));
   for (const kind of [CanvasRenderingContext2D, OffscreenCanvasRenderingContext2D]) {
     const put = kind.prototype.putImageData;
@@ -55,6 +57,7 @@ function countUploads() {
       if (seen.first < 0) seen.first = performance.now();
       ++seen.total;
       seen.mostInAFrame = Math.max(seen.mostInAFrame, ++seen.thisFrame);
+      if (seen.bands) seen.bands.push(args.length === 7 ? [args[4], args[6]] : [0, args[0].height]);
       return put.apply(this, args);
     };
   }
@@ -152,6 +155,8 @@ async function play(browser, server) {
   await page.waitForFunction(() => window.__uploads.first >= 0, null, {timeout: 30000});
   await page.waitForTimeout(500);
   await browser.startTracing(page, {categories: ['disabled-by-default-devtools.timeline']});
+  // The bands of rows the page uploads from here on, while it plays.
+  await page.evaluate(() => (window.__uploads.bands = []));
   // The title, then each of the six care actions from the menu, each waited through.
   await page.keyboard.press('Space');
   await page.waitForTimeout(1500);
@@ -171,6 +176,31 @@ async function play(browser, server) {
   }
   const trace = JSON.parse((await browser.stopTracing()).toString());
   const uploads = await page.evaluate(() => window.__uploads);
+  // The same uploads again in the same page, each of the bands played (putImageData's dirty
+  // rectangle) and, in turn, each as a whole-canvas putImageData, of pictures of the game's size;
+  // each upload made to happen by reading a pixel back (the canvas would otherwise only record
+  // it), which costs both the same. The mean time of an upload of each, over 3 turns.
+  Object.assign(uploads, await page.evaluate(() => {
+    const c = new OffscreenCanvas(640, 480).getContext('2d', {alpha: false});
+    const pictures = [0, 1].map((k) => new ImageData(new Uint8ClampedArray(640 * 480 * 4).fill(k ? 170 : 85), 640, 480));
+    const bands = window.__uploads.bands;
+    window.__uploads.bands = null;  // these uploads are not the page's
+    const mean = (list) => {
+      const t0 = performance.now();
+      list.forEach(([y0, rows], i) => {
+        c.putImageData(pictures[i % 2], 0, 0, 0, y0, 640, rows);
+        c.getImageData(0, 0, 1, 1);
+      });
+      return (performance.now() - t0) / list.length;
+    };
+    const band = [], whole = [];
+    for (let turn = 0; turn < 3; ++turn) {
+      band.push(mean(bands));
+      whole.push(mean(bands.map(() => [0, 480])));
+    }
+    const rows = bands.reduce((sum, [, r]) => sum + r, 0) / Math.max(1, bands.length);
+    return {bandMs: band.sort()[1], wholeMs: whole.sort()[1], rows, played: bands.length};
+  }));
   await context.close();
   const events = trace.traceEvents || trace;
   const main = new Set(events.filter((e) => e.name === 'thread_name' && e.args?.name === 'CrRendererMain')
@@ -190,7 +220,9 @@ const browser = await chromium.launch({
     '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required'],
 });
 try {
-  const first = [], floor = [], firstRatio = [], longest = [], most = [];
+  const first = [], floor = [], firstRatio = [], longest = [], most = [], band = [], bandRows = [],
+    whole = [], bandRatio = [];
+  let bandsPlayed = 0;
   const kinds = new Map();  // over every round: the longest task of each kind, with its cause
   for (let round = 0; round < rounds; ++round) {
     const f = (await firstPicture(browser, floorServer.url)).ms;
@@ -200,6 +232,9 @@ try {
     console.log(`round ${round + 1} of ${rounds}: first picture ${g.toFixed(1)} ms (the bare page ${f.toFixed(1)} ms), longest task ${p.longest.toFixed(1)} ms`);
     console.log(`  files before the first picture (ms from the navigation, asked - received): ${files.join(', ')}`);
     longest.push(p.longest / FRAME_MS), most.push(p.uploads.mostInAFrame);
+    band.push(p.uploads.bandMs), whole.push(p.uploads.wholeMs);
+    bandRatio.push(p.uploads.bandMs / p.uploads.wholeMs), bandRows.push(p.uploads.rows);
+    bandsPlayed = p.uploads.played;
     for (const [kind, k] of p.kinds)
       if (!kinds.has(kind) || kinds.get(kind).ms < k.ms) kinds.set(kind, {...k, round});
   }
@@ -212,7 +247,10 @@ try {
   row('longest task during play', 'a 60 Hz display frame', `${FRAME_MS.toFixed(1)} ms`,
       spread(longest), '<= 0.5', median(longest) <= 0.5);
   row('canvas uploads in one display frame', '-', '-', spread(most), '<= 1', median(most) <= 1);
-  console.log(`(the game's first picture ${spread(first)} ms)`);
+  row('band upload of play (mean)', 'a whole-canvas putImageData', `${(median(whole) * 1000).toFixed(0)} us`,
+      spread(bandRatio), '<= 0.25', median(bandRatio) <= 0.25);
+  console.log(`(the game's first picture ${spread(first)} ms; a band upload ${spread(band.map((m) => m * 1000))} us, ` +
+      `${spread(bandRows)} rows of 480 on average, ${bandsPlayed} uploads)`);
   console.log('The longest task of each kind while playing, over all rounds, in display frames, and its cause:');
   for (const [kind, k] of [...kinds].sort((a, b) => b[1].ms - a[1].ms))
     console.log(`  ${(k.ms / FRAME_MS).toFixed(2).padStart(5)}  ${kind.padEnd(28)} ${k.ms.toFixed(1)} ms at ${(k.atMs / 1000).toFixed(1)} s of round ${k.round + 1}: ${k.cause}`);
