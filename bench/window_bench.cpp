@@ -757,9 +757,10 @@ const std::vector<Animation>& Animations() {
             {band, {from, from + size_t(band.y1 - band.y0) * kudlen::Screen::kWidth}});
       });
       kudlen::RunGame(screen, io, "kudlen-bench");
-      Animation animation = std::move(*std::max_element(
-          runs.begin(), runs.end(),
-          [](const Animation& a, const Animation& b) { return a.frames.size() < b.frames.size(); }));
+      Animation animation = std::move(
+          *std::max_element(runs.begin(), runs.end(), [](const Animation& a, const Animation& b) {
+            return a.frames.size() < b.frames.size();
+          }));
       all->push_back(std::move(animation));
     }
     return all;

@@ -80,8 +80,8 @@ TEST(ChangedPart, TheDifferencesInTheBandInWhole8PixelColumns) {
     const PictureRect got = ChangedPart(before.data(), now.data(), c.y0, c.y1);
     EXPECT_TRUE(got.x0 == c.want.x0 && got.y0 == c.want.y0 && got.x1 == c.want.x1 &&
                 got.y1 == c.want.y1)
-        << "rows " << c.y0 << " to " << c.y1 << ": " << got.x0 << "," << got.y0 << " to "
-        << got.x1 << "," << got.y1;
+        << "rows " << c.y0 << " to " << c.y1 << ": " << got.x0 << "," << got.y0 << " to " << got.x1
+        << "," << got.y1;
   }
 }
 

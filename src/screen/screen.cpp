@@ -274,8 +274,7 @@ void Screen::DrawLine(int x1, int y1, int x2, int y2) {
                       y2 >= 0 && y2 < kHeight;
   const uint8_t ink = uint8_t(color_);  // read once: see EllipseShape
   if (x1 == x2 && inside) {
-    for (int y = std::min(y1, y2), end = std::max(y1, y2); y <= end; ++y)
-      Row(y)[x1] = ink;
+    for (int y = std::min(y1, y2), end = std::max(y1, y2); y <= end; ++y) Row(y)[x1] = ink;
     return;
   }
   int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
