@@ -52,7 +52,7 @@ class TerminalBackend : public contract::Backend {
     options.input_fd = slave_;
     options.output_fd = slave_;
     options.tone_log = log_;
-    options.key_listener = [this](KeyCodes, bool) {
+    options.key_listener = [this](const KeyPress&) {
       {
         std::lock_guard lock(mutex_);
         ++taken_;
