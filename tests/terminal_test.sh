@@ -62,7 +62,8 @@ rows=$("$build/kudlen-game-rows" "$table" terminal) || fail "the whole-games tab
 marked=$("$build/kudlen-game-rows" --count "$table" terminal)
 while IFS=$'\t' read -r name clock save keys code; do
   game_dir "row-$name" "$save"
-  run "row-$name" "$clock" --keys "$keys" --expect-picture "$golden/$name.png" &
+  run "row-$name" "$clock" --keys "$keys" --expect-picture "$golden/$name.png" \
+    --cells "$build/kudlen-half-block-cells" &
 done <<< "$rows"
 wait
 played=0
