@@ -40,9 +40,10 @@ class TerminalBackend : public contract::Backend {
   }
   ~TerminalBackend() override {
     JoinThreads();
+    // The last end of the terminal closed ends the drain's read (EIO); only then is its own closed.
     close(slave_);
-    close(master_);
     drain_.join();
+    close(master_);
     std::fclose(log_);
     std::free(log_text_);
   }
