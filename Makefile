@@ -17,15 +17,16 @@ PREFIX   ?= /usr/local
 PLAY_PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev libsystemd-dev dpkg-dev
 # What making the Debian package needs besides, and its checkers: hardening-check is in devscripts.
 PACKAGE_PACKAGES := $(PLAY_PACKAGES) file lintian devscripts
-# What the browser build needs besides (ImageMagick: the maskable icon's margin).
-WEB_PACKAGES := $(PLAY_PACKAGES) emscripten nodejs imagemagick
+# What the browser build needs besides (ImageMagick: the maskable icon's margin; brotli: the site
+# is written precompressed, as gzip too).
+WEB_PACKAGES := $(PLAY_PACKAGES) emscripten nodejs imagemagick brotli
 # What the tests need besides: their libraries, the real window's tools (the fonts and the
 # protocol trace for the desktop's message box), the validators, the format check.
 PACKAGES := $(PACKAGE_PACKAGES) $(WEB_PACKAGES) clang-format libx11-dev libxdamage-dev libxfixes-dev libgtest-dev libbenchmark-dev \
             xvfb xauth xdotool x11-apps x11-utils xfonts-base xtrace imagemagick sox evilwm \
             desktop-file-utils appstream appstream-util groff-base mandoc cppcheck clang-tidy \
             faketime python3-icalendar khal librsvg2-bin dbus-daemon dbus-bin systemd \
-            chromium clang libclang-rt-dev node-qrcode-generator zbar-tools
+            chromium clang libclang-rt-dev node-qrcode-generator zbar-tools fusefat dosfstools
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # Debian's build flags, as Debian builds its packages, for the builds a player or a packager makes
 # (not the sanitizers' or the fuzzer's): the stack protector, _FORTIFY_SOURCE, -z relro -z now and
@@ -86,9 +87,9 @@ package-deps:
 	$(call install_missing,$(PACKAGE_PACKAGES))
 web-deps:
 	$(call install_missing,$(WEB_PACKAGES))
-# The rasteriser's peers in the benchmarks, nowhere else.
+# The rasteriser's peers in the benchmarks, nowhere else; GNU time, for the memory a run holds.
 bench-deps:
-	$(call install_missing,$(PACKAGES) libcairo2-dev libpixman-1-dev)
+	$(call install_missing,$(PACKAGES) libcairo2-dev libpixman-1-dev time)
 
 # Configured every time, so that the tests appear once their libraries are installed.
 configure:

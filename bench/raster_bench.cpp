@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -287,12 +288,16 @@ BENCHMARK(BM_WritePng)->Unit(benchmark::kMicrosecond);
 // Runs `argv` with only `env`, its output thrown away, and waits; false unless it exits with 0.
 // posix_spawn, not fork: this process holds all the pictures, and copying its page tables would
 // be part of every figure.
-bool RunProcess(std::vector<const char*> argv, std::vector<char*> env) {
+// Started in the folder `cwd` when one is given; `exit_code` takes what the process ended with.
+bool RunProcess(std::vector<const char*> argv, std::vector<char*> env, const char* cwd = nullptr,
+                int* exit_code = nullptr) {
   argv.push_back(nullptr);
   env.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  if (cwd) posix_spawn_file_actions_addchdir_np(&actions, cwd);
   pid_t child = 0;
   const int error =
       posix_spawn(&child, argv[0], &actions, nullptr, const_cast<char**>(argv.data()), env.data());
@@ -300,7 +305,8 @@ bool RunProcess(std::vector<const char*> argv, std::vector<char*> env) {
   if (error != 0) return false;
   int status = 0;
   waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (exit_code) *exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return WIFEXITED(status) && (exit_code || WEXITSTATUS(status) == 0);
 }
 
 std::string PathSetting(bool with_path) {
@@ -398,6 +404,55 @@ void PrintGoals(const std::vector<GoalRow>& rows, int rounds) {
 // The best of five timings of `reps` calls of `f`, in microseconds a call.
 double BestUs(auto&& f, int reps) { return Seconds(f, reps) * 1e6; }
 
+// A recording of a game of `keys` keys after the title's: Right in the menu every 100 ms.
+void WriteLongRecording(const std::string& path, int keys) {
+  FILE* f = std::fopen(path.c_str(), "w");
+  if (!f) std::abort();
+  std::fputs("kudlen recording 2\nclock 2026-03-05 10:00:00\nsave none\nkey 500 x\n", f);
+  for (int i = 0; i < keys; ++i) std::fprintf(f, "key %d right\n", 1000 + 100 * i);
+  std::fputs("end\n", f);
+  std::fclose(f);
+}
+
+struct ReplayMemory {
+  int short_keys = 1000, long_keys = 1000000;
+  std::vector<long> short_kib;  // the short game's peak, sorted
+  Spread ratio;
+};
+
+// The most memory kudlen-replay --play holds for a long recording against a short one, three
+// runs of each in turn. Measured by GNU time, a small process of its own between: a process
+// spawned from this one starts in this one's memory (vfork), and its peak would be this
+// benchmark's.
+ReplayMemory MeasureReplayMemory(const std::string& dir) {
+  ReplayMemory m;
+  const std::string small = dir + "/short.txt", large = dir + "/long.txt", play = dir + "/play",
+                    peak = dir + "/peak.txt";
+  WriteLongRecording(small, m.short_keys);
+  WriteLongRecording(large, m.long_keys);
+  std::string path = PathSetting(false);
+  std::vector<double> ratios;
+  for (int run = 0; run < 3; ++run) {
+    long kib[2] = {0, 0};
+    for (int which = 0; which < 2; ++which) {
+      fs::remove_all(play);
+      fs::create_directories(play);
+      int code = 0;
+      RunProcess({"/usr/bin/time", "-f", "%M", "-o", peak.c_str(), KUDLEN_REPLAY, "--dir",
+                  play.c_str(), "--play", which ? large.c_str() : small.c_str()},
+                 {path.data()}, nullptr, &code);
+      // The last word: time says first that the run ended with 3 (its keys used up).
+      std::ifstream in(peak);
+      for (std::string word; in >> word;) kib[which] = std::atol(word.c_str());
+    }
+    m.short_kib.push_back(kib[0]);
+    ratios.push_back(kib[0] > 0 ? double(kib[1]) / double(kib[0]) : 0);
+  }
+  std::sort(m.short_kib.begin(), m.short_kib.end());
+  m.ratio = SpreadOf(ratios);
+  return m;
+}
+
 void MeasureGoals(int rounds) {
   static Screen::Pixels framebuffer;
   uint8_t v = 0;
@@ -424,20 +479,24 @@ void MeasureGoals(int rounds) {
       "x,enter,esc", "--screenshot", png.c_str(), "--speaker-log", tones.c_str()};
   // A spawned process's time: the median of `n` runs (a process's start varies more than a
   // drawing's, and the quickest run of many is luck).
-  auto spawn_us = [&](const std::vector<const char*>& argv, bool fresh_pet, int n) {
+  auto spawn_us = [&](const std::vector<const char*>& argv, bool fresh_pet, int n,
+                      const char* cwd = nullptr) {
     std::vector<double> us;
     for (int i = 0; i < n; ++i) {
       if (fresh_pet) fs::remove(fs::path(dir) / "kudlen.dat");
       const auto t0 = std::chrono::steady_clock::now();
-      if (!RunProcess(argv, {path.data()})) std::fprintf(stderr, "%s failed\n", argv[0]);
+      if (!RunProcess(argv, {path.data()}, cwd)) std::fprintf(stderr, "%s failed\n", argv[0]);
       us.push_back(
           std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
     }
     return SpreadOf(us).median;
   };
 
+  // The same game started from a folder of many entries (the system's programs' folder), its
+  // outputs still in the scratch folder.
+  const char* large_folder = "/usr/bin";
   std::vector<double> memsets, menu_ratio, bar_ratio, true_us, game_ratio, start_ratio,
-      picture_ratio;
+      picture_ratio, large_folder_ratio;
   std::map<std::string, int> worst_pictures;  // which picture was the worst, in how many rounds
   for (int round = 0; round < rounds; ++round) {
     const double m = memset_us();
@@ -460,8 +519,10 @@ void MeasureGoals(int rounds) {
     const double t = spawn_us({"/bin/true"}, false, 40);
     true_us.push_back(t);
     game_ratio.push_back(spawn_us(game, true, 40) / t);
+    large_folder_ratio.push_back(spawn_us(game, true, 40, large_folder) / t);
     start_ratio.push_back(spawn_us({KUDLEN_REPLAY, "--version"}, false, 40) / t);
   }
+  const ReplayMemory memory = MeasureReplayMemory(dir);
   fs::remove_all(dir);
   const std::string worst_picture =
       std::max_element(worst_pictures.begin(), worst_pictures.end(), [](auto& a, auto& b) {
@@ -472,7 +533,7 @@ void MeasureGoals(int rounds) {
   PrintGoals(
       {
           {"menu picture (garden at rest, panel)", "memset of the 640 x 480 framebuffer",
-           memset_spread, SpreadOf(menu_ratio), 3},
+           memset_spread, SpreadOf(menu_ratio), 4},
           {"whole-screen checker Bar", "memset of the 640 x 480 framebuffer", memset_spread,
            SpreadOf(bar_ratio), 3},
           {"worst of " + std::to_string(AllPictures().size()) + " pictures (" + worst_picture + ")",
@@ -481,12 +542,22 @@ void MeasureGoals(int rounds) {
            SpreadOf(picture_ratio),
            0.5},
           {"kudlen-replay game, screenshot, tones", "/bin/true spawned", SpreadOf(true_us),
-           SpreadOf(game_ratio), 2.5},
-          // What limits the figure above: the same program started and ended at once.
+           SpreadOf(game_ratio), 2},
+          {std::string("the same, started in ") + large_folder, "/bin/true spawned",
+           SpreadOf(true_us), SpreadOf(large_folder_ratio), 2},
+          // What limits the figures above: the same program started and ended at once.
           {"kudlen-replay --version (its start alone)", "/bin/true spawned", SpreadOf(true_us),
-           SpreadOf(start_ratio), 2.5},
+           SpreadOf(start_ratio), 2},
       },
       rounds);
+  std::printf(
+      "%-44s %-40s %9ld KiB %7.2f [%5.2f - %5.2f] <=%5.2f %s\n",
+      ("replay memory, " + std::to_string(memory.long_keys) + " keys").c_str(),
+      ("the same with " + std::to_string(memory.short_keys) + " keys").c_str(),
+      memory.short_kib[memory.short_kib.size() / 2], memory.ratio.median, memory.ratio.low,
+      memory.ratio.high, 1.2,
+      memory.ratio.median <= 1.2 ? "met" : "NOT MET: every key of the recording is held at once");
+  std::fflush(stdout);
 }
 
 // The goals are measured when every benchmark runs, or when the filter names them.

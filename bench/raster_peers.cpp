@@ -26,7 +26,13 @@ template <typename LineFn, typename RunFn>
 void TextParts(const DrawCall& c, LineFn line, RunFn run) {
   const int x = c.args[0], y = c.args[1];
   if (c.font == kStrokeFont && Font()) {
-    Font()->Draw(x, y, c.size, c.text, line);
+    // The font's pixels at each size made once, as our screen makes them.
+    static std::vector<StrokeFont::SizeTable> sizes;
+    auto table =
+        std::find_if(sizes.begin(), sizes.end(), [&](auto& t) { return t.size() == c.size; });
+    if (table == sizes.end())
+      table = sizes.insert(sizes.end(), StrokeFont::SizeTable(*Font(), c.size));
+    Font()->Draw(x, y, *table, c.text, line);
     return;
   }
   const int size = c.font == kStrokeFont ? 1 : c.size;

@@ -1,7 +1,8 @@
 // The page's figures in headless Chromium, each a ratio to a floor measured in the same round:
 // the first picture against a page that draws one 640 x 480 canvas, and, while the game plays
 // (the title's key, then every care animation), the longest task of the page's main thread
-// against a 60 Hz display frame, and the canvas uploads in one display frame.
+// against a 60 Hz display frame (and the longest of each kind, with its cause), and the canvas
+// uploads in one display frame.
 //
 // usage: node bench/web_bench.mjs SITE_DIR [ROUNDS]   (make bench runs it after make web)
 // The browser is the chromium on PATH, or KUDLEN_CHROMIUM; playwright-core comes from tests/web.
@@ -46,7 +47,8 @@ c.putImageData(new ImageData(rgba, 640, 480), 0, 0);
 
 // Counts the canvas uploads, when the first came, and the most in one display frame.
 function countUploads() {
-  const seen = (window.__uploads = {first: -1, total: 0, thisFrame: 0, mostInAFrame: 0});
+  const seen = (window.__uploads = {first: -1, total: 0, thisFrame: 0, mostInAFrame: 0, started: -1});
+  window.addEventListener('kudlen-started', () => (seen.started = performance.now()));
   for (const kind of [CanvasRenderingContext2D, OffscreenCanvasRenderingContext2D]) {
     const put = kind.prototype.putImageData;
     kind.prototype.putImageData = function(...args) {
@@ -72,15 +74,76 @@ async function firstPicture(browser, url) {
   await page.goto(url);
   await page.waitForFunction(() => window.__uploads.first >= 0, null, {timeout: 30000});
   const ms = await page.evaluate(() => window.__uploads.first);
+  // When each file had come in, and the page's steps, for the round's line: the document parsed,
+  // its modules run (DOMContentLoaded), the game's graphics open.
+  const files = await page.evaluate(() => {
+    const n = performance.getEntriesByType('navigation')[0];
+    return performance.getEntriesByType('resource')
+        .filter((r) => r.responseEnd <= window.__uploads.first)
+        .map((r) => `${r.name.replace(/^.*\//, '')} ${r.startTime.toFixed(0)}-${r.responseEnd.toFixed(0)}`)
+        .concat([`parsed ${n.domInteractive.toFixed(0)}`, `modules run ${n.domContentLoadedEventStart.toFixed(0)}`,
+          `game's graphics open ${window.__uploads.started.toFixed(0)}`]);
+  });
   await context.close();
-  return ms;
+  return {ms, files};
 }
 
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 const spread = (v) => `${median(v).toFixed(2)} [${Math.min(...v).toFixed(2)} - ${Math.max(...v).toFixed(2)}]`;
 
-// The game played through every animation, traced: the longest task of the page's main thread
-// once the title picture is up, and the most canvas uploads in one display frame.
+// What a trace event did, in a few words: the event's name and what it names (the DOM event's
+// type, the script and line of a function call, the timer).
+function describe(e) {
+  const d = e.args?.data || {};
+  if (e.name === 'EventDispatch') return `${d.type} event`;
+  if (e.name === 'FunctionCall') {
+    const where = d.url ? `${d.url.replace(/^.*\//, '')}:${d.lineNumber ?? '?'}` : '';
+    return `call of ${d.functionName || 'a function'}${where ? ' (' + where + ')' : ''}`;
+  }
+  if (e.name === 'TimerFire') return 'timer';
+  if (e.name === 'FireAnimationFrame') return 'animation frame';
+  if (e.name === 'EvaluateScript') return `script ${String(d.url || '').replace(/^.*\//, '')}`;
+  return e.name;
+}
+
+// The longest task of each kind on the page's main thread: its kind is what the task ran (its
+// longest part: a key's event, a timer, an animation frame, ...), its cause the chain of the
+// longest parts inside it, as far down as the trace names them.
+function tasksByKind(events, main) {
+  const onMain = events.filter((e) => e.ph === 'X' && main.has(`${e.pid}:${e.tid}`));
+  onMain.sort((a, b) => a.ts - b.ts || b.dur - a.dur);
+  const tasks = onMain.filter((e) => e.name === 'RunTask');
+  const inside = (outer) => onMain.filter((e) => e !== outer && e.ts >= outer.ts &&
+      e.ts + e.dur <= outer.ts + outer.dur && e.name !== 'RunTask');
+  const kinds = new Map();
+  const start = tasks.length ? tasks[0].ts : 0;
+  for (const task of tasks) {
+    if (task.dur < 1000) continue;  // under a millisecond: no part of the figure
+    const parts = inside(task);
+    const chain = [];
+    let outer = null, within = parts;
+    for (let depth = 0; depth < 6 && within.length; ++depth) {
+      // The scheduler's own wrappers name nothing.
+      const named = within.filter((e) => !/RunTask/.test(e.name));
+      if (!named.length) break;
+      const longest = named.reduce((a, b) => (b.dur > a.dur ? b : a));
+      if (outer && longest.dur < 0.2 * outer.dur) break;
+      chain.push(`${describe(longest)} ${(longest.dur / 1000).toFixed(1)} ms`);
+      outer = longest;
+      within = within.filter((e) => e !== longest && e.ts >= longest.ts &&
+          e.ts + e.dur <= longest.ts + longest.dur);
+    }
+    const kind = chain.length ? chain[0].replace(/ [0-9.]+ ms$/, '') : 'the browser\'s own work';
+    const known = kinds.get(kind);
+    if (!known || known.ms < task.dur / 1000)
+      kinds.set(kind, {ms: task.dur / 1000, atMs: (task.ts - start) / 1000, cause: chain.join(' > ')});
+  }
+  return kinds;
+}
+
+// The game played through every animation, help and a new pet, traced: the longest task of the
+// page's main thread once the title picture is up (of every kind, with its cause), and the most
+// canvas uploads in one display frame.
 async function play(browser, server) {
   const context = await browser.newContext();
   const page = await context.newPage();
@@ -101,19 +164,20 @@ async function play(browser, server) {
     await page.keyboard.press('ArrowRight');
     await page.waitForTimeout(300);
   }
+  // Help and its pages, a new pet (N) and its title, then Esc, which saves and leaves.
+  for (const key of ['F1', 'ArrowRight', 'ArrowLeft', 'Escape', 'n', 'Space', 'Escape']) {
+    await page.keyboard.press(key);
+    await page.waitForTimeout(1000);
+  }
   const trace = JSON.parse((await browser.stopTracing()).toString());
   const uploads = await page.evaluate(() => window.__uploads);
   await context.close();
   const events = trace.traceEvents || trace;
   const main = new Set(events.filter((e) => e.name === 'thread_name' && e.args?.name === 'CrRendererMain')
       .map((e) => `${e.pid}:${e.tid}`));
-  const tasks = events.filter((e) => e.name === 'RunTask' && e.ph === 'X' && main.has(`${e.pid}:${e.tid}`));
-  const start = Math.min(...tasks.map((e) => e.ts));
-  tasks.sort((a, b) => b.dur - a.dur);
-  if (process.env.KUDLEN_BENCH_TASKS)
-    for (const e of tasks.slice(0, 8))
-      console.log(`  task of ${(e.dur / 1000).toFixed(1)} ms at ${((e.ts - start) / 1000).toFixed(0)} ms`);
-  return {longest: tasks.length ? tasks[0].dur / 1000 : 0, uploads};
+  const kinds = tasksByKind(events, main);
+  const longest = Math.max(0, ...[...kinds.values()].map((k) => k.ms));
+  return {longest, kinds, uploads};
 }
 
 const floorSite = mkdtempSync(join(tmpdir(), 'kudlen-web-bench-'));
@@ -127,23 +191,31 @@ const browser = await chromium.launch({
 });
 try {
   const first = [], floor = [], firstRatio = [], longest = [], most = [];
+  const kinds = new Map();  // over every round: the longest task of each kind, with its cause
   for (let round = 0; round < rounds; ++round) {
-    const f = await firstPicture(browser, floorServer.url);
-    const g = await firstPicture(browser, server.url);
+    const f = (await firstPicture(browser, floorServer.url)).ms;
+    const {ms: g, files} = await firstPicture(browser, server.url);
     floor.push(f), first.push(g), firstRatio.push(g / f);
     const p = await play(browser, server);
+    console.log(`round ${round + 1} of ${rounds}: first picture ${g.toFixed(1)} ms (the bare page ${f.toFixed(1)} ms), longest task ${p.longest.toFixed(1)} ms`);
+    console.log(`  files before the first picture (ms from the navigation, asked - received): ${files.join(', ')}`);
     longest.push(p.longest / FRAME_MS), most.push(p.uploads.mostInAFrame);
+    for (const [kind, k] of p.kinds)
+      if (!kinds.has(kind) || kinds.get(kind).ms < k.ms) kinds.set(kind, {...k, round});
   }
   console.log(`\nThe page: each figure over its floor in the same round; the median of ${rounds} rounds [lowest - highest].`);
   const row = (figure, floorName, floorValue, ratio, goal, met) =>
     console.log(`${figure.padEnd(44)} ${floorName.padEnd(34)} ${floorValue.padStart(12)} ${ratio.padStart(22)} ${goal.padStart(8)} ${met ? 'met' : 'NOT MET'}`);
   row('figure', 'floor', 'floor', 'ratio', 'goal', true);
   row('first picture after navigation', 'a page that draws one canvas', `${median(floor).toFixed(1)} ms`,
-      spread(firstRatio), '<= 3', median(firstRatio) <= 3);
+      spread(firstRatio), '<= 2', median(firstRatio) <= 2);
   row('longest task during play', 'a 60 Hz display frame', `${FRAME_MS.toFixed(1)} ms`,
       spread(longest), '<= 0.5', median(longest) <= 0.5);
   row('canvas uploads in one display frame', '-', '-', spread(most), '<= 1', median(most) <= 1);
   console.log(`(the game's first picture ${spread(first)} ms)`);
+  console.log('The longest task of each kind while playing, over all rounds, in display frames, and its cause:');
+  for (const [kind, k] of [...kinds].sort((a, b) => b[1].ms - a[1].ms))
+    console.log(`  ${(k.ms / FRAME_MS).toFixed(2).padStart(5)}  ${kind.padEnd(28)} ${k.ms.toFixed(1)} ms at ${(k.atMs / 1000).toFixed(1)} s of round ${k.round + 1}: ${k.cause}`);
 } finally {
   await browser.close();
   server.close();

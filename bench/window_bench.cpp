@@ -290,8 +290,14 @@ class BusyCores {
   std::vector<std::thread> loops_;
 };
 
-void BM_ToneLengths(benchmark::State& state) {
-  const bool loaded = state.range(0) == 1, first = state.range(1) == 1;
+// The runs of the goal's case (a busy loop on every core, the game's thread first): how many,
+// and in how many every tone was exact in the speaker log and within a sample in the sound.
+struct ToneGoalTally {
+  int runs = 0, exact_log = 0, exact_heard = 0;
+};
+ToneGoalTally tone_goal;
+
+void PlayTones(benchmark::State& state, bool loaded, bool first, ToneGoalTally* tally) {
   for (auto _ : state) {
     EnterGameFolder("tones");
     const std::string keys = "space,right,right,right,right,enter,esc";
@@ -341,7 +347,17 @@ void BM_ToneLengths(benchmark::State& state) {
         std::fclose(out);
       }
     }
+    if (tally) {
+      ++tally->runs;
+      // The log's resolution is the microsecond; the sound's goal one sample.
+      if (state.counters["worst_tone_ms"] < 0.001) ++tally->exact_log;
+      if (recorded && state.counters["heard_worst_tone_samples"] <= 1) ++tally->exact_heard;
+    }
   }
+}
+
+void BM_ToneLengths(benchmark::State& state) {
+  PlayTones(state, state.range(0) == 1, state.range(1) == 1, nullptr);
 }
 BENCHMARK(BM_ToneLengths)
     ->ArgNames({"load", "first"})
@@ -351,6 +367,15 @@ BENCHMARK(BM_ToneLengths)
     ->UseManualTime()
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
+
+// The goal: every tone exact in 10 of 10 runs under a busy loop on every core.
+void BM_ToneLengthsGoal(benchmark::State& state) { PlayTones(state, true, true, &tone_goal); }
+BENCHMARK(BM_ToneLengthsGoal)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true);
 
 // The picture into display pixels at each whole factor (range(0)), the whole picture, in memory
 // only: our part of a present. Beside it the limit, a memset of the same display pixels.
@@ -825,5 +850,16 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   TearDown();
+  if (tone_goal.runs > 0)
+    std::printf(
+        "\ntones under a busy loop on every core, the game's thread first: every tone exact in the "
+        "speaker log in %d of %d runs, within a sample in the recorded sound in %d of %d (goal: "
+        "%d of %d in both) %s\n",
+        tone_goal.exact_log, tone_goal.runs, tone_goal.exact_heard, tone_goal.runs, tone_goal.runs,
+        tone_goal.runs,
+        tone_goal.exact_log == tone_goal.runs && tone_goal.exact_heard == tone_goal.runs
+            ? "met"
+            : "NOT MET: the audio device's thread at ordinary priority, starved "
+              "(docs/performance.md)");
   return 0;
 }

@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
     if (!read) return Fail(read.reason());
     game = std::move(*read);
     clock = game->clock;
-    keys = game->keys;
+    keys = game->keys;  // a recording of the first version; this version's are read as it plays
     have_clock = true;
   } else if (replace_save) {
     return Fail("--replace-save goes with --play");
@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
   const kudlen::Result<kudlen::FolderLock::Taking> taken = lock.Take(".");
   if (!taken) return Fail(taken.reason());
   if (taken->outcome == kudlen::FolderLock::Outcome::kHeld)
-    return Fail(kudlen::AlreadyRunning(folder));
+    return Fail(kudlen::AlreadyRunning(taken->where.empty() ? folder : taken->where));
   // The outputs that are opened at once: one that cannot be written ends the run before the game
   // plays (a FIFO that no program reads among them).
   std::string error;
@@ -212,6 +212,7 @@ int main(int argc, char** argv) {
     return Fail(error);
   if (!shots.empty() && access(shots.c_str(), W_OK | X_OK) != 0)
     return Fail("cannot write into " + shots + ": " + std::strerror(errno));
+  kudlen::frontend::SweepDataFileCopies(".");
   if (game) {
     // The folder the recorded game was played in: its save (a folder holding another is refused
     // before anything is touched), and the data files it lacks.
@@ -230,7 +231,12 @@ int main(int argc, char** argv) {
   kudlen::SetFaultTrace(trace_file ? trace_file->stream() : nullptr);
 
   kudlen::Screen screen;
-  kudlen::headless::HeadlessServices io(std::move(*script), start);
+  // A recording's keys are read from it as the game comes to them; --keys are a list.
+  std::optional<kudlen::recording::RecordedKeys> recorded;
+  if (game && game->file) recorded.emplace(*game);
+  kudlen::headless::HeadlessServices io =
+      recorded ? kudlen::headless::HeadlessServices(*recorded, start)
+               : kudlen::headless::HeadlessServices(std::move(*script), start);
   io.SetShotsDirectory(shots, rule);
   io.SetShotMoments(std::move(moments));
   // The speaker log goes to its file as the game plays; without --speaker-log it is not kept.
@@ -253,6 +259,8 @@ int main(int argc, char** argv) {
   int code = kudlen::RunGame(screen, io, "kudlen-replay", nullptr,
                              diary.empty() ? kudlen::GameEndHook() : keep_diary);
   kudlen::SetFaultTrace(nullptr);
+  if (recorded && recorded->changed())
+    code = Fail(play + " changed while it was played: its keys ended where it no longer held them");
   io.FinishShots();
   if (!io.failed_shot().empty()) code = Fail(io.failed_shot());
   if (shot_file) {

@@ -105,6 +105,27 @@ EMSCRIPTEN_KEEPALIVE int kudlen_web_next_good_hour(const uint8_t* bytes, int siz
   return next;
 }
 
+// A plain warning for a pet about to be taken in (by a link or a loaded file) that cannot live
+// on: one that a start finds dead at once, or one that a start tomorrow finds dead. "" for any
+// other pet, and for no pet.
+EMSCRIPTEN_KEEPALIVE const char* kudlen_web_incoming_warning(const uint8_t* bytes, int size) {
+  static std::string text;
+  const kudlen::status::PetStatus status = KeptPetStatus(bytes, size);
+  text = "";
+  if (!status.saved) return text.c_str();
+  if (status.start_now.outcome) {
+    text = std::string("Warning: this pet dies as soon as the game starts, of ") +
+           kudlen::status::CauseName(*status.start_now.outcome) +
+           ". Taking him gives up the pet kept here for one that cannot live.";
+  } else if (!status.later.empty() && status.later.front().outcome) {
+    text = std::string(
+               "Warning: unless he is looked after today, a start tomorrow finds this pet "
+               "dead, of ") +
+           kudlen::status::CauseName(*status.later.front().outcome) + ".";
+  }
+  return text.c_str();
+}
+
 // "Send to another device": the fragment of the link that carries the save file's `size` bytes.
 EMSCRIPTEN_KEEPALIVE const char* kudlen_web_pet_link(const uint8_t* bytes, int size) {
   static std::string fragment;

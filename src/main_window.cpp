@@ -139,6 +139,14 @@ int main(int argc, char** argv) {
     return frontend::CommandLineError("kudlen", "--days goes with --calendar or --chart");
   if (alarms && calendar.empty())
     return frontend::CommandLineError("kudlen", "--alarms goes with --calendar");
+  // The reports on standard output never go over the pet that standard output may be open on.
+  if (status || calendar == "-" || chart == "-") {
+    const std::string refused = frontend::RefusedStandardOutput(
+        frontend::GameOutputRule(folder.path), status            ? "--status"
+                                               : calendar == "-" ? "--calendar"
+                                                                 : "--chart");
+    if (!refused.empty()) return frontend::CommandLineError("kudlen", refused);
+  }
   if (status) return kudlen::status::PrintStatus(folder.path, format);
   if (!calendar.empty()) {
     const kudlen::OutputRule rule = frontend::GameOutputRule(folder.path);

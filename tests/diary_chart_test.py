@@ -101,12 +101,14 @@ try:
         check(new_pets == want, f"{what}: {new_pets} new pets, not {want}")
 
     # ---- The chart, at noon the day after the last game ----
+    # The clock stands still (faketime -f without @): the three runs below must see one moment, and
+    # a busy machine can take a second between them.
     clock = "2026-03-20 12:00:00"
     chart = os.path.join(SCRATCH, "chart.svg")
-    run = subprocess.run(["faketime", clock, KUDLEN, "--dir", folder, "--chart", chart,
+    run = subprocess.run(["faketime", "-f", clock, KUDLEN, "--dir", folder, "--chart", chart,
                           "--days", "30"], capture_output=True, text=True, timeout=60, env=env)
     check(run.returncode == 0, f"--chart: {run.returncode} {run.stderr}")
-    report = json.loads(subprocess.run(["faketime", clock, KUDLEN, "--dir", folder, "--status",
+    report = json.loads(subprocess.run(["faketime", "-f", clock, KUDLEN, "--dir", folder, "--status",
                                         "--format", "json"], capture_output=True, text=True,
                                        timeout=60, env=env).stdout)
     svg = ET.parse(chart).getroot()
@@ -150,7 +152,7 @@ try:
             if e.get(a) and e.get(a) != "none"}
     check(used <= palette, f"colours outside the game's 16: {used - palette}")
     # The same chart on standard output; the save is no chart; a PNG for a look.
-    out = subprocess.run(["faketime", clock, KUDLEN, "--dir", folder, "--chart", "-", "--days",
+    out = subprocess.run(["faketime", "-f", clock, KUDLEN, "--dir", folder, "--chart", "-", "--days",
                           "30"], capture_output=True, timeout=60, env=env).stdout
     check(out == open(chart, "rb").read(), "--chart - differs from the file")
     before = open(os.path.join(folder, "kudlen.dat"), "rb").read()

@@ -311,6 +311,34 @@ TEST(GameFolder, SigkillDuringTheCopyLeavesWholeCopies) {
   EXPECT_EQ(dir.List(), (std::vector<std::string>{"EGAVGA.BGI", "LITT.CHR"}));
 }
 
+// What a killed copy of the data files left (a killed --play's, say) goes at every start, in any
+// folder: kudlen-replay's, the window's with --dir and in its current folder. The pet and the
+// player's own files stay.
+TEST(GameFolder, EveryStartSweepsWhatAKilledCopyLeft) {
+  const std::string window = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
+                             std::string(KUDLEN_BUILD_DIR) + "/kudlen";
+  const std::string starts[] = {
+      std::string(KUDLEN_REPLAY) + " --dir . --keys x,esc",
+      window + " --dir .",
+      window,
+  };
+  for (const std::string& start : starts) {
+    SCOPED_TRACE(start);
+    GameDir dir;
+    dir.Write("kudlen.dat", std::vector<uint8_t>(62, 0));
+    dir.Write("notes.txt", {1, 2});
+    const auto kept = dir.List();
+    dir.Write(".EGAVGA.BGI.new-a1b2c3", {9});
+    dir.Write(".LITT.CHR.new-d4e5f6", {9, 9});
+    RunShell("cd " + ShellQuoted(dir.path()) + " && " + start, dir.path() + "/..");
+    std::vector<std::string> left = dir.List();
+    std::erase(left, "kudlen.dat");
+    std::vector<std::string> want = kept;
+    std::erase(want, "kudlen.dat");
+    EXPECT_EQ(left, want);
+  }
+}
+
 TEST(GameFolder, FolderThatCannotBeMadeIsReported) {
   GameDir scratch(false);
   scratch.Write("file", {1});

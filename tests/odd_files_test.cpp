@@ -4,7 +4,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -199,6 +202,69 @@ TEST(SaveFile, ModesAndLinksAreKept) {
   EXPECT_EQ(SavedRecord(dir.Read("kudlen.dat")), Pet(6));
   EXPECT_EQ(fs::directory_iterator(synced) == fs::directory_iterator(), false);
   EXPECT_EQ(std::distance(fs::directory_iterator(synced), fs::directory_iterator()), 1);
+}
+
+// A save that is a link to what is no regular file: the start finds no save, and the new pet's
+// save stops with the creation's report instead of replacing what the link names, which keeps its
+// kind; nothing in the game folder changes. A link that names nothing yet makes the file it names
+// and stays a link. The device is a stand-in made in the test's scratch folder (the null device's
+// number), never one of the machine's own.
+TEST(SaveFile, ALinkIsWrittenThroughOnlyToARegularFile) {
+  struct Case {
+    const char* what;
+    // Makes the link's target at `path`; false when it cannot be made here.
+    std::function<bool(const std::string& path)> make;
+    mode_t kind;  // what the target stays; 0: the save is made there
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const std::string& p) { return mkfifo(p.c_str(), 0644) == 0; }, S_IFIFO},
+      {"a socket",
+       [](const std::string& p) {
+         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         if (p.size() >= sizeof address.sun_path) return false;
+         std::copy(p.begin(), p.end(), address.sun_path);
+         const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+         close(fd);
+         return bound;
+       },
+       S_IFSOCK},
+      {"a device",
+       [](const std::string& p) { return mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
+       S_IFCHR},
+      {"a folder", [](const std::string& p) { return mkdir(p.c_str(), 0755) == 0; }, S_IFDIR},
+      {"a name not taken yet", [](const std::string&) { return true; }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameDir dir;
+    const std::string elsewhere = fs::path(dir.path()).parent_path().string() + "/elsewhere";
+    fs::create_directory(elsewhere);
+    const std::string target = elsewhere + "/target";
+    if (!c.make(target)) {
+      std::printf("%s: cannot be made here (not root?), not tried\n", c.what);
+      continue;
+    }
+    fs::create_symlink(target, dir.File("kudlen.dat"));
+    const auto listed = dir.List();
+    const ReplayResult r = RunReplay(dir, {.clock = kClock, .keys = "x,esc"});
+    EXPECT_TRUE(fs::is_symlink(dir.File("kudlen.dat")));
+    EXPECT_EQ(dir.List(), listed);
+    struct stat st;
+    ASSERT_EQ(lstat(target.c_str(), &st), 0);
+    if (c.kind) {
+      EXPECT_EQ(r.exit_code, 5) << r.out << r.err;
+      EXPECT_EQ(r.out, StopReport(5, FileOp::kCreate) + "\n");
+      EXPECT_EQ(st.st_mode & S_IFMT, c.kind) << "the link's target was replaced";
+      EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 1)
+          << "something was left beside the target";
+    } else {
+      EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+      EXPECT_TRUE(S_ISREG(st.st_mode));
+      EXPECT_EQ(st.st_size, 62);
+    }
+  }
 }
 
 // Started with standard output and error closed, the stop report of a short save goes nowhere:

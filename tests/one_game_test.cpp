@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "base/game_files.h"
@@ -96,6 +97,49 @@ TEST(OneGamePerFolder, ASecondStartTouchesNothingAndAKilledHoldersLockIsTaken) {
   const ShellResult next = RunShell(replay, scratch);
   EXPECT_EQ(next.exit_code, 0) << next.err;
   EXPECT_NE(dir.Read("kudlen.dat"), before.at("kudlen.dat").first) << "the next start played";
+}
+
+// Two folders sharing one pet through links are one game: a game held in one refuses a start in
+// the other, whichever links to which, and the pet stays as it was.
+TEST(OneGamePerFolder, TwoFoldersSharingOnePetAreOneGame) {
+  struct Case {
+    const char* what;
+    const char* a_save;  // A's kudlen.dat: a link to this (from the scratch folder), or a file
+    const char* b_save;  // B's
+    bool hold_a;         // the running game is in A (else in B)
+  };
+  const Case cases[] = {
+      {"A links to B's save, B runs", "B/kudlen.dat", nullptr, false},
+      {"A links to B's save, A runs", "B/kudlen.dat", nullptr, true},
+      {"both link to a third folder's file, A runs", "C/pet.dat", "C/pet.dat", true},
+  };
+  const std::vector<uint8_t> save = SaveFileBytes(TestPet(50, 60, 20, 4));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameDir a, b;
+    const std::string scratch = fs::path(a.path()).parent_path().string();
+    const std::string root = scratch + "/shared";
+    fs::create_directories(root + "/C");
+    fs::create_symlink(b.path(), root + "/B");
+    const std::string pet = root + "/" + (c.b_save ? c.b_save : "B/kudlen.dat");
+    std::ofstream(pet, std::ios::binary).write(reinterpret_cast<const char*>(save.data()), 62);
+    fs::create_symlink(root + "/" + c.a_save, a.File("kudlen.dat"));
+    if (c.b_save) fs::create_symlink(root + "/" + c.b_save, b.File("kudlen.dat"));
+    const GameDir& held = c.hold_a ? a : b;
+    const GameDir& second = c.hold_a ? b : a;
+    const pid_t holder = HoldLock(held.path());
+    ASSERT_GT(holder, 0);
+    const ShellResult r =
+        RunShell(std::string(KUDLEN_REPLAY) + " --dir " + ShellQuoted(second.path()) +
+                     " --clock '2026-03-05 10:00:00' --keys x,enter,esc",
+                 scratch);
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_EQ(r.exit_code, 2) << r.out << r.err;
+    EXPECT_NE(r.err.find("Kudlen is already running in "), std::string::npos) << r.err;
+    std::ifstream in(pet, std::ios::binary);
+    EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), save);
+  }
 }
 
 // Two first starts at the same moment on a player folder that is not there yet: one makes and

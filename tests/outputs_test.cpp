@@ -24,6 +24,11 @@ namespace fs = std::filesystem;
 
 std::string Quoted(const std::string& s) { return ShellQuoted(s); }
 
+std::vector<uint8_t> GameDirRead(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
 // An output asked for: the command line (from the game folder as the current directory) that
 // asks for it at PATH, and the line its refusal begins with after the program's name.
 struct Output {
@@ -87,6 +92,18 @@ const Target kTargets[] = {
      [](const GameDir& g, const std::string& s) {
        fs::create_symlink(g.File("KUDLEN.dat"), s + "/dangling");
        return s + "/dangling";
+     }},
+    {"another folder's save (the player's own pet, say)", Expect::kProtected,
+     [](const GameDir& g, const std::string& s) {
+       fs::create_directory(s + "/other");
+       fs::copy_file(g.File("kudlen.dat"), s + "/other/kudlen.dat");
+       return s + "/other/kudlen.dat";
+     }},
+    {"a link of another name to where another folder's save would be", Expect::kProtected,
+     [](const GameDir&, const std::string& s) {
+       fs::create_directory(s + "/new");
+       fs::create_symlink(s + "/new/Kudlen.DAT", s + "/pet");
+       return s + "/pet";
      }},
     {"the display driver", Expect::kProtected,
      [](const GameDir&, const std::string&) { return "EGAVGA.BGI"; }},
@@ -191,6 +208,49 @@ TEST(Outputs, NoOptionOrVariableWritesOverTheGameOrHangs) {
   }
   std::printf("%d runs: %zu outputs x %zu targets\n", runs, std::size(kOutputs),
               std::size(kTargets));
+}
+
+// The reports written to standard output ("--calendar -", "--status") when standard output is open
+// on the save or a data file, in the game folder or in another: refused on one line before
+// anything is written; on a plain file they are written.
+TEST(Outputs, StandardOutputOnThePetIsRefused) {
+  const std::vector<uint8_t> save = SaveFileBytes(TestPet(50, 60, 20, 4));
+  struct Case {
+    const char* what;
+    const char* redirect;  // standard output, from the game folder
+    bool refused;
+  };
+  const Case cases[] = {
+      {"the save, read and write", "1<> kudlen.dat", true},
+      {"the save in capitals, appended", ">> KUDLEN.DAT", true},
+      {"another hard link of the save", "1<> ../hard", true},
+      {"the driver", "1<> EGAVGA.BGI", true},
+      {"another folder's save", "1<> ../other/kudlen.dat", true},
+      {"a plain file", "> ../report", false},
+  };
+  for (const char* option : {"--calendar -", "--chart -", "--status", "--status --format json"}) {
+    for (const Case& c : cases) {
+      const std::string what = std::string(option) + " onto " + c.what;
+      GameDir game;
+      game.Write("kudlen.dat", save);
+      const std::string scratch = fs::path(game.path()).parent_path().string();
+      fs::create_directory(scratch + "/other");
+      fs::copy_file(game.File("kudlen.dat"), scratch + "/other/kudlen.dat");
+      fs::create_hard_link(game.File("kudlen.dat"), scratch + "/hard");
+      const std::vector<uint8_t> driver = game.Read("EGAVGA.BGI");
+      const ShellResult r = RunShell("cd " + Quoted(game.path()) + " && exec timeout 30 " +
+                                         kWindow + option + " " + c.redirect,
+                                     scratch);
+      EXPECT_EQ(r.exit_code, c.refused ? 2 : 0) << what << ": " << r.err;
+      if (c.refused) {
+        EXPECT_NE(r.err.find("standard output is"), std::string::npos) << what << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << what << ": " << r.err;
+      }
+      EXPECT_EQ(game.Read("kudlen.dat"), save) << what;
+      EXPECT_EQ(game.Read("EGAVGA.BGI"), driver) << what;
+      EXPECT_EQ(GameDirRead(scratch + "/other/kudlen.dat"), save) << what;
+    }
+  }
 }
 
 // The diary beside the save, as each game's end appends to it (kudlen-replay --diary, as the game

@@ -61,6 +61,53 @@ TEST(Readers, TheStatusReadsTheSaveBoundedAndSaysWhatItFound) {
   }
 }
 
+// A save found only along PATH: the game's search finds it and its load then stops with 002 at
+// every start; the status report says that, not that a new pet will be greeted.
+TEST(Readers, TheStatusAgreesWithTheGameAboutASaveOnPath) {
+  GameDir dir;
+  const std::string scratch = fs::path(dir.path()).parent_path().string();
+  fs::create_directory(scratch + "/onpath");
+  GameDir pet;
+  pet.Write("kudlen.dat", SaveFileBytes(TestPet(50, 60, 20, 4)));
+  fs::copy_file(pet.File("kudlen.dat"), scratch + "/onpath/KUDLEN.DAT");
+  const std::string path = "PATH=" + ShellQuoted(scratch + "/onpath") + ":\"$PATH\" ";
+  const ShellResult game = RunShell(
+      path + KUDLEN_REPLAY + " --dir " + ShellQuoted(dir.path()) + " --keys x,esc", scratch);
+  EXPECT_EQ(game.exit_code, 2) << game.out << game.err;
+  EXPECT_EQ(game.out, "Runtime error 002 at 0001:0010.\n");
+  const ShellResult status =
+      RunShell(path + kWindow + "--dir " + ShellQuoted(dir.path()) + " --status", scratch);
+  EXPECT_EQ(status.exit_code, 0) << status.err;
+  EXPECT_NE(status.out.find("every start stops with \"Runtime error 002 at 0001:0010.\""),
+            std::string::npos)
+      << status.out;
+  EXPECT_EQ(status.out.find("greets a new one"), std::string::npos) << status.out;
+}
+
+// A game folder named with a byte that is no UTF-8 and with control characters: the text report
+// shows no control character but its line breaks, and the JSON report is valid UTF-8.
+TEST(Readers, TheStatusOfAnOddlyNamedFolderIsPrintableAndValidUtf8) {
+  GameDir dir;
+  const std::string scratch = fs::path(dir.path()).parent_path().string();
+  const std::string odd = scratch + "/caf\xe9\x1b[2J\x07\ttab";
+  fs::create_directory(odd);
+  for (const char* format : {"", " --format json"}) {
+    const ShellResult r =
+        RunShell(kWindow + "--dir " + ShellQuoted(odd) + " --status" + format, scratch);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    for (const char c : r.out) {
+      EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 || c == '\n') << format << ": " << r.out;
+    }
+    const bool json = *format != 0;
+    EXPECT_NE(r.out.find(json ? "caf\\ufffd\\u001b[2J\\u0007\\u0009tab" : "\\x1b[2J\\x07\\x09tab"),
+              std::string::npos)
+        << r.out;
+    if (json) {
+      EXPECT_EQ(r.out.find('\xe9'), std::string::npos) << r.out;
+    }
+  }
+}
+
 // A save its reader may not read is said to be so, not taken for no save (looked at as nobody:
 // root reads every file).
 TEST(Readers, ASaveThatCannotBeReadIsSaidToBe) {

@@ -1,5 +1,6 @@
 // Recorded games: every key's name reads back as that key; what the recorder writes reads back, a
-// cut recording plays up to its last whole line, and anything else is refused; the file is written
+// cut recording plays up to its last whole line, and anything else is refused; a file is read
+// line by line, its keys again as they are played, as its text is read whole; the file is written
 // a whole line at a time, so that a full disk or a kill leaves every line before it whole.
 #include "recording/recorded_game.h"
 
@@ -18,6 +19,7 @@
 #include "keyboard/key_names.h"
 #include "platform/headless/headless_services.h"
 #include "recording/desktop/game_recorder.h"
+#include "recording/desktop/play_setup.h"
 #include "recording/desktop/recording_reader.h"
 #include "replay.h"
 
@@ -119,10 +121,17 @@ TEST(RecordedGame, CutRecordingsPlayUpToTheirLastWholeLine) {
       {"no key at all", head, "", true},
       {"the first version", "--clock \"2026-03-05 08:15:00\" --keys \"x@0,esc@30\"\n", "x@0,esc@30",
        false},
+      {"lines ended by CR LF",
+       "kudlen recording 2\r\nclock 2026-03-05 08:15:00\r\nsave none\r\nkey 5 x\r\nend\r\n", "x@5",
+       false},
+      // A window left open for weeks: moments past 2^31 ms, as the recorder writes them.
+      {"moments past 24.8 days", head + "key 2147483648 x\nkey 3000000000000 esc\nend\n",
+       "x@2147483648,esc@3000000000000", false},
   };
   for (const auto& c : cases) {
     Result<RecordedGame> back = ParseRecordedGame(c.text);
     ASSERT_TRUE(back) << c.what << ": " << back.reason();
+    EXPECT_TRUE(ParseKeyList(back->keys)) << c.what << ": the keys do not play";
     EXPECT_EQ(back->keys, c.keys) << c.what;
     EXPECT_EQ(back->cut, c.cut) << c.what;
   }
@@ -158,6 +167,107 @@ TEST(RecordedGame, AnythingElseIsRefusedWithItsLine) {
     const Result<RecordedGame> back = ParseRecordedGame(c.text);
     ASSERT_FALSE(back) << c.text;
     EXPECT_NE(back.reason().find(c.error), std::string::npos) << c.text << ": " << back.reason();
+  }
+}
+
+// A key as --keys would name it, with its moment.
+std::string Named(const ScriptedKey& key) {
+  return (key.is_break ? std::string("break") : KeyName(key)) + "@" +
+         std::to_string(key.at_ms.value_or(-1));
+}
+
+// Every recording of the two tables above, and a long one, read from a file (ReadRecording, then
+// its keys as the game asks for them): the same game, keys and refusals as the text read whole.
+TEST(RecordedGame, AFileIsReadAsItsTextIs) {
+  testing::GameDir dir(false);
+  const std::string head = "kudlen recording 2\nclock 2026-03-05 08:15:00\nsave 0102\n";
+  std::string long_game = head;
+  for (int i = 0; i < 20000; ++i) long_game += "key " + std::to_string(100 * i) + " right\n";
+  const std::string texts[] = {
+      head + "key 5 x\nend\n",
+      head + "key 5 x\nkey 9 y\n",
+      head + "key 5 x\nkey 9 ri",
+      head + "key 5 x\nen",
+      head,
+      long_game + "end\n",
+      long_game + "key 1",
+      "--clock \"2026-03-05 08:15:00\" --keys \"x@0,esc@30\"\n",
+      "",
+      "garbage\n",
+      "kudlen recording 3\n",
+      "kudlen recording 2",
+      "kudlen recording 2x\n",
+      "kudlen recording 2\nsave none\n",
+      head + "key 9 x\nkey 5 y\n",
+      head + "end\nkey 9 x\n",
+      long_game + "key 9 x\n",
+  };
+  const std::string path = dir.File("game.txt");
+  for (const std::string& text : texts) {
+    const std::string what = text.substr(0, 60);
+    std::ofstream(path, std::ios::binary) << text;
+    const Result<RecordedGame> whole = ParseRecordedGame(text);
+    const Result<RecordedGame> read = ReadRecording(path);
+    ASSERT_EQ(bool(read), bool(whole)) << what << ": " << (read ? whole.reason() : read.reason());
+    if (!whole) {
+      EXPECT_EQ(read.reason(), path + ": " + whole.reason()) << what;
+      continue;
+    }
+    EXPECT_EQ(read->clock, whole->clock) << what;
+    EXPECT_EQ(read->save, whole->save) << what;
+    EXPECT_EQ(read->save_known, whole->save_known) << what;
+    EXPECT_EQ(read->cut, whole->cut) << what;
+    EXPECT_EQ(read->key_count, whole->key_count) << what;
+    std::vector<std::string> played;
+    if (read->file) {
+      EXPECT_EQ(read->keys, "") << what << ": its keys are not kept";
+      RecordedKeys keys(*read);
+      while (std::optional<ScriptedKey> key = keys.Next()) played.push_back(Named(*key));
+      EXPECT_FALSE(keys.changed()) << what;
+    } else {
+      const Result<std::vector<ScriptedKey>> list = ParseKeyList(read->keys);
+      for (const ScriptedKey& key : *list) played.push_back(Named(key));
+    }
+    std::vector<std::string> want;
+    const Result<std::vector<ScriptedKey>> list = ParseKeyList(whole->keys);
+    for (const ScriptedKey& key : *list) want.push_back(Named(key));
+    EXPECT_EQ(played, want) << what;
+  }
+}
+
+// A recording changed after it was checked gives the keys it still holds as they were, and says
+// that it changed; one that grew gives only the keys it was checked with.
+TEST(RecordedGame, AFileChangedWhileItIsPlayedEndsItsKeysThere) {
+  testing::GameDir dir(false);
+  const std::string path = dir.File("game.txt");
+  const std::string head = "kudlen recording 2\nclock 2026-03-05 08:15:00\nsave none\n";
+  const std::string game = head + "key 5 x\nkey 9 y\nkey 12 z\nend\n";
+  struct {
+    const char* what;
+    std::string then;
+    std::vector<std::string> keys;
+    bool changed;
+  } cases[] = {
+      {"the same", game, {"x@5", "y@9", "z@12"}, false},
+      {"grown", head + "key 5 x\nkey 9 y\nkey 12 z\nkey 14 w\n", {"x@5", "y@9", "z@12"}, false},
+      {"cut short", head + "key 5 x\n", {"x@5"}, true},
+      {"a key made wrong", head + "key 5 x\nkey 3 y\nkey 12 z\nend\n", {"x@5"}, true},
+      {"emptied", "", {}, true},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(path, std::ios::binary) << game;
+    const Result<RecordedGame> read = ReadRecording(path);
+    ASSERT_TRUE(read) << read.reason();
+    {
+      // Written in place, as an editor or a second recorder would: the same open file.
+      std::ofstream out(path, std::ios::binary | std::ios::in | std::ios::trunc);
+      out << c.then;
+    }
+    RecordedKeys keys(*read);
+    std::vector<std::string> played;
+    while (std::optional<ScriptedKey> key = keys.Next()) played.push_back(Named(*key));
+    EXPECT_EQ(played, c.keys) << c.what;
+    EXPECT_EQ(keys.changed(), c.changed) << c.what;
   }
 }
 

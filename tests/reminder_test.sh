@@ -179,6 +179,27 @@ set -e
   fail "no bus: exit $code, $(cat "$scratch/err")"
 env -u DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR="$scratch/none" \
   "$build/kudlen" --dir "$scratch/fed" --status > /dev/null || fail "--status without a bus"
+# ---- A bus that takes the connection and never answers its handshake: given up at 10 s ----
+python3 -c '
+import socket, sys, time
+s = socket.socket(socket.AF_UNIX)
+s.bind(sys.argv[1])
+s.listen(4)
+print("ready", flush=True)
+c, _ = s.accept()
+time.sleep(60)
+' "$scratch/silent.sock" > "$scratch/silent.log" &
+silent=$!
+for _ in $(seq 50); do grep -q ready "$scratch/silent.log" && break; sleep 0.1; done
+set +e
+DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/silent.sock" timeout 30 \
+  faketime "2026-03-10 15:20:00" "$build/kudlen" --dir "$scratch/fed" --remind \
+  > "$scratch/out" 2> "$scratch/err"
+code=$?
+set -e
+kill "$silent" 2> /dev/null || true
+[ "$code" = 1 ] && grep -q '^kudlen: no reminder sent, .*within 10 s' "$scratch/err" ||
+  fail "a silent bus: exit $code, $(cat "$scratch/err")"
 # ---- The timer runs the reminder at the start of every action's good hours, as the game has them,
 # and in the evening, at the hour of the calendar's alarms the evening before a day that matters ----
 source_dir=$(cd "${2:-$(dirname "$0")/..}" && pwd)

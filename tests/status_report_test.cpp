@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "pet/absence_reckoning.h"
+#include "status/calendar.h"
+#include "status/pet_status.h"
 
 namespace kudlen::status {
 namespace {
@@ -151,6 +153,27 @@ TEST(StatusReport, TellsTodaysUsesTheDeathDayAndTheNewYear) {
             std::string::npos)
       << report;
   EXPECT_NE(report.find("The first start in 2027"), std::string::npos) << report;
+}
+
+// The calendar's dates have four-digit years to the clock's last day: an event that would end in
+// the year 10000 is given its length instead.
+TEST(StatusReport, TheCalendarOfTheLastDaysHasOnlyFourDigitYears) {
+  for (const Date today : {Date{2026, 12, 31, 4}, Date{9999, 12, 30, 4}, Date{9999, 12, 31, 5}}) {
+    SCOPED_TRACE(Show(today));
+    const PetStatus status = MakePetStatus(Saved(today, kHealthy), today, {5, 0, 0, 0});
+    const std::string ics = CalendarFile(CalendarEvents(status, 3), "20261231T050000Z");
+    std::istringstream lines(ics);
+    int dated = 0;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("DTSTART", 0) != 0 && line.rfind("DTEND", 0) != 0) continue;
+      ++dated;
+      const std::string value = line.substr(line.find(':') + 1);
+      EXPECT_TRUE(value.size() == 9 || value.size() == 16) << line;  // with the CR
+      EXPECT_EQ(value.find_first_not_of("0123456789T\r"), std::string::npos) << line;
+    }
+    EXPECT_GT(dated, 0) << ics;
+    EXPECT_EQ(ics.find("DURATION") != std::string::npos, today.year == 9999) << ics;
+  }
 }
 
 TEST(StatusReport, ALongWayToTheDeathDayIsCutShort) {

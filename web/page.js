@@ -77,6 +77,7 @@ import {makeStore} from './storage.js';
     },
     sleep(untilMs, forKey, wakeUp) {
       if (forKey) picture.flush();
+      afterFirstPicture();
       let timer = null;
       waitingForKey = forKey;
       sleepsUntil = untilMs;
@@ -118,7 +119,8 @@ import {makeStore} from './storage.js';
       } else if (code === EXIT.break) {
         say('Stopped by Ctrl+Break; nothing was saved.');
       } else if (code === EXIT.done) {
-        say(store.read() ? 'Kudlen is saved in this browser.' : 'Goodbye, Kudlen.');
+        // A storage that failed (a full one) keeps its message: the pet was not kept.
+        if (store.works) say(store.read() ? 'Kudlen is saved in this browser.' : 'Goodbye, Kudlen.');
       } else {
         if (!message.textContent) say('Kudlen stopped (' + code + ').');
         // The game stopped on the stored save, which a browser's player cannot reach to mend or
@@ -127,6 +129,29 @@ import {makeStore} from './storage.js';
       }
     },
   };
+
+  // What the title picture does not need comes after it, in a task of its own once that picture
+  // is on the canvas: the speaker's context and its worklet (made suspended; a key resumes it).
+  // A task of its own, after the one running: a message to itself, which no timer or display
+  // frame holds back (a page in the background, or a test holding the page's clock).
+  function nextTask(run) {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      run();
+    };
+    channel.port2.postMessage(null);
+  }
+  let restLoading = false;
+  function afterFirstPicture() {
+    if (restLoading) return;
+    restLoading = true;
+    // Once the title is painted (the display frame that shows it, then a task after it): a page
+    // never shown makes no context, and a key then makes it (wake).
+    requestAnimationFrame(() => nextTask(() => {
+      if (!speaker.muted) speaker.prepare();
+    }));
+  }
 
   // ---- Keys and buttons ----
 
@@ -310,7 +335,21 @@ import {makeStore} from './storage.js';
       say('"' + file.name + '" is not a Kudlen save file: ' + why + '. Kudlen is kept as he was.');
       return;
     }
-    if (store.read() && !(await ask(document.getElementById('replace')))) return;
+    // The pet in the file is shown as a link's pet is, with a plain warning when it cannot live
+    // on; it is taken in without a question only where no pet is kept and it can live.
+    const status = await import('./status_module.js');
+    const {showStatus} = await import('./status_view.js');
+    showStatus(document.getElementById('replace-report'), await status.statusJson(bytes));
+    const warning = document.getElementById('replace-warning');
+    warning.textContent = await status.incomingWarning(bytes);
+    warning.hidden = !warning.textContent;
+    document.getElementById('replace-question').textContent = store.read() ?
+        'Put the pet from this file in Kudlen\'s place? The pet kept here now is given up.' :
+        'Keep the pet from this file in this browser?';
+    if ((store.read() || warning.textContent) && !(await ask(document.getElementById('replace')))) {
+      say('Kudlen is kept as he was.');
+      return;
+    }
     replacePet(bytes);
   });
 
@@ -347,9 +386,55 @@ import {makeStore} from './storage.js';
   window.addEventListener('resize', picture.fit);
   picture.fit();
 
-  if ('serviceWorker' in navigator) {
-    navigator.serviceWorker.register('sw.js').catch(() => { /* plays on without */ });
-  }
+  // A new build, fetched whole by the service worker, takes over at the next start of a game: at
+  // once when this page's game has not begun (the page then loads anew, as the new build), else
+  // at the next load of the page, which says so.
+  const updated = new Promise((resolve) => {
+    if (!('serviceWorker' in navigator)) {
+      resolve();
+      return;
+    }
+    const takeOver = (worker) => {
+      const reload = () => { if (!started) location.reload(); };
+      navigator.serviceWorker.addEventListener('controllerchange', reload);
+      worker.addEventListener('statechange', () => { if (worker.state === 'activated') reload(); });
+      // Asked again until it is taking over: a browser may let the request pass while the old
+      // build is still answering the page's requests.
+      const ask = () => {
+        if (worker.state !== 'installed' || started) return;
+        worker.postMessage('kudlen-take-over');
+        setTimeout(ask, 500);
+      };
+      ask();
+    };
+    const offer = (worker) => {
+      if (!navigator.serviceWorker.controller) return;  // the first build this browser keeps
+      if (!started) {
+        takeOver(worker);
+      } else if (!leaving) {
+        say('A new version of Kudlen is ready: it starts the next time the page is loaded.');
+      }
+    };
+    // A service worker that does not answer never holds the game back for long.
+    let patience = setTimeout(resolve, 2000);
+    navigator.serviceWorker.register('sw.js').then((registration) => {
+      if (registration.waiting && navigator.serviceWorker.controller) {
+        say('Kudlen is being updated to a new version.');
+        clearTimeout(patience);
+        patience = setTimeout(resolve, 10000);
+        takeOver(registration.waiting);
+        return;  // the page loads anew
+      }
+      clearTimeout(patience);
+      resolve();
+      registration.addEventListener('updatefound', () => {
+        const worker = registration.installing;
+        worker?.addEventListener('statechange', () => {
+          if (worker.state === 'installed') offer(worker);
+        });
+      });
+    }).catch(resolve);  // plays on without
+  });
 
   window.Module = {
     kudlen,
@@ -379,25 +464,45 @@ import {makeStore} from './storage.js';
   // ?speaker-log.
   window.kudlenSpeakerLog = () => Module.UTF8ToString(Module._kudlen_web_speaker_log());
 
-  // One game at a time in this browser: two tabs would each hold the pet, and the one left last
-  // would undo what was done in the other. The lock is held until the tab goes away.
+  // One game at a time in this browser: by Web Locks, or where there are none by tab_lock.js. A
+  // tab that loses the lock stops at once and saves nothing: the other tab's game has the pet.
+  // The program starts once the page's other modules have run (record_game.js adds to its
+  // arguments): they have by DOMContentLoaded, which comes after this module. The program is
+  // preloaded, and would otherwise be ready before them.
+  const modulesRun = new Promise((resolve) =>
+    document.addEventListener('DOMContentLoaded', resolve, {once: true}));
   function startGame() {
-    const script = document.createElement('script');
-    script.src = 'kudlen.js';
-    document.body.appendChild(script);
+    modulesRun.then(() => {
+      const script = document.createElement('script');
+      script.src = 'kudlen.js';
+      document.body.appendChild(script);
+    });
   }
+  const elsewhere = 'Kudlen is already open in another tab or window of this browser: play with ' +
+      'him there, or close it and he comes here.';
+  const lock = {
+    start: () => updated.then(() => {
+      if (message.textContent === elsewhere) say('');
+      startGame();
+    }),
+    waiting: () => say(elsewhere),
+    lost: () => {
+      leaving = true;
+      replacing = true;
+      say(elsewhere);
+      location.reload();
+    },
+  };
   if (navigator.locks) {
     // A reload gets the lock as soon as the page it replaces lets go of it; a second tab waits
-    // and starts when the first goes away.
-    const waiting = setTimeout(() => say('Kudlen is already open in another tab or window of ' +
-        'this browser: play with him there, or close it and he comes here.'), 1000);
+    // and starts when the first goes away. The browser lets go of it when the tab goes away.
+    const told = setTimeout(lock.waiting, 1000);
     navigator.locks.request('kudlen', () => {
-      clearTimeout(waiting);
-      say('');
-      startGame();
+      clearTimeout(told);
+      lock.start();
       return new Promise(() => {});
     });
   } else {
-    startGame();
+    import('./tab_lock.js').then((m) => m.oneGameAtATime(lock));
   }
 }

@@ -61,6 +61,9 @@ async function receive() {
     return;
   }
   showStatus(document.getElementById('incoming-report'), await status.statusJson(linked.save));
+  const warning = document.getElementById('incoming-warning');
+  warning.textContent = await status.incomingWarning(linked.save);
+  warning.hidden = !warning.textContent;
   document.getElementById('incoming-question').textContent = page.storedSave() ?
       'Put him in the place of the pet kept in this browser? That pet is given up.' :
       'Keep him in this browser?';

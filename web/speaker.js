@@ -8,12 +8,6 @@ const AUDIO_LATENCY_S = 0.04;
 // The wave is rendered on the audio thread (speaker_worklet.js) by the window build's own code
 // (speaker.wasm), so that both builds sound the same: the pitch the PC timer's divisor gives,
 // every switch in order at its time, a click at least 0.1 ms long, band-limited edges.
-const speakerWasm = fetch('speaker.wasm').then((r) => {
-  if (!r.ok) throw new Error('speaker.wasm: ' + r.status);
-  return r.arrayBuffer();
-});
-speakerWasm.catch(() => { /* the game plays on without sound */ });
-
 export const speaker = {
   context: null,
   node: null,     // the worklet, once it has started
@@ -22,30 +16,49 @@ export const speaker = {
   offset: null,   // audio time minus performance time, in seconds, while the anchor holds
   lastEdge: 0,    // audio time of the last switch
   muted: false,
-  // Made and resumed from a key or a tap: browsers start sound only from a player's action.
-  wake() {
-    if (this.muted) return;
+  // Makes the audio context, suspended, with its worklet: once the title picture is up, before
+  // the first key. Making a context takes a browser tens of milliseconds; made inside a key's
+  // task, it held up the picture that key brings. A player's key or tap then only resumes it
+  // (wake): browsers start sound only from a player's action.
+  prepare() {
+    if (this.context) return;
     try {
-      if (!this.context) {
-        const c = this.context = new AudioContext({latencyHint: 'interactive'});
-        this.gain = c.createGain();
-        this.gain.gain.value = VOLUME;
-        this.gain.connect(c.destination);
-        Promise.all([c.audioWorklet.addModule('speaker_worklet.js'), speakerWasm])
-            .then(([, wasm]) => {
-              this.node = new AudioWorkletNode(c, 'kudlen-speaker',
-                  {numberOfInputs: 0, outputChannelCount: [1], processorOptions: {wasm}});
-              this.node.connect(this.gain);
-              // A tone the game is playing now sounds from here on.
-              if (this.hertz > 0) this.node.port.postMessage({at: c.currentTime, hertz: this.hertz});
-            })
-            .catch((e) => console.warn('no speaker:', e.message));
-      }
-      if (this.context.state === 'suspended') this.context.resume();
-      if (this.gain) this.gain.gain.setValueAtTime(VOLUME, this.context.currentTime);
+      const c = this.context = new AudioContext({latencyHint: 'interactive'});
+      if (c.state === 'running') c.suspend();
+      this.gain = c.createGain();
+      this.gain.gain.value = VOLUME;
+      this.gain.connect(c.destination);
+      const wasm = fetch('speaker.wasm').then((r) => {
+        if (!r.ok) throw new Error('speaker.wasm: ' + r.status);
+        return r.arrayBuffer();
+      });
+      Promise.all([c.audioWorklet.addModule('speaker_worklet.js'), wasm])
+          .then(([, bytes]) => {
+            this.node = new AudioWorkletNode(c, 'kudlen-speaker',
+                {numberOfInputs: 0, outputChannelCount: [1], processorOptions: {wasm: bytes}});
+            this.node.connect(this.gain);
+            // A tone the game is playing now sounds from here on.
+            if (this.hertz > 0 && c.state === 'running')
+              this.node.port.postMessage({at: c.currentTime, hertz: this.hertz});
+          })
+          .catch((e) => console.warn('no speaker:', e.message));  // the game plays on silent
     } catch (e) {
       this.context = null;
     }
+  },
+  // Resumed from a key or a tap.
+  wake() {
+    if (this.muted) return;
+    this.prepare();
+    const c = this.context;
+    if (!c) return;
+    if (c.state === 'suspended') {
+      c.resume().then(() => {
+        // A tone the game started while the context was held sounds from here on.
+        if (this.node && this.hertz > 0) this.node.port.postMessage({at: c.currentTime, hertz: this.hertz});
+      }, () => { /* stays silent */ });
+    }
+    if (this.gain) this.gain.gain.setValueAtTime(VOLUME, c.currentTime);
   },
   // The audio time of the moment `ms` of the performance clock, plus the latency. The two
   // clocks are tied anew only while the speaker is silent, so that no tone is stretched.

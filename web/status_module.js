@@ -49,6 +49,9 @@ function withBytesNow(m, data, call) {
 // The same status as `kudlen --status --format json`, as its text.
 export const statusJson = (bytes) =>
   withBytes(bytes, (m, at, n) => m.UTF8ToString(m._kudlen_web_status_json(at, n)));
+// A plain warning for a pet about to be taken in that cannot live on; '' for any other.
+export const incomingWarning = (bytes) =>
+  withBytes(bytes, (m, at, n) => m.UTF8ToString(m._kudlen_web_incoming_warning(at, n)));
 // The file of `kudlen --calendar --days DAYS`.
 export const calendar = (bytes, days) =>
   withBytes(bytes, (m, at, n) => m.UTF8ToString(m._kudlen_web_calendar(at, n, days)));

@@ -9,36 +9,12 @@
 #include <climits>
 #include <cstring>
 
+#include "files/link_paths.h"
 #include "files/temp_files.h"
 #include "files/word_files.h"
 
 namespace kudlen {
 namespace {
-
-std::string DirOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Where `path` leads: its links followed, one after the other, as far as they go (to an entry
-// that is not a link, or to a name that is not there yet).
-std::string FollowLinks(std::string path) {
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
-    char link[PATH_MAX];
-    const ssize_t n = readlink(path.c_str(), link, sizeof link - 1);
-    if (n <= 0) break;
-    const std::string to(link, size_t(n));
-    path = to[0] == '/' ? to : DirOf(path).append("/").append(to);
-  }
-  return path;
-}
 
 bool SameEntry(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -63,30 +39,70 @@ size_t WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-std::string OutputRule::Refusal(const std::string& path) const {
-  struct stat out, st;
-  const bool exists = stat(path.c_str(), &out) == 0;
-  // The same file under any name: a link, another hard link, another spelling.
-  if (exists) {
-    for (const std::string& folder : folders_) {
+OutputRule::OutputRule(std::string game_folder, std::string start_folder,
+                       std::vector<ProtectedFile> files)
+    : files_(std::move(files)), lookups_(std::make_shared<Lookups>()) {
+  struct stat a, b;
+  const bool same = !start_folder.empty() && stat(game_folder.c_str(), &a) == 0 &&
+                    stat(start_folder.c_str(), &b) == 0 && SameEntry(a, b);
+  if (!game_folder.empty()) lookups_->folders.push_back({std::move(game_folder)});
+  if (!start_folder.empty() && !same) lookups_->folders.push_back({std::move(start_folder), false});
+}
+
+// The output `out` (lying in the folder `dir`, when it could be looked at) as one of the
+// protected files of the folders, by identity: another hard link, a link of another name.
+std::string OutputRule::ByIdentity(const struct stat& out, const struct stat* dir) const {
+  std::lock_guard<std::mutex> hold(lookups_->mutex);
+  for (Folder& folder : lookups_->folders) {
+    struct stat st;
+    if (!folder.always && out.st_nlink < 2 &&
+        !(dir && stat(folder.path.c_str(), &st) == 0 && SameEntry(st, *dir)))
+      continue;
+    if (!folder.looked_up) {
       for (const ProtectedFile& file : files_) {
-        const std::string entry = folder + "/" + ResolveName(folder, file.name);
-        if (stat(entry.c_str(), &st) == 0 && SameEntry(st, out)) return file.what + " in " + folder;
+        const std::string entry = folder.path + "/" + ResolveName(folder.path, file.name);
+        if (stat(entry.c_str(), &st) == 0)
+          folder.entries.push_back({st.st_dev, st.st_ino, file.what});
       }
+      folder.looked_up = true;
     }
-  }
-  // A protected name that is not there yet, or is there as something else (a dangling link).
-  const std::string target = FollowLinks(path);
-  struct stat dir;
-  if (stat(DirOf(target).c_str(), &dir) != 0) return "";
-  for (const std::string& folder : folders_) {
-    if (stat(folder.c_str(), &st) != 0 || !SameEntry(st, dir)) continue;
-    for (const ProtectedFile& file : files_) {
-      if (strcasecmp(BaseOf(target).c_str(), file.name.c_str()) == 0)
-        return file.what + " in " + folder;
+    for (const Entry& entry : folder.entries) {
+      if (entry.dev == out.st_dev && entry.ino == out.st_ino)
+        return entry.what + " in " + folder.path;
     }
   }
   return "";
+}
+
+std::string OutputRule::Refusal(const std::string& path) const {
+  if (files_.empty()) return "";
+  // By name, wherever it lies: the output's own name, or the name its links lead to (which may not
+  // be there yet). A folder of a file system that folds case may be reached in any spelling, so
+  // the name alone decides, not the folder.
+  const std::string target = FollowLinks(path);
+  for (const std::string* name : {&path, &target}) {
+    for (const ProtectedFile& file : files_) {
+      if (strcasecmp(BaseOf(*name).c_str(), file.name.c_str()) != 0) continue;
+      const std::string folder = FolderOnDisk(DirOf(*name));
+      return file.what + " in " + (folder.empty() ? DirOf(*name) : folder);
+    }
+  }
+  struct stat out, dir;
+  if (stat(path.c_str(), &out) != 0) return "";
+  return ByIdentity(out, stat(DirOf(target).c_str(), &dir) == 0 ? &dir : nullptr);
+}
+
+std::string OutputRule::OpenRefusal(int fd) const {
+  if (files_.empty()) return "";
+  struct stat out;
+  if (fstat(fd, &out) != 0 || !S_ISREG(out.st_mode)) return "";
+  char link[PATH_MAX];
+  const ssize_t n =
+      readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link, sizeof link - 1);
+  if (n > 0 && link[0] == '/') {
+    if (std::string why = Refusal(std::string(link, size_t(n))); !why.empty()) return why;
+  }
+  return ByIdentity(out, nullptr);
 }
 
 std::string CannotWrite(const std::string& path, const std::string& why) {

@@ -12,10 +12,12 @@
 // at a time, so that a kill or a full disk leaves every line before it whole.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,17 +34,39 @@ struct ProtectedFile {
 class OutputRule {
  public:
   OutputRule() = default;  // protects nothing
-  // `files` in each of `folders` (absolute paths; a folder that is not there yet protects its names
-  // from the moment it is made).
-  OutputRule(std::vector<std::string> folders, std::vector<ProtectedFile> files)
-      : folders_(std::move(folders)), files_(std::move(files)) {}
+  // `files` wherever they lie, by name (in any letter case, the name an output's links lead to
+  // included); and, by identity (another hard link, a link under another name), the files of
+  // `game_folder` and of `start_folder` (absolute paths; a folder that is not there yet protects
+  // its names from the moment it is made). Each folder's files are looked up once, when an output
+  // first needs them; the start folder's only for an output that lies in it or has other links.
+  OutputRule(std::string game_folder, std::string start_folder, std::vector<ProtectedFile> files);
 
   // Empty when `path` may be written; else what it would write over ("the save file in /x").
   std::string Refusal(const std::string& path) const;
+  // The same for an output that is already open as `fd` (standard output for "-").
+  std::string OpenRefusal(int fd) const;
 
  private:
-  std::vector<std::string> folders_;
+  struct Entry {
+    dev_t dev;
+    ino_t ino;
+    std::string what;
+  };
+  struct Folder {
+    std::string path;
+    bool always = true;  // looked at for every output, not only for one in it
+    bool looked_up = false;
+    std::vector<Entry> entries;
+  };
+  // The folders' files as they are found on disk, shared by the copies of a rule.
+  struct Lookups {
+    std::mutex mutex;
+    std::vector<Folder> folders;
+  };
+  std::string ByIdentity(const struct stat& out, const struct stat* dir) const;
+
   std::vector<ProtectedFile> files_;
+  std::shared_ptr<Lookups> lookups_;
 };
 
 class OutputFile {

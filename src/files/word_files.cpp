@@ -17,6 +17,7 @@
 
 #include "base/program_end.h"
 #include "files/file_faults.h"
+#include "files/link_paths.h"
 #include "files/temp_files.h"
 
 namespace kudlen {
@@ -204,10 +205,15 @@ std::string SearchFile(std::string_view name, const std::optional<std::string>& 
   // proof that there is none, so the game stops rather than make a new pet over it.
   if (here.error) IoStop(ErrorNumber(here.error), FileOp::kOpen);
   if (!list) return {};
-  std::stringstream dirs(*list);
+  return SearchList(name, *list);
+}
+
+std::string SearchList(std::string_view name, const std::string& list, const std::string& base) {
+  std::stringstream dirs(list);
   std::string dir;
   while (std::getline(dirs, dir, ':')) {
     if (dir.empty()) continue;
+    if (dir[0] != '/' && base != ".") dir = Join(base, dir);
     const Lookup there = LookUp(dir, name, true);
     if (there.regular) return Join(dir, there.name);
   }
@@ -262,16 +268,20 @@ WordFile WordFile::Create(std::string_view name) {
   if (on_disk == base && lstat(Join(dir, base).c_str(), &st) != 0) on_disk = Lower(base);
   f.path_ = Join(dir, on_disk);
   if (IsReadOnly(f.path_)) IoStop(5, FileOp::kCreate);
-  if (stat(f.path_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) IoStop(5, FileOp::kCreate);
-  // A save that is a link (into a synced folder, say) keeps being one: its target is replaced.
+  // A save that is a link (into a synced folder, say) keeps being one: the file it names is
+  // replaced, or made when it names nothing yet. What is no regular file (a folder, a FIFO, a
+  // socket, a device, here or at the link's end) is no save, and is never written through: the
+  // save is refused as a file the game may not write, so that nothing outside the game folder
+  // and a regular save's own folder is ever replaced.
+  const std::string target = FollowLinks(f.path_);
   mode_t mode = NewFileMode();
-  if (stat(f.path_.c_str(), &st) == 0) {
+  if (stat(target.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) IoStop(5, FileOp::kCreate);
     mode = st.st_mode & 07777;  // a private save stays private
-    if (lstat(f.path_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-      char target[PATH_MAX];
-      if (realpath(f.path_.c_str(), target)) f.path_ = target;
-    }
+  } else if (lstat(target.c_str(), &st) == 0) {
+    IoStop(5, FileOp::kCreate);  // links without end
   }
+  f.path_ = target;
   auto [target_dir, target_base] = Split(f.path_);
   f.fd_ = MakeTempFile(target_dir, target_base, mode, Seam::kThrough, &f.temp_path_);
   if (f.fd_ < 0) StopOnErrno(FileOp::kCreate);

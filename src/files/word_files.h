@@ -46,6 +46,10 @@ std::string ResolveName(const std::string& dir, std::string_view name);
 // Only an existing regular file counts. Empty when nothing is found. A current directory that
 // cannot be listed stops the program (with the open's code place): it may hide the save.
 std::string SearchFile(std::string_view name, const std::optional<std::string>& list);
+// The second half of that search: the first regular file `name` in a directory of `list`, as
+// "dir/name-on-disk"; a relative directory is taken from `base`. Empty when none holds it.
+std::string SearchList(std::string_view name, const std::string& list,
+                       const std::string& base = ".");
 
 class WordFile {
  public:

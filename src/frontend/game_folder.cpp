@@ -138,6 +138,14 @@ Result<std::string> StockFolder(const std::string& folder, const std::string& da
   return warning;
 }
 
+void SweepDataFileCopies(const std::string& folder) {
+  for (const char* name : kDataFiles) {
+    const std::string on_disk = ResolveName(folder, name);
+    SweepAbandoned(folder, on_disk, Seam::kAround);
+    if (on_disk != name) SweepAbandoned(folder, name, Seam::kAround);
+  }
+}
+
 Result<std::string> EnterGameFolder(const GameFolder& folder, const std::string& built_in,
                                     FolderLock* lock) {
   if (folder.path.empty())
@@ -153,11 +161,12 @@ Result<std::string> EnterGameFolder(const GameFolder& folder, const std::string&
     case FolderLock::Outcome::kTaken:
       break;
     case FolderLock::Outcome::kHeld:
-      return Failure{AlreadyRunning(folder.path)};
+      return Failure{AlreadyRunning(taken->where.empty() ? folder.path : taken->where)};
     case FolderLock::Outcome::kUnsupported:
       warning = taken->why;
       break;
   }
+  SweepDataFileCopies(folder.path);
   if (own) {
     const Result<std::string> stocked = StockFolder(
         folder.path, FindDataDirectory(ProgramDirectory(), built_in), Refresh::kWhenDifferent);

@@ -55,6 +55,10 @@ enum class Refresh {
 Result<std::string> StockFolder(const std::string& folder, const std::string& data_dir,
                                 Refresh refresh);
 
+// Removes what copies of the data files that were killed half way (a first start's, a --play's)
+// left in `folder`; every start does this once it holds the folder's lock.
+void SweepDataFileCopies(const std::string& folder);
+
 // Enters `folder`: makes it first when it is the player's own folder, takes its lock (`lock`
 // holds it for the rest of the run), then stocks the player's own folder from the installed data
 // files (found from the program's own place or else `built_in`). Fails with the one-line reason,

@@ -18,15 +18,14 @@ namespace {
 
 OutputRule Protecting(const std::string& game_folder, bool diary) {
   char buffer[4096];
-  std::vector<std::string> folders;
-  if (getcwd(buffer, sizeof buffer)) folders.push_back(buffer);
-  if (!game_folder.empty())
-    folders.push_back(game_folder[0] == '/' || folders.empty() ? game_folder
-                                                               : folders[0] + "/" + game_folder);
+  const std::string start = getcwd(buffer, sizeof buffer) ? buffer : "";
+  const std::string game = game_folder.empty() || game_folder[0] == '/' || start.empty()
+                               ? game_folder
+                               : start + "/" + game_folder;
   std::vector<ProtectedFile> files = {{kSaveFileName, "the save file"}};
   for (const char* name : kDataFiles) files.push_back({name, "the data file " + std::string(name)});
   if (diary) files.push_back({kDiaryFileName, "the diary"});
-  return OutputRule(std::move(folders), std::move(files));
+  return OutputRule(game, start, std::move(files));
 }
 
 }  // namespace
@@ -43,6 +42,16 @@ std::string RefusedOutput(const OutputRule& rule, const std::vector<AskedOutput>
     if (const std::string over = rule.Refusal(out.path); !over.empty())
       return out.option + " " + out.path + ": it is " + over + ", which no output may replace";
   }
+  return "";
+}
+
+}  // namespace kudlen::frontend
+
+namespace kudlen::frontend {
+
+std::string RefusedStandardOutput(const OutputRule& rule, const std::string& option) {
+  if (const std::string over = rule.OpenRefusal(STDOUT_FILENO); !over.empty())
+    return option + " -: standard output is " + over + ", which no output may replace";
   return "";
 }
 

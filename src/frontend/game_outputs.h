@@ -1,5 +1,6 @@
 // The one rule for every file the programs write on request (--record, --screenshot, --shots,
 // --tones, --fault-trace, KUDLEN_TONE_LOG, the PrintScreen folder): never over the save file or a
+// data file, wherever it lies (by name, in any letter case), nor over another name of the save or a
 // data file of the current directory or of the game folder the run plays in.
 #pragma once
 
@@ -31,5 +32,9 @@ struct AskedOutput {
 // that it does not ("--record kudlen.dat: it is the save file in /x, which no output may
 // replace"). Checked before anything is written.
 std::string RefusedOutput(const OutputRule& rule, const std::vector<AskedOutput>& outputs);
+
+// The same for an output written to standard output ("-"): the one line when standard output is
+// open on the save or a data file ("kudlen --calendar - 1<> kudlen.dat"), else empty.
+std::string RefusedStandardOutput(const OutputRule& rule, const std::string& option);
 
 }  // namespace kudlen::frontend

@@ -45,8 +45,9 @@ const std::map<std::string, ScriptedKey, std::less<>>& Names() {
 // it records while the game's thread names the keys it is pressed.
 [[maybe_unused]] const auto& kNamesBuiltAtStart = Names();
 
-std::optional<int> Number(std::string_view s) {
-  int v = 0;
+template <typename T = int>
+std::optional<T> Number(std::string_view s) {
+  T v = 0;
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   if (ec != std::errc() || end != s.data() + s.size() || s.empty()) return std::nullopt;
   return v;
@@ -58,7 +59,8 @@ Result<ScriptedKey> ParseKey(std::string_view text) {
   const Failure malformed{"malformed key \"" + std::string(text) + "\""};
   std::optional<int64_t> at;
   if (size_t amp = text.rfind('@'); amp != std::string_view::npos && amp > 0) {
-    std::optional<int> ms = Number(text.substr(amp + 1));
+    // A moment of any length a recording may reach (a window left open for weeks).
+    std::optional<int64_t> ms = Number<int64_t>(text.substr(amp + 1));
     if (!ms || *ms < 0) return malformed;
     at = *ms;
     text = text.substr(0, amp);

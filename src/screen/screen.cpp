@@ -261,9 +261,10 @@ void Screen::DrawLine(int x1, int y1, int x2, int y2) {
   if (y1 == y2) return ColorSpan(y1, std::min(x1, x2), std::max(x1, x2), color_);
   const bool inside = x1 >= 0 && x1 < kWidth && x2 >= 0 && x2 < kWidth && y1 >= 0 && y1 < kHeight &&
                       y2 >= 0 && y2 < kHeight;
+  const uint8_t ink = uint8_t(color_);  // read once: see EllipseShape
   if (x1 == x2 && inside) {
     for (int y = std::min(y1, y2), end = std::max(y1, y2); y <= end; ++y)
-      pixels_[y * kWidth + x1] = uint8_t(color_);
+      pixels_[y * kWidth + x1] = ink;
     return;
   }
   int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
@@ -271,7 +272,7 @@ void Screen::DrawLine(int x1, int y1, int x2, int y2) {
   int err = dx + dy;
   for (;;) {
     if (inside)
-      pixels_[y1 * kWidth + x1] = uint8_t(color_);
+      pixels_[y1 * kWidth + x1] = ink;
     else
       Plot(x1, y1, color_);
     if (x1 == x2 && y1 == y2) break;
@@ -317,11 +318,13 @@ void Screen::EllipseShape(int x, int y, int a0, int a1, int rx, int ry, bool fil
       const int inner = std::min({w - 1, above, below});
       if (range.full) {
         if (fill) FillSpan(row, x - w, x + w);
-        if (inside) {
-          // The outline's few pixels at each end of the row, stored without a test.
+        if (inside && w - inner <= 8) {
+          // The outline's few pixels at each end of the row, stored without a test (the colour
+          // read once: a store of a pixel could change any byte, the compiler assumes).
           uint8_t* centre = &pixels_[row * kWidth + x];
           const int from = inner < 0 ? 0 : inner + 1;
-          for (int dx = from; dx <= w; ++dx) centre[-dx] = centre[dx] = uint8_t(color_);
+          const uint8_t ink = uint8_t(color_);
+          for (int dx = from; dx <= w; ++dx) centre[-dx] = centre[dx] = ink;
         } else if (inner < 0) {
           ColorSpan(row, x - w, x + w, color_);
         } else {
@@ -413,7 +416,12 @@ void Screen::OutTextXY(int x, int y, std::string_view text) {
   if (text_listener_) [[unlikely]]
     text_listener_(x, y, text);
   if (font_ == kStrokeFont && stroke_font_) {
-    stroke_font_->Draw(x, y, size_, text,
+    auto table = std::find_if(stroke_sizes_.begin(), stroke_sizes_.end(),
+                              [&](const StrokeFont::SizeTable& t) { return t.size() == size_; });
+    if (table == stroke_sizes_.end())
+      table =
+          stroke_sizes_.insert(stroke_sizes_.end(), StrokeFont::SizeTable(*stroke_font_, size_));
+    stroke_font_->Draw(x, y, *table, text,
                        [this](int x1, int y1, int x2, int y2) { DrawLine(x1, y1, x2, y2); });
     return;
   }

@@ -91,7 +91,10 @@ class Screen {
   void SetTextListener(TextListener listener) { text_listener_ = std::move(listener); }
   // The stroked font of font 2. The screen reads no file: the graphics start loads LITT.CHR and
   // hands it over here (nullopt when it could not be loaded).
-  void SetStrokeFont(std::optional<StrokeFont> font) { stroke_font_ = std::move(font); }
+  void SetStrokeFont(std::optional<StrokeFont> font) {
+    stroke_sizes_.clear();
+    stroke_font_ = std::move(font);
+  }
 
  private:
   void Plot(int x, int y, int c) {
@@ -119,6 +122,8 @@ class Screen {
   std::vector<DrawCall>* call_log_ = nullptr;
   TextListener text_listener_;
   std::optional<StrokeFont> stroke_font_;
+  // The stroked font's pixels at the sizes drawn so far (the game uses two or three).
+  std::vector<StrokeFont::SizeTable> stroke_sizes_;
 };
 
 }  // namespace kudlen

@@ -56,26 +56,19 @@ const StrokeFont::Glyph* StrokeFont::Find(unsigned char c) const {
   return &glyphs[c - first];
 }
 
-int StrokeFont::Scale(int size, int units) const {
-  return RoundDiv(units * std::max(1, size), std::max<int>(1, units_per_size));
+int StrokeFont::Scaled(int size, int units, int units_per_size) {
+  return RoundDiv(units * std::max(1, size), std::max(1, units_per_size));
 }
 
 void StrokeFont::Draw(int x, int y, int size, std::string_view text, const LineFn& line) const {
-  // The pen moves in grid units and every point is scaled from its grid position, so rounding
-  // never adds up along a line of text.
-  const Glyph* space = Find(' ');
-  int pen = 0;
-  for (unsigned char c : text) {
-    const Glyph* g = Find(c);
-    if (g == nullptr) {
-      pen += space ? space->advance : 0;
-      continue;
-    }
-    for (const Stroke& s : g->strokes)
-      line(x + Scale(size, pen + s.x1), y + Scale(size, s.y1), x + Scale(size, pen + s.x2),
-           y + Scale(size, s.y2));
-    pen += g->advance;
-  }
+  DrawScaled(
+      x, y, text, [&](int units) { return Scale(size, units); }, line);
+}
+
+// A text of 40 glyphs of the widest advance stays within the table.
+StrokeFont::SizeTable::SizeTable(const StrokeFont& font, int size)
+    : size_(size), units_per_size_(font.units_per_size), pixels_(size_t(128 + 40 * 127 + 128)) {
+  for (size_t i = 0; i < pixels_.size(); ++i) pixels_[i] = font.Scale(size, kLowest + int(i));
 }
 
 std::vector<uint8_t> StrokeFont::Serialize() const {

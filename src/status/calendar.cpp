@@ -12,6 +12,9 @@
 namespace kudlen::status {
 namespace {
 
+// The last year a calendar date has four digits for.
+constexpr int kLastCalendarYear = 9999;
+
 std::string Compact(const Date& d) { return Printf("%04d%02d%02d", d.year, d.month, d.day); }
 std::string Iso(const Date& d) { return Printf("%04d-%02d-%02d", d.year, d.month, d.day); }
 bool SameDay(const Date& a, const Date& b) {
@@ -209,6 +212,8 @@ std::vector<CalendarEvent> CalendarEvents(const PetStatus& s, int days, bool goo
           "A start today finds Kudlen dead, of " + cause + ".");
     events.push_back(std::move(e));
   }
+  // A day past the clock's last year is never reached: a calendar date cannot name it.
+  std::erase_if(events, [](const CalendarEvent& e) { return e.date.year > kLastCalendarYear; });
   return events;
 }
 
@@ -250,13 +255,20 @@ std::string CalendarFile(const std::vector<CalendarEvent>& events, const std::st
     ics += "BEGIN:VEVENT\r\n";
     ics += Line("UID", e.uid, false);
     ics += Line("DTSTAMP", utc_stamp, false);
+    // An event that ends past the last day a calendar date can name (31 December 9999) is given
+    // its length instead of its end.
     if (e.all_day) {
       ics += Line("DTSTART;VALUE=DATE", Compact(e.date), false);
-      ics += Line("DTEND;VALUE=DATE", Compact(DaysAfter(e.date, 1)), false);
+      const Date end = DaysAfter(e.date, 1);
+      ics += end.year > kLastCalendarYear ? Line("DURATION", "P1D", false)
+                                          : Line("DTEND;VALUE=DATE", Compact(end), false);
     } else {
       ics += Line("DTSTART", Printf("%sT%02d0000", Compact(e.date).c_str(), e.from_hour), false);
       const Date end = e.to_hour == 24 ? DaysAfter(e.date, 1) : e.date;
-      ics += Line("DTEND", Printf("%sT%02d0000", Compact(end).c_str(), e.to_hour % 24), false);
+      ics +=
+          end.year > kLastCalendarYear
+              ? Line("DURATION", Printf("PT%dH", e.to_hour - e.from_hour), false)
+              : Line("DTEND", Printf("%sT%02d0000", Compact(end).c_str(), e.to_hour % 24), false);
     }
     ics += Line("SUMMARY", e.summary, true);
     ics += Line("DESCRIPTION", e.description, true);

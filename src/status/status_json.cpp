@@ -1,25 +1,13 @@
 #include "status/status_json.h"
 
 #include "status/status_report.h"
+#include "status/text_escape.h"
 #include "status/text_format.h"
 
 namespace kudlen::status {
 namespace {
 
-std::string Quoted(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      out += Printf("\\u%04x", c);
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
+std::string Quoted(const std::string& text) { return "\"" + JsonEscaped(text) + "\""; }
 
 std::string IsoDate(const Date& d) { return Printf("\"%04d-%02d-%02d\"", d.year, d.month, d.day); }
 std::string Time(int hour, int minute) { return Printf("\"%02d:%02d\"", hour, minute); }

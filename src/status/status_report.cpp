@@ -4,6 +4,7 @@
 #include <array>
 #include <sstream>
 
+#include "status/text_escape.h"
 #include "status/text_format.h"
 
 namespace kudlen::status {
@@ -79,7 +80,7 @@ std::string StatusText(const PetStatus& s) {
   out << "Kudlen on " << DateText(s.today) << Printf(" at %d:%02d", s.now.hour, s.now.minute)
       << "\n";
   if (!s.saved) {
-    out << s.why_none << "\n";
+    out << Printable(s.why_none) << "\n";
     return out.str();
   }
   PetRecord pet = *s.saved;

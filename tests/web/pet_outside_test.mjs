@@ -317,6 +317,41 @@ test('a pet sent to another browser: its report, a question, then the same store
   await taker.context().close();
 });
 
+test('a pet that cannot live on comes with its report and a warning, by a link and by a file',
+    async () => {
+  // Last seen eleven days ago: a start finds him dead of hunger.
+  const dead = replaySave('dead', null, '2026-02-22 12:00:00', 'space,esc');
+  const other = replaySave('other', null, '2026-03-05 09:00:00', 'space,right,enter,esc');
+  const report = desktopStatus('dead', dead, START);
+  const warned = /Warning: this pet dies as soon as the game starts, of hunger/;
+  const linker = await openPage(null);
+  const fragment = await linker.evaluate(async (digits) => (await import('./status_module.js'))
+      .petLink(Uint8Array.from(digits.match(/../g), (b) => parseInt(b, 16))), hex(dead));
+  await linker.context().close();
+
+  const receiver = await openPage(other, START, '#' + fragment);
+  await receiver.locator('#incoming').waitFor();
+  await receiver.locator('#incoming-report p').first().waitFor();
+  assert.deepEqual(await statusShown(receiver.locator('#incoming-report')), report);
+  assert.match(await receiver.locator('#incoming-warning').textContent(), warned);
+  assert.ok(await receiver.locator('#incoming-warning').isVisible());
+  await receiver.getByRole('button', {name: 'Keep mine'}).click();
+
+  // "Load save": the same report and warning; with no pet kept, still asked first.
+  for (const [kept, what] of [[other, 'a pet kept'], [null, 'no pet kept']]) {
+    const page = kept ? receiver : await openPage(null);
+    await page.setInputFiles('#upload', {name: 'dead.dat', mimeType: 'application/octet-stream',
+      buffer: dead});
+    await page.locator('#replace').waitFor();
+    await page.locator('#replace-report p').first().waitFor();
+    assert.deepEqual(await statusShown(page.locator('#replace-report')), report, what);
+    assert.match(await page.locator('#replace-warning').textContent(), warned, what);
+    await page.getByRole('button', {name: 'Keep Kudlen'}).click();
+    assert.equal(await stored(page), kept ? hex(kept) : null, `${what}: nothing replaced`);
+    await page.context().close();
+  }
+});
+
 test('a damaged or short link is refused with its message, and nothing is replaced', async () => {
   const sender = await openPage(pet);
   await sender.click('#send');

@@ -11,8 +11,39 @@
 
 namespace kudlen::headless {
 
+namespace {
+
+class KeyList : public KeySource {
+ public:
+  explicit KeyList(std::vector<ScriptedKey> keys) : keys_(std::move(keys)) {}
+  std::optional<ScriptedKey> Next() override {
+    if (next_ == keys_.size()) return std::nullopt;
+    return keys_[next_++];
+  }
+
+ private:
+  std::vector<ScriptedKey> keys_;
+  size_t next_ = 0;
+};
+
+}  // namespace
+
 HeadlessServices::HeadlessServices(std::vector<ScriptedKey> keys, int64_t start_seconds)
-    : script_(std::move(keys)), start_seconds_(start_seconds) {}
+    : owned_script_(std::make_unique<KeyList>(std::move(keys))),
+      script_(owned_script_.get()),
+      start_seconds_(start_seconds) {}
+
+HeadlessServices::HeadlessServices(KeySource& keys, int64_t start_seconds)
+    : script_(&keys), start_seconds_(start_seconds) {}
+
+const ScriptedKey* HeadlessServices::NextKey() {
+  if (ahead_.empty()) {
+    std::optional<ScriptedKey> next = script_->Next();
+    if (!next) return nullptr;
+    ahead_.push_back(*next);
+  }
+  return &ahead_.front();
+}
 
 void HeadlessServices::SetShotMoments(std::vector<int64_t> moments) {
   std::sort(moments.begin(), moments.end());
@@ -48,7 +79,7 @@ void HeadlessServices::FinishShots() {
 
 void HeadlessServices::PressKey(const ScriptedKey& key) {
   if (key.at_ms) {
-    script_.insert(script_.begin() + std::ptrdiff_t(next_key_), key);
+    ahead_.push_front(key);
   } else {
     Press(key);
   }
@@ -75,9 +106,11 @@ void HeadlessServices::AdvanceTo(int64_t t) {
     ++next_moment_;
   }
   now_ms_ = std::max(now_ms_, t);
-  while (next_key_ < script_.size() && script_[next_key_].at_ms &&
-         *script_[next_key_].at_ms <= now_ms_)
-    Press(script_[next_key_++]);
+  for (const ScriptedKey* next = NextKey(); next && next->at_ms && *next->at_ms <= now_ms_;
+       next = NextKey()) {
+    Press(*next);
+    TakeNextKey();
+  }
 }
 
 uint8_t HeadlessServices::WaitKey() {
@@ -89,12 +122,13 @@ uint8_t HeadlessServices::WaitKey() {
   AdvanceTo(now_ms_);
   const bool waiting = keys_.Ready();
   if (!waiting) {
-    if (next_key_ >= script_.size()) throw ProgramEnd{kKeysUsedUp};
-    const ScriptedKey& next = script_[next_key_];
-    if (next.at_ms) {
-      AdvanceTo(*next.at_ms);
+    const ScriptedKey* next = NextKey();
+    if (!next) throw ProgramEnd{kKeysUsedUp};
+    if (next->at_ms) {
+      AdvanceTo(*next->at_ms);
     } else {
-      Press(script_[next_key_++]);
+      Press(*next);
+      TakeNextKey();
     }
   }
   const uint8_t code = keys_.TakeKey();

@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +31,15 @@ using kudlen::kLastYear;
 using kudlen::LocalNowSeconds;
 using kudlen::ParseClock;
 
+// Where a run's keys come from, one at a time and in order, each only when the game comes to it:
+// a list given whole, or a long recording read as it is played.
+class KeySource {
+ public:
+  virtual ~KeySource() = default;
+  // The next key; nullopt once there is none left.
+  virtual std::optional<ScriptedKey> Next() = 0;
+};
+
 class HeadlessServices : public Services {
  public:
   // The exit code when the program waits for a key and the script has none left.
@@ -36,6 +47,9 @@ class HeadlessServices : public Services {
 
   // `keys` are pressed as the script says; the clock starts at `start_seconds` (see ParseClock).
   HeadlessServices(std::vector<ScriptedKey> keys, int64_t start_seconds);
+  // The same, the keys taken from `keys` (which outlives the services) as the game comes to
+  // them: a run holds only the next.
+  HeadlessServices(KeySource& keys, int64_t start_seconds);
 
   // Shots go into `dir`, each written whole under the rule for outputs.
   void SetShotsDirectory(std::string dir, OutputRule rule) {
@@ -100,8 +114,13 @@ class HeadlessServices : public Services {
   void TakeShot(const std::string& name);
 
   const Screen* screen_ = nullptr;  // from OpenDisplay until CloseDisplay
-  std::vector<ScriptedKey> script_;
-  size_t next_key_ = 0;
+  // The script's next key, or nullptr when it has none left; taken from the source when needed.
+  const ScriptedKey* NextKey();
+  void TakeNextKey() { ahead_.pop_front(); }
+
+  std::unique_ptr<KeySource> owned_script_;  // a list given whole
+  KeySource* script_;
+  std::deque<ScriptedKey> ahead_;  // keys before the source's next: its next, and timed keys given
   KeyboardBuffer keys_;
   int64_t start_seconds_;
   int64_t now_ms_ = 0;

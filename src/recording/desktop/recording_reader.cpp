@@ -65,6 +65,60 @@ std::optional<int64_t> ParseMs(std::string_view text) {
 
 }  // namespace
 
+Result<> RecordingParser::Take(std::string_view line, std::optional<ScriptedKey>& key) {
+  key.reset();
+  ++number_;
+  // A recording carried through a system that ends lines with CR LF reads as it was written.
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  const auto bad = [&](const std::string& why) {
+    return Failure{"line " + std::to_string(number_) + ": " + why};
+  };
+  if (number_ == 1) {
+    if (line != kRecordingVersionLine) return bad("not a recording of this version");
+    game_.save_known = true;
+    return {};
+  }
+  if (ended_) return bad("a line after the end");
+  if (!clock_) {
+    if (!line.starts_with("clock ") || !ParseClock(std::string(line.substr(6))))
+      return bad("want the clock, \"clock YYYY-MM-DD HH:MM:SS\"");
+    game_.clock = line.substr(6);
+    clock_ = true;
+  } else if (!save_) {
+    if (!line.starts_with("save ")) return bad("want the save, \"save none\" or its bytes");
+    const std::string_view value = line.substr(5);
+    if (value != "none") {
+      game_.save = ParseHex(value);
+      if (!game_.save || game_.save->empty() || game_.save->size() > 62)
+        return bad("the save's bytes are not 1 to 62 bytes in hexadecimal");
+    }
+    save_ = true;
+  } else if (line == "end") {
+    ended_ = true;
+  } else {
+    const size_t space = line.find(' ', 4);
+    if (!line.starts_with("key ") || space == std::string_view::npos)
+      return bad("want \"key MS NAME\" or \"end\"");
+    const std::optional<int64_t> ms = ParseMs(line.substr(4, space - 4));
+    const std::string name(line.substr(space + 1));
+    Result<ScriptedKey> parsed =
+        ms ? ParseKey(name + "@" + std::to_string(*ms)) : Result<ScriptedKey>(Failure{""});
+    if (!ms || *ms < last_ms_ || !parsed)
+      return bad("want \"key MS NAME\", MS not before the key before it, NAME a key's name");
+    last_ms_ = *ms;
+    if (keys_) *keys_ += (keys_->empty() ? "" : ",") + name + "@" + std::to_string(*ms);
+    ++game_.key_count;
+    key = *parsed;
+  }
+  return {};
+}
+
+Result<RecordedGame> RecordingParser::Finish(bool cut) {
+  if (!save_) return Failure{"the recording ends before its clock and save"};
+  game_.cut = cut || !ended_;
+  return game_;
+}
+
 Result<RecordedGame> ParseRecordedGame(std::string_view text) {
   if (text.starts_with("kudlen recording ") && !text.starts_with(kRecordingVersionLine)) {
     return Failure{"line 1: a recording of another version (this one reads \"" +
@@ -75,60 +129,20 @@ Result<RecordedGame> ParseRecordedGame(std::string_view text) {
     return Failure{"not a recorded game (want a first line \"" +
                    std::string(kRecordingVersionLine) + "\")"};
   }
-  RecordedGame game;
-  game.save_known = true;
+  std::string keys;
+  RecordingParser parser(&keys);
   const size_t whole = text.rfind('\n');
-  game.cut = whole == std::string_view::npos || whole + 1 != text.size();
+  const bool cut = whole == std::string_view::npos || whole + 1 != text.size();
   text = whole == std::string_view::npos ? std::string_view() : text.substr(0, whole + 1);
-  int number = 0;
-  bool clock = false, save = false, ended = false;
-  int64_t last_ms = 0;
-  const auto bad = [&](const std::string& why) {
-    return Failure{"line " + std::to_string(number) + ": " + why};
-  };
+  std::optional<ScriptedKey> key;
   while (!text.empty()) {
     const size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
+    if (Result<> taken = parser.Take(text.substr(0, end), key); !taken)
+      return Failure{taken.reason()};
     text.remove_prefix(end + 1);
-    ++number;
-    if (number == 1) {
-      if (line != kRecordingVersionLine) return bad("not a recording of this version");
-      continue;
-    }
-    if (ended) return bad("a line after the end");
-    if (!clock) {
-      if (!line.starts_with("clock ") || !ParseClock(std::string(line.substr(6))))
-        return bad("want the clock, \"clock YYYY-MM-DD HH:MM:SS\"");
-      game.clock = line.substr(6);
-      clock = true;
-    } else if (!save) {
-      if (!line.starts_with("save ")) return bad("want the save, \"save none\" or its bytes");
-      const std::string_view value = line.substr(5);
-      if (value != "none") {
-        game.save = ParseHex(value);
-        if (!game.save || game.save->empty() || game.save->size() > 62)
-          return bad("the save's bytes are not 1 to 62 bytes in hexadecimal");
-      }
-      save = true;
-    } else if (line == "end") {
-      ended = true;
-    } else {
-      const size_t space = line.find(' ', 4);
-      if (!line.starts_with("key ") || space == std::string_view::npos)
-        return bad("want \"key MS NAME\" or \"end\"");
-      const std::optional<int64_t> ms = ParseMs(line.substr(4, space - 4));
-      const std::string name(line.substr(space + 1));
-      if (!ms || *ms < last_ms || !ParseKey(name + "@" + std::to_string(*ms)))
-        return bad("want \"key MS NAME\", MS not before the key before it, NAME a key's name");
-      last_ms = *ms;
-      game.keys += (game.keys.empty() ? "" : ",") + name + "@" + std::to_string(*ms);
-      ++game.key_count;
-    }
   }
-  if (!save) {
-    return Failure{"the recording ends before its clock and save"};
-  }
-  game.cut = game.cut || !ended;
+  Result<RecordedGame> game = parser.Finish(cut);
+  if (game) game->keys = std::move(keys);
   return game;
 }
 
