@@ -64,7 +64,8 @@ marked=$("$build/kudlen-game-rows" --count "$table" terminal)
 began=$(date +%s)
 while IFS=$'\t' read -r name clock save keys code; do
   game_dir "row-$name" "$save"
-  run "row-$name" "$clock" --keys "$keys" --expect-picture "$golden/$name.png" &
+  run "row-$name" "$clock" --keys "$keys" --expect-picture "$golden/$name.png" \
+    --cells "$build/kudlen-half-block-cells" &
 done <<< "$rows"
 wait
 ran=$(($(date +%s) - began + 1))
