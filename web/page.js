@@ -392,8 +392,7 @@ import {makeStore} from './storage.js';
   // then loads anew as the new build (controllerchange), the asking one first; a game that has
   // begun is never reloaded, and its page says the new version is ready. The browser may hold the
   // take-over back until the old build has answered the requests it has in hand (Chromium looks
-  // again every second): the page waits for it, rather than start the old build's game that the
-  // new build would then take over in the middle.
+  // again every second): the page waits for it, for up to 30 s.
   let gameBegun = false;     // this page's program is loading or running
   const workers = 'serviceWorker' in navigator ? navigator.serviceWorker : null;
   let reloading = false;
@@ -424,10 +423,13 @@ import {makeStore} from './storage.js';
     if (!waiting || !workers.controller) return;
     say('Kudlen is being updated to a new version.');
     await new Promise((resolve) => {
-      // A build that fails to take over (made redundant by a newer one) lets the game start.
+      // A build that fails to take over (made redundant by a newer one), or one the browser holds
+      // back for long, lets the game start as the build it is: the service worker keeps serving
+      // this page from its own build's cache should the new one take over later.
       waiting.addEventListener('statechange', () => {
         if (waiting.state === 'redundant') resolve();
       });
+      setTimeout(resolve, 30000);
       waiting.postMessage('kudlen-take-over');
     });
     say('');

@@ -3,7 +3,8 @@
 // file is fetched past the browser's HTTP cache (a static host that sends no cache headers lets
 // the browser keep old copies for days) and must have the content this build was made with, so
 // that the cache never holds the files of two builds (a program and a wasm that do not match). A
-// new build waits until the page asks it to take over, when a game next starts.
+// new build waits until the page asks it to take over, when a game next starts; a page open
+// before it keeps getting its own build's files.
 const CACHE = 'kudlen-@VERSION@';
 // Each file with the SHA-256 of its content in this build.
 const FILES = [
