@@ -2,8 +2,9 @@
 // player's own host would serve it. From a host that is not this machine's name the page is no
 // secure context (no Web Locks, no service worker): two tabs are still one game. From localhost
 // the service worker keeps the page: a new build reaches the player at the next start of a game,
-// although the browser's HTTP cache holds the old files, and a build whose files do not all match
-// (a program and a wasm of two builds) is never taken.
+// although the browser's HTTP cache holds the old files, while a running game is never reloaded
+// nor given the new build's files; and a build whose files do not all match (a program and a wasm
+// of two builds) is never taken.
 //
 // usage: node tests/web/plain_host_test.mjs BUILD_DIR SITE_DIR
 import {test, before, after} from 'node:test';
