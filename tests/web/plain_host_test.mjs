@@ -143,8 +143,8 @@ test('a new build waits while a game runs and is the next game; a mixed one neve
   });
   assert.equal(found, 'installed', 'the new build was not fetched whole');
   await page.getByText('A new version of Kudlen is ready').waitFor({timeout: 5000});
-  // A second tab opened meanwhile waits for the game. Chromium may let the new build take over
-  // the running game's page here (a page loading registers the service worker again): the page
+  // A second tab opened meanwhile waits for the game. Headless Chromium often lets the new build
+  // take over the running game's page as that tab loads: the page
   // is not reloaded, and its files are still its own build's.
   const second = await context.newPage();
   await second.goto(url);
