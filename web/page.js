@@ -386,55 +386,54 @@ import {makeStore} from './storage.js';
   window.addEventListener('resize', picture.fit);
   picture.fit();
 
-  // A new build, fetched whole by the service worker, takes over at the next start of a game: at
-  // once when this page's game has not begun (the page then loads anew, as the new build), else
-  // at the next load of the page, which says so.
-  const updated = new Promise((resolve) => {
-    if (!('serviceWorker' in navigator)) {
-      resolve();
-      return;
-    }
-    const takeOver = (worker) => {
-      const reload = () => { if (!started) location.reload(); };
-      navigator.serviceWorker.addEventListener('controllerchange', reload);
-      worker.addEventListener('statechange', () => { if (worker.state === 'activated') reload(); });
-      // Asked again until it is taking over: a browser may let the request pass while the old
-      // build is still answering the page's requests.
-      const ask = () => {
-        if (worker.state !== 'installed' || started) return;
-        worker.postMessage('kudlen-take-over');
-        setTimeout(ask, 500);
-      };
-      ask();
-    };
-    const offer = (worker) => {
-      if (!navigator.serviceWorker.controller) return;  // the first build this browser keeps
-      if (!started) {
-        takeOver(worker);
-      } else if (!leaving) {
+  // A new build, fetched whole by the service worker, waits while a game runs and takes over at
+  // the next start of a game. Only the tab about to start a game asks it to: that tab holds the
+  // one-game lock, so no game of the old build runs in any tab. Every tab whose game has not begun
+  // then loads anew as the new build (controllerchange), the asking one first; a game that has
+  // begun is never reloaded, and its page says the new version is ready. The browser may hold the
+  // take-over back until the old build has answered the requests it has in hand (Chromium looks
+  // again every second): the page waits for it, for up to 30 s.
+  let gameBegun = false;     // this page's program is loading or running
+  const workers = 'serviceWorker' in navigator ? navigator.serviceWorker : null;
+  let reloading = false;
+  workers?.addEventListener('controllerchange', () => {
+    if (gameBegun || reloading) return;
+    reloading = true;
+    location.reload();
+  });
+  // A service worker that does not answer never holds the game back for long.
+  const registered = !workers ? Promise.resolve(null) : Promise.race([
+    workers.register('sw.js').catch(() => null),  // plays on without
+    new Promise((resolve) => setTimeout(() => resolve(null), 2000)),
+  ]);
+  registered.then((registration) => registration?.addEventListener('updatefound', () => {
+    const worker = registration.installing;
+    worker?.addEventListener('statechange', () => {
+      if (worker.state === 'installed' && workers.controller && gameBegun && running &&
+          !leaving) {
         say('A new version of Kudlen is ready: it starts the next time the page is loaded.');
       }
-    };
-    // A service worker that does not answer never holds the game back for long.
-    let patience = setTimeout(resolve, 2000);
-    navigator.serviceWorker.register('sw.js').then((registration) => {
-      if (registration.waiting && navigator.serviceWorker.controller) {
-        say('Kudlen is being updated to a new version.');
-        clearTimeout(patience);
-        patience = setTimeout(resolve, 10000);
-        takeOver(registration.waiting);
-        return;  // the page loads anew
-      }
-      clearTimeout(patience);
-      resolve();
-      registration.addEventListener('updatefound', () => {
-        const worker = registration.installing;
-        worker?.addEventListener('statechange', () => {
-          if (worker.state === 'installed') offer(worker);
-        });
+    });
+  }));
+  // Resolves once this tab, holding the lock, may start its game as the build it is; never where
+  // the page loads anew as the waiting build.
+  async function updateFirst() {
+    const registration = await registered;
+    const waiting = registration?.waiting;
+    if (!waiting || !workers.controller) return;
+    say('Kudlen is being updated to a new version.');
+    await new Promise((resolve) => {
+      // A build that fails to take over (made redundant by a newer one), or one the browser holds
+      // back for long, lets the game start as the build it is: the service worker keeps serving
+      // this page from its own build's cache should the new one take over later.
+      waiting.addEventListener('statechange', () => {
+        if (waiting.state === 'redundant') resolve();
       });
-    }).catch(resolve);  // plays on without
-  });
+      setTimeout(resolve, 30000);
+      waiting.postMessage('kudlen-take-over');
+    });
+    say('');
+  }
 
   window.Module = {
     kudlen,
@@ -472,6 +471,7 @@ import {makeStore} from './storage.js';
   const modulesRun = new Promise((resolve) =>
     document.addEventListener('DOMContentLoaded', resolve, {once: true}));
   function startGame() {
+    gameBegun = true;
     modulesRun.then(() => {
       const script = document.createElement('script');
       script.src = 'kudlen.js';
@@ -481,7 +481,7 @@ import {makeStore} from './storage.js';
   const elsewhere = 'Kudlen is already open in another tab or window of this browser: play with ' +
       'him there, or close it and he comes here.';
   const lock = {
-    start: () => updated.then(() => {
+    start: () => updateFirst().then(() => {
       if (message.textContent === elsewhere) say('');
       startGame();
     }),

@@ -2,8 +2,9 @@
 // player's own host would serve it. From a host that is not this machine's name the page is no
 // secure context (no Web Locks, no service worker): two tabs are still one game. From localhost
 // the service worker keeps the page: a new build reaches the player at the next start of a game,
-// although the browser's HTTP cache holds the old files, and a build whose files do not all match
-// (a program and a wasm of two builds) is never taken.
+// although the browser's HTTP cache holds the old files, while a running game is never reloaded
+// nor given the new build's files; and a build whose files do not all match (a program and a wasm
+// of two builds) is never taken.
 //
 // usage: node tests/web/plain_host_test.mjs BUILD_DIR SITE_DIR
 import {test, before, after} from 'node:test';
@@ -31,9 +32,14 @@ function copySite() {
   for (const f of readdirSync(site)) utimesSync(join(site, f), old, old);
 }
 
-// A new build of the site: index.html marked `mark`, sw.js made for it by the build's own step.
+// A new build of the site, marked `mark` in index.html, kudlen.js and kudlen.wasm (a custom
+// section, which the program ignores), sw.js made for it by the build's own step.
 function newBuild(mark) {
   appendFileSync(join(site, 'index.html'), `<!-- ${mark} -->\n`);
+  appendFileSync(join(site, 'kudlen.js'), `\n// ${mark}\n`);
+  const name = Buffer.from(mark);
+  appendFileSync(join(site, 'kudlen.wasm'), Buffer.concat([Buffer.from([0, name.length + 1,
+    name.length]), name]));
   const listed = [...readFileSync(join(site, 'sw.js'), 'utf8').matchAll(/\['([^']+)', '/g)]
       .map((m) => m[1]).filter((f) => f !== './');
   execFileSync('cmake', [`-DSITE=${site}`, `-DTEMPLATE=${join(sourceDir, 'web/sw.js')}`,
@@ -95,7 +101,20 @@ test('two tabs on a host that is no secure context are one game', async () => {
   await context.close();
 });
 
-test('a new build reaches the player at the next start of a game; a mixed one never', async () => {
+// The marks of the build that the page, its program and its wasm are of, as the page's own
+// requests get them now (a file the page loads later, such as qrcode.js, comes the same way).
+const buildsInPage = (page) => page.evaluate(async () => {
+  const marks = (text) => [...text.matchAll(/build \d/g)].map((m) => m[0]).join() || 'build 1';
+  const wasm = new TextDecoder('latin1').decode(await (await fetch('kudlen.wasm')).arrayBuffer());
+  return {
+    page: marks(new XMLSerializer().serializeToString(document)),
+    program: marks(await (await fetch('kudlen.js')).text()),
+    wasm: marks(wasm.slice(-20)),
+  };
+});
+const oneBuild = (mark) => ({page: mark, program: mark, wasm: mark});
+
+test('a new build waits while a game runs and is the next game; a mixed one never', async () => {
   const context = await browser.newContext();
   const page = await context.newPage();
   const url = `http://localhost:${port}/`;
@@ -106,37 +125,49 @@ test('a new build reaches the player at the next start of a game; a mixed one ne
   assert.ok(await page.evaluate(() => navigator.serviceWorker.controller !== null),
       'the service worker keeps the page');
 
+  // Found while the game runs, the new build is fetched whole although the HTTP cache holds the
+  // old files, and waits: the page says so, is not reloaded, and whatever it loads now is still
+  // of its own build.
   newBuild('build 2');
-  await page.reload();
-  // The new build is fetched whole although the HTTP cache holds the old files. Found before this
-  // page's game starts, it takes over at once; found while the game runs, it waits and the page
-  // says it is ready.
-  const build2 = () => new XMLSerializer().serializeToString(document).includes('build 2');
-  await waitInPage(page, async () => new XMLSerializer().serializeToString(document)
-      .includes('build 2') || (/A new version of Kudlen is ready/
-      .test(document.getElementById('message').textContent) &&
-      (await navigator.serviceWorker.getRegistration()).waiting !== null));
-  // The next start of a game is the new build's: the page asks the waiting build to take over
-  // (headless Chromium does not always let it while the old one is answering the page), and a
-  // page opened anew has it in any case.
-  let next = page;
-  if (!(await page.evaluate(build2))) {
-    await page.reload();
-    try {
-      await waitInPage(page, build2, 5000);
-    } catch {
-      await page.close();
-      next = await context.newPage();
-      await next.goto(url);
-      await waitInPage(next, build2);
+  const found = await page.evaluate(async () => {
+    window.kudlenSamePage = true;
+    const r = await navigator.serviceWorker.getRegistration();
+    await r.update();
+    const w = r.installing || r.waiting;
+    if (w && w.state !== 'installed') {
+      await new Promise((done) => w.addEventListener('statechange', () => {
+        if (w.state !== 'installing') done();
+      }));
     }
-  }
-  await waitInPage(next, () => window.kudlenPage?.started());
+    return w?.state;
+  });
+  assert.equal(found, 'installed', 'the new build was not fetched whole');
+  await page.getByText('A new version of Kudlen is ready').waitFor({timeout: 5000});
+  // A second tab opened meanwhile waits for the game. Headless Chromium often lets the new build
+  // take over the running game's page as that tab loads: the page
+  // is not reloaded, and its files are still its own build's.
+  const second = await context.newPage();
+  await second.goto(url);
+  await second.getByText('already open in another tab').waitFor({timeout: 10000});
+  await page.waitForTimeout(2000);
+  assert.deepEqual(await page.evaluate(() => [window.kudlenSamePage, kudlenState().waits]),
+      [true, 'key'], 'the running game was reloaded');
+  assert.deepEqual(await buildsInPage(page), oneBuild('build 1'));
+  await second.close();
+
+  // The player reloads: the next game is the new build's, the page, its program and its wasm,
+  // and the old build's cache is gone.
+  await page.reload();
+  await waitInPage(page, async () => window.kudlenPage?.started() &&
+      new XMLSerializer().serializeToString(document).includes('build 2'), 20000);
+  assert.deepEqual(await buildsInPage(page), oneBuild('build 2'));
+  assert.equal((await page.evaluate(() => caches.keys())).filter((n) => n !== 'kudlen-pages')
+      .length, 1, 'the old build\'s cache is kept');
 
   // A build whose wasm is not the one its service worker was made with is refused whole.
   newBuild('build 3');
   appendFileSync(join(site, 'kudlen.wasm'), Buffer.from([0]));
-  const state = await next.evaluate(async () => {
+  const state = await page.evaluate(async () => {
     const r = await navigator.serviceWorker.getRegistration();
     await r.update();
     const w = r.installing || r.waiting;
@@ -146,9 +177,8 @@ test('a new build reaches the player at the next start of a game; a mixed one ne
     }));
   });
   assert.equal(state, 'redundant', 'a build of mixed files was taken');
-  await next.reload();
-  await waitInPage(next, () => window.kudlenPage?.started());
-  assert.ok(await next.evaluate(() => new XMLSerializer().serializeToString(document).includes('build 2') &&
-      !new XMLSerializer().serializeToString(document).includes('build 3')), 'the page is still build 2');
+  await page.reload();
+  await waitInPage(page, () => window.kudlenPage?.started());
+  assert.deepEqual((await buildsInPage(page)).page, 'build 2', 'the page is not build 2');
   await context.close();
 });
