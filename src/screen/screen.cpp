@@ -126,13 +126,14 @@ int HalfWidth(int dy, int rx, int ry) {
 // game draws the same few sizes again and again.
 class HalfWidths {
  public:
-  static const HalfWidths& Of(int rx, int ry) {
+  static HalfWidths& Of(int rx, int ry) {
     thread_local std::array<HalfWidths, 61> cache;  // a prime: circles of radii below 61 differ
     HalfWidths& h = cache[unsigned(rx * 37 + ry) % cache.size()];
     if (h.rx_ != rx || h.ry_ != ry) {
       h.rx_ = rx;
       h.ry_ = ry;
       h.w_.resize(size_t(ry) + 1);
+      h.outline_.clear();
       for (int dy = 0; dy <= ry; ++dy) h.w_[dy] = HalfWidth(dy, rx, ry);
     }
     return h;
@@ -141,10 +142,26 @@ class HalfWidths {
     dy = std::abs(dy);
     return dy > ry_ ? -1 : w_[dy];
   }
+  // The outline of the whole ellipse, as offsets of its pixels from its centre in the
+  // framebuffer (the runs at the ends of each row, as EllipseShape draws them row by row), made
+  // the first time a whole ellipse of this size lies on the screen.
+  const std::vector<int>& Outline() {
+    if (outline_.empty()) {
+      for (int dy = -ry_; dy <= ry_; ++dy) {
+        const int w = (*this)(dy), inner = std::min({w - 1, (*this)(dy - 1), (*this)(dy + 1)});
+        for (int dx = inner < 0 ? 0 : inner + 1; dx <= w; ++dx) {
+          outline_.push_back(dy * Screen::kWidth - dx);
+          if (dx != 0) outline_.push_back(dy * Screen::kWidth + dx);
+        }
+      }
+    }
+    return outline_;
+  }
 
  private:
   int rx_ = -1, ry_ = -1;
   std::vector<int> w_;
+  std::vector<int> outline_;
 };
 
 }  // namespace
@@ -306,7 +323,20 @@ void Screen::EllipseShape(int x, int y, int a0, int a1, int rx, int ry, bool fil
   // Only the rows on the screen; the outline also looks at the rows next to them.
   const int top = std::max(-ry, -y), bottom = std::min(ry, kHeight - 1 - y);
   const bool inside = x - rx >= 0 && x + rx < kWidth && y - ry >= 0 && y + ry < kHeight;
-  if (top > bottom) {
+  if (range.full && inside) {
+    // A whole shape on the screen, as the game draws most: its rows' spans and its outline's
+    // pixels, made once for the shape's size, with no clip and no neighbour test. Rows touch only
+    // themselves, so all the fill before all the outline is the same as row by row.
+    HalfWidths& width = HalfWidths::Of(rx, ry);
+    if (fill)
+      for (int dy = -ry; dy <= ry; ++dy) {
+        const int w = width(dy);
+        FillSpan(y + dy, x - w, x + w);
+      }
+    uint8_t* centre = &pixels_[y * kWidth + x];
+    const uint8_t ink = uint8_t(color_);
+    for (const int at : width.Outline()) centre[at] = ink;
+  } else if (top > bottom) {
     // Nothing on the screen but perhaps the radii.
   } else {
     const HalfWidths& width = HalfWidths::Of(rx, ry);
