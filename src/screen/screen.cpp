@@ -216,9 +216,12 @@ void Screen::FillSpan(int y, int x1, int x2) {
   const uint8_t* from = &kCheckerRows.row[fill_][(x1 + y) & 1];
   const int n = x2 - x1 + 1;
   if (n > 32) {
-    // In pieces of 16 (the compiler makes the library's copy of it, in the widest stores the
-    // machine has, where a plain copy of n bytes becomes a slow string instruction).
-    for (int i = 0; i + 16 <= n; i += 16) std::memcpy(to + i, from + i, 16);
+    // The fill repeats every two pixels, so every 16 bytes of the span are the same 16: one
+    // vector, loaded once and stored along the span (no load per store, no library call), the
+    // last store ending at the span's end.
+    uint8_t pattern[16];
+    std::memcpy(pattern, from, 16);
+    for (int i = 0; i + 16 <= n; i += 16) std::memcpy(to + i, pattern, 16);
     std::memcpy(to + n - 16, from + n - 16, 16);
   } else if (n >= 16) {
     // Two copies of 16, the second ending at the span's end (perhaps overlapping the first).
@@ -287,6 +290,25 @@ void Screen::DrawLine(int x1, int y1, int x2, int y2) {
   int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
   int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
   int err = dx + dy;
+  if (inside) {
+    // The same steps, on a pointer into the framebuffer: no clip test, no row multiplication.
+    uint8_t* p = &pixels_[y1 * kWidth + x1];
+    uint8_t* const end = &pixels_[y2 * kWidth + x2];
+    const int row_step = sy * kWidth;
+    for (;;) {
+      *p = ink;
+      if (p == end) return;
+      const int e2 = 2 * err;
+      if (e2 >= dy) {
+        err += dy;
+        p += sx;
+      }
+      if (e2 <= dx) {
+        err += dx;
+        p += row_step;
+      }
+    }
+  }
   for (;;) {
     if (inside)
       pixels_[y1 * kWidth + x1] = ink;
