@@ -206,6 +206,27 @@ constexpr GlyphRowMasks kGlyphRowMasks;
 
 }  // namespace
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define KUDLEN_WIDE_SPANS 1
+namespace {
+// The long spans of the checker (the whole-screen bars) in 32-byte stores where the processor has
+// them: the fill repeats every two pixels, so every 32 bytes of a span are the same, one vector
+// stored along it, the last store ending at the span's end. Needs n >= 32.
+__attribute__((target("avx2"))) void StoreRepeated32(uint8_t* to, const uint8_t* from, int n) {
+  using Vector = uint8_t __attribute__((vector_size(32)));
+  Vector v;
+  std::memcpy(&v, from, 32);
+  for (int i = 0; i + 32 <= n; i += 32) std::memcpy(to + i, &v, 32);
+  std::memcpy(to + n - 32, from + n - 32, 32);
+}
+// Asked at the start, perhaps before the library's own start has read the processor's features.
+const bool kWideSpans = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+}  // namespace
+#endif
+
 void Screen::FillSpan(int y, int x1, int x2) {
   if (y < 0 || y >= kHeight) return;
   x1 = std::max(x1, 0);
@@ -215,6 +236,9 @@ void Screen::FillSpan(int y, int x1, int x2) {
   uint8_t* to = &pixels_[y * kWidth + x1];
   const uint8_t* from = &kCheckerRows.row[fill_][(x1 + y) & 1];
   const int n = x2 - x1 + 1;
+#if KUDLEN_WIDE_SPANS
+  if (n > 64 && kWideSpans) return StoreRepeated32(to, from, n);
+#endif
   if (n > 32) {
     // The fill repeats every two pixels, so every 16 bytes of the span are the same 16: one
     // vector, loaded once and stored along the span (no load per store, no library call), the
