@@ -411,16 +411,26 @@ void Screen::EllipseShape(int x, int y, int a0, int a1, int rx, int ry, bool fil
         w = below;
         continue;
       }
+      // The row's runs within the angles, found once; the fill and the outline are cut from them.
+      std::array<std::array<int, 2>, 8> runs;
+      int count = 0;
+      RunsWithin(range, dy, rx, ry, -w, w, [&](int a, int b) { runs[count++] = {a, b}; });
+      auto cut = [&](int lo, int hi, auto emit) {
+        for (int i = 0; i < count; ++i) {
+          const int a = std::max(runs[i][0], lo), b = std::min(runs[i][1], hi);
+          if (a <= b) emit(a, b);
+        }
+      };
       if (fill) {
-        RunsWithin(range, dy, rx, ry, std::max(-w, -x), std::min(w, kWidth - 1 - x),
-                   [&](int a, int b) { FillSpan(row, x + a, x + b); });
+        cut(std::max(-w, -x), std::min(w, kWidth - 1 - x),
+            [&](int a, int b) { FillSpan(row, x + a, x + b); });
       }
       auto outline = [&](int a, int b) { ColorSpan(row, x + a, x + b, color_); };
       if (inner < 0) {
-        RunsWithin(range, dy, rx, ry, -w, w, outline);
+        cut(-w, w, outline);
       } else {
-        RunsWithin(range, dy, rx, ry, -w, -inner - 1, outline);
-        RunsWithin(range, dy, rx, ry, inner + 1, w, outline);
+        cut(-w, -inner - 1, outline);
+        cut(inner + 1, w, outline);
       }
       above = w;
       w = below;
