@@ -476,17 +476,31 @@ void Screen::FillPoly(std::span<const Point> pts) {
     ymin = std::min<int>(ymin, p.y);
     ymax = std::max<int>(ymax, p.y);
   }
+  // The edges that cross rows, each from its upper end, set up once for all the rows.
+  struct Edge {
+    Point p, q;
+  };
+  std::vector<Edge> edges;
+  edges.reserve(pts.size());
+  for (size_t i = 0; i < pts.size(); ++i) {
+    Point p = pts[i], q = pts[(i + 1) % pts.size()];
+    if (p.y == q.y) continue;
+    if (p.y > q.y) std::swap(p, q);
+    edges.push_back({p, q});
+  }
   std::vector<double> xs;
+  xs.reserve(edges.size());
   for (int y = std::max(ymin, 0); y <= std::min(ymax, kHeight - 1); ++y) {
     xs.clear();
-    for (size_t i = 0; i < pts.size(); ++i) {
-      Point p = pts[i], q = pts[(i + 1) % pts.size()];
-      if (p.y == q.y) continue;
-      if (p.y > q.y) std::swap(p, q);
+    for (const auto& [p, q] : edges) {
       if (y < p.y || y >= q.y) continue;
       xs.push_back(p.x + double(y - p.y) * (q.x - p.x) / (q.y - p.y));
     }
-    std::sort(xs.begin(), xs.end());
+    if (xs.size() == 2) {
+      if (xs[0] > xs[1]) std::swap(xs[0], xs[1]);
+    } else {
+      std::sort(xs.begin(), xs.end());
+    }
     for (size_t i = 0; i + 1 < xs.size(); i += 2)
       FillSpan(y, int(std::ceil(xs[i])), int(std::floor(xs[i + 1])));
   }
