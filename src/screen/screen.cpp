@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "screen/bitmap_font.h"
+#include "screen/line_steps.h"
 
 namespace kudlen {
 namespace {
@@ -311,11 +312,12 @@ void Screen::DrawLine(int x1, int y1, int x2, int y2) {
       pixels_[y * kWidth + x1] = ink;
     return;
   }
-  int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
-  int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
-  int err = dx + dy;
   if (inside) {
-    // The same steps, on a pointer into the framebuffer: no clip test, no row multiplication.
+    // ForEachLinePixel's steps, on a pointer into the framebuffer: no clip test, no row
+    // multiplication.
+    const int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
+    const int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
+    int err = dx + dy;
     uint8_t* p = &pixels_[y1 * kWidth + x1];
     uint8_t* const end = &pixels_[y2 * kWidth + x2];
     const int row_step = sy * kWidth;
@@ -333,22 +335,7 @@ void Screen::DrawLine(int x1, int y1, int x2, int y2) {
       }
     }
   }
-  for (;;) {
-    if (inside)
-      pixels_[y1 * kWidth + x1] = ink;
-    else
-      Plot(x1, y1, color_);
-    if (x1 == x2 && y1 == y2) break;
-    int e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x1 += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      y1 += sy;
-    }
-  }
+  ForEachLinePixel(x1, y1, x2, y2, [&](int x, int y) { Plot(x, y, color_); });
 }
 
 void Screen::PutPixel(int x, int y, int c) {
@@ -516,13 +503,20 @@ void Screen::OutTextXY(int x, int y, std::string_view text) {
   if (text_listener_) [[unlikely]]
     text_listener_(x, y, text);
   if (font_ == kStrokeFont && stroke_font_) {
-    auto table = std::find_if(stroke_sizes_.begin(), stroke_sizes_.end(),
-                              [&](const StrokeFont::SizeTable& t) { return t.size() == size_; });
-    if (table == stroke_sizes_.end())
-      table =
-          stroke_sizes_.insert(stroke_sizes_.end(), StrokeFont::SizeTable(*stroke_font_, size_));
-    stroke_font_->Draw(x, y, *table, text,
-                       [this](int x1, int y1, int x2, int y2) { DrawLine(x1, y1, x2, y2); });
+    auto at = std::find_if(stroke_pixels_.begin(), stroke_pixels_.end(),
+                           [&](const StrokePixels& t) { return t.size() == size_; });
+    if (at == stroke_pixels_.end())
+      at = stroke_pixels_.insert(stroke_pixels_.end(), StrokePixels(*stroke_font_, size_, kWidth));
+    const uint8_t ink = uint8_t(color_);
+    at->Each(*stroke_font_, x, y, text, [&](const StrokePixels::Glyph& g, int gx, int gy) {
+      if (gx + g.left >= 0 && gx + g.right < kWidth && gy + g.top >= 0 && gy + g.bottom < kHeight) {
+        uint8_t* pixels = pixels_.data();
+        const int origin = gy * kWidth + gx;
+        for (const int offset : g.offsets) pixels[origin + offset] = ink;
+      } else {
+        for (const auto& [dx, dy] : g.points) Plot(gx + dx, gy + dy, color_);
+      }
+    });
     return;
   }
   const int cell = 8 * size_;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "screen/stroke_font.h"
+#include "screen/stroke_pixels.h"
 
 namespace kudlen {
 
@@ -92,7 +93,7 @@ class Screen {
   // The stroked font of font 2. The screen reads no file: the graphics start loads LITT.CHR and
   // hands it over here (nullopt when it could not be loaded).
   void SetStrokeFont(std::optional<StrokeFont> font) {
-    stroke_sizes_.clear();
+    stroke_pixels_.clear();
     stroke_font_ = std::move(font);
   }
 
@@ -122,8 +123,8 @@ class Screen {
   std::vector<DrawCall>* call_log_ = nullptr;
   TextListener text_listener_;
   std::optional<StrokeFont> stroke_font_;
-  // The stroked font's pixels at the sizes drawn so far (the game uses two or three).
-  std::vector<StrokeFont::SizeTable> stroke_sizes_;
+  // The stroked font's glyphs' pixels at the sizes drawn so far (the game uses two or three).
+  std::vector<StrokePixels> stroke_pixels_;
 };
 
 }  // namespace kudlen
