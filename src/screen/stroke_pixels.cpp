@@ -17,7 +17,7 @@ StrokePixels::StrokePixels(const StrokeFont& font, int size, int pitch)
 }
 
 const StrokePixels::Glyph& StrokePixels::Of(const StrokeFont& font, const StrokeFont::Glyph& g,
-                                             int phase) {
+                                            int phase) {
   Glyph& made = glyphs_[size_t(&g - font.glyphs.data()) * size_t(period_) + size_t(phase)];
   if (made.made) return made;
   made.made = true;
