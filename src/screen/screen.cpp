@@ -313,27 +313,8 @@ void Screen::DrawLine(int x1, int y1, int x2, int y2) {
     return;
   }
   if (inside) {
-    // ForEachLinePixel's steps, on a pointer into the framebuffer: no clip test, no row
-    // multiplication.
-    const int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
-    const int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
-    int err = dx + dy;
-    uint8_t* p = &pixels_[y1 * kWidth + x1];
-    uint8_t* const end = &pixels_[y2 * kWidth + x2];
-    const int row_step = sy * kWidth;
-    for (;;) {
-      *p = ink;
-      if (p == end) return;
-      const int e2 = 2 * err;
-      if (e2 >= dy) {
-        err += dy;
-        p += sx;
-      }
-      if (e2 <= dx) {
-        err += dx;
-        p += row_step;
-      }
-    }
+    uint8_t* const pixels = pixels_.data();  // no clip test
+    return ForEachLinePixel(x1, y1, x2, y2, [&](int x, int y) { pixels[y * kWidth + x] = ink; });
   }
   ForEachLinePixel(x1, y1, x2, y2, [&](int x, int y) { Plot(x, y, color_); });
 }
