@@ -157,6 +157,9 @@ test: deps
 	  TSAN_OPTIONS=log_path=$(SANITIZER_LOGS)/tsan:second_deadlock_stack=1 \
 	    bash $$script $(TSAN_BUILD) $(CURDIR) || exit 1; \
 	done
+	TSAN_OPTIONS=log_path=$(SANITIZER_LOGS)/tsan:second_deadlock_stack=1 \
+	  $(TSAN_BUILD)/kudlen-contract-terminal > $(TSAN_BUILD)/terminal-contract.txt || \
+	  { cat $(TSAN_BUILD)/terminal-contract.txt; exit 1; }
 	mkdir -p $(FUZZ_BUILD)/new-inputs
 	$(CURDIR)/$(FUZZ_BUILD)/kudlen-fuzz -runs=$(FUZZ_RUNS) -seed=1 -print_final_stats=1 \
 	  $(CURDIR)/$(FUZZ_BUILD)/new-inputs $(FUZZ_CORPUS) > $(FUZZ_BUILD)/fuzz.log 2>&1 || \

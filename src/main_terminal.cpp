@@ -72,9 +72,7 @@ int main(int argc, char** argv) {
   }
   options.tone_log = game->tone_log();
   if (game->recorder) {
-    options.key_listener = [&game](kudlen::KeyCodes codes, bool is_break) {
-      game->recorder->Key(codes.code, codes.second, is_break);
-    };
+    options.key_listener = [&game](const kudlen::KeyPress& key) { game->recorder->Key(key); };
   }
 
   // Run.

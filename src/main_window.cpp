@@ -190,9 +190,7 @@ int main(int argc, char** argv) {
   options.outputs = game->rule;
   options.tone_log = game->tone_log();
   if (game->recorder) {
-    options.key_listener = [&game](const kudlen::window::KeyPress& key) {
-      game->recorder->Key(key.code, key.second, key.kind == kudlen::window::KeyPress::kBreak);
-    };
+    options.key_listener = [&game](const kudlen::KeyPress& key) { game->recorder->Key(key); };
   }
 
   // Run.

@@ -14,8 +14,8 @@
 namespace kudlen::window {
 namespace {
 
-constexpr KeyPress Char(int c) { return {KeyPress::kCodes, uint8_t(c), 0}; }
-constexpr KeyPress Ext(int second) { return {KeyPress::kCodes, 0, uint8_t(second)}; }
+constexpr KeyPress Char(int c) { return {KeyPress::kCodes, CharacterKey(uint8_t(c))}; }
+constexpr KeyPress Ext(int second) { return {KeyPress::kCodes, ExtendedKey(uint8_t(second))}; }
 
 SDL_Event Button(SDL_GameControllerButton button, bool down = true, SDL_JoystickID pad = 0) {
   SDL_Event e{};
@@ -45,7 +45,7 @@ SDL_Event Unplugged(SDL_JoystickID pad) {
 std::string Show(const std::optional<KeyPress>& k) {
   if (!k) return "nothing";
   if (k->kind != KeyPress::kCodes) return "not a key";
-  return k->code ? std::to_string(k->code) : "0, " + std::to_string(k->second);
+  return k->codes.code ? std::to_string(k->codes.code) : "0, " + std::to_string(k->codes.second);
 }
 
 TEST(Gamepad, EachButtonGivesItsKey) {
@@ -85,9 +85,9 @@ TEST(Gamepad, EachButtonGivesItsKey) {
   for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b) {
     const std::optional<KeyPress> got = pads.Handle(Button(SDL_GameControllerButton(b)));
     ASSERT_TRUE(got);
-    EXPECT_NE(got->code, 'N');
-    EXPECT_NE(got->code, 'n');
-    EXPECT_NE(got->second, 110) << "Alt+F7 acts as n";
+    EXPECT_NE(got->codes.code, 'N');
+    EXPECT_NE(got->codes.code, 'n');
+    EXPECT_NE(got->codes.second, 110) << "Alt+F7 acts as n";
   }
 }
 

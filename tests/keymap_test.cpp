@@ -10,8 +10,8 @@
 namespace kudlen::window {
 namespace {
 
-constexpr KeyPress Char(int c) { return {KeyPress::kCodes, uint8_t(c), 0}; }
-constexpr KeyPress Ext(int second) { return {KeyPress::kCodes, 0, uint8_t(second)}; }
+constexpr KeyPress Char(int c) { return {KeyPress::kCodes, CharacterKey(uint8_t(c))}; }
+constexpr KeyPress Ext(int second) { return {KeyPress::kCodes, ExtendedKey(uint8_t(second))}; }
 constexpr KeyPress kBreak{KeyPress::kBreak};
 constexpr KeyPress kFullscreen{KeyPress::kToggleFullscreen};
 constexpr KeyPress kScreenshot{KeyPress::kScreenshot};
@@ -36,7 +36,7 @@ std::string Show(const KeyPress& k) {
     case KeyPress::kScreenshot:
       return "screenshot";
     case KeyPress::kCodes:
-      return k.code ? std::to_string(k.code) : "0, " + std::to_string(k.second);
+      return k.codes.code ? std::to_string(k.codes.code) : "0, " + std::to_string(k.codes.second);
   }
   return "?";
 }

@@ -2,7 +2,8 @@
 // players the care rules: each action's good hours, its health and love steps, its daily limit
 // and what the uses past it cost, its weight change, all as the game's own rule table has them:
 // the README's table cell by cell, the manual's paragraphs number by number, each number read
-// whole where it stands.
+// whole where it stands. Their example of a reminder is the reminder the game sends at the moment
+// it describes.
 // GCC 12 warns of the std::function inside <regex> as maybe used uninitialized where it is not
 // (in the sanitizers' build, at -O1): the warning is the library's, not this file's.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
@@ -17,6 +18,9 @@
 
 #include "care/care_table.h"
 #include "pet/absence_reckoning.h"
+#include "pet_files.h"
+#include "status/pet_status.h"
+#include "status/reminder.h"
 
 namespace kudlen::testing {
 namespace {
@@ -281,6 +285,42 @@ TEST(Manual, DaysAwayAsTheGameReckonsThem) {
     }
     EXPECT_EQ(AbsenceCost(1, *style), "") << "one day away costs nothing";
     EXPECT_EQ(AbsenceCost(8, *style), "dies") << "more than seven days kill";
+  }
+}
+
+// The README's and the manual's example of a reminder's line, "Feed now: a good hour until 15:59,
+// 1 of 4 used today", read as the moment it names (an hour of the action's good hours, the uses so
+// far today): the reminder at that moment says that line word for word, its daily limit the rule
+// table's.
+TEST(Manual, TheReminderExampleIsTheGamesReminder) {
+  const std::regex example(
+      "([A-Z][a-z]+) now: a good hour until ([0-9]+):59, ([0-9]+) of [0-9]+ used today");
+  for (const Style* style : {&kManual, &kReadme}) {
+    const std::string text = ReadText(std::string(KUDLEN_SOURCE_DIR) + "/" + style->name);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(text, m, example)) << style->name << ": the reminder's example";
+    const std::string shown = m.str();
+    const int hour = std::stoi(m[2]), used = std::stoi(m[3]);
+    std::string name = m[1];
+    name[0] = char(std::tolower(name[0]));
+    const care::CareRule* rule = nullptr;
+    for (const care::CareRule& r : care::kCareRules)
+      if (name == status::ActionName(r.action)) rule = &r;
+    ASSERT_NE(rule, nullptr) << style->name << ": the reminder's example names no action";
+    const Date today{2026, 3, 10, 2};
+    PetRecord saved = TestPet(60, 80, 30, 5, today);
+    LogEveryAction(saved, today);
+    saved.LogCount(rule->action) = int16_t(used);
+    const std::optional<status::Reminder> reminder =
+        status::ReminderOf(status::MakePetStatus(saved, today, {hour, 20, 0, 0}));
+    ASSERT_TRUE(reminder) << style->name << ": no reminder at " << hour << ":20";
+    std::string said;
+    std::stringstream lines(reminder->body);
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind(m.str(1) + " now:", 0) == 0) said = line;
+    EXPECT_EQ(shown, said) << style->name
+                           << ": the reminder's example, against what the game says at " << hour
+                           << ":20 with " << used << " used today";
   }
 }
 

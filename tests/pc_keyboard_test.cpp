@@ -59,13 +59,13 @@ TEST(PcKeyboard, TheWindowAndThePageGiveTheSameCodes) {
   for (const Key& key : kKeys)
     for (const Modifier& m : kModifiers) {
       const std::string what = std::string(m.name) + key.name;
-      const window::KeyPress w = window::MapKey(key.scancode, key.sym, m.sdl);
-      const web::KeyPress b = web::MapKey(
+      const KeyPress w = window::MapKey(key.scancode, key.sym, m.sdl);
+      const KeyPress b = web::MapKey(
           {key.dom_code, m.shift ? key.dom_shifted_key : key.dom_key, m.shift, m.ctrl, m.alt});
       // Each front end keeps some keys (full screen, the browser's menus, tabs and zoom): those
       // give no codes there.
-      if (w.kind != window::KeyPress::kCodes || b.kind != web::KeyPress::kCodes) continue;
-      EXPECT_EQ(b.codes, (KeyCodes{w.code, w.second})) << what;
+      if (w.kind != KeyPress::kCodes || b.kind != KeyPress::kCodes) continue;
+      EXPECT_EQ(b.codes, w.codes) << what;
       ++compared;
     }
   // Most keys are compared; only the few each front end keeps are not.

@@ -287,12 +287,12 @@ TEST(RecordedGame, TheRecorderWritesEveryKeyAsItComes) {
   EXPECT_TRUE(headless::ParseClock(read().clock)) << read().clock;
   EXPECT_EQ(read().keys, "");
   EXPECT_EQ(read().save, std::vector<uint8_t>(62, 1));
-  recorder->Key('x', 0, false);
+  recorder->Key({KeyPress::kCodes, CharacterKey('x')});
   EXPECT_EQ(read().key_count, 1) << "written at once";
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  recorder->Key(0, kKeyRight, false);
-  recorder->Key('"', 0, false);
-  recorder->Key(0, 0, true);
+  recorder->Key({KeyPress::kCodes, ExtendedKey(kKeyRight)});
+  recorder->Key({KeyPress::kCodes, CharacterKey('"')});
+  recorder->Key({KeyPress::kBreak});
   EXPECT_TRUE(read().cut);
   const Result<> finished = recorder->Finish();
   ASSERT_TRUE(finished) << finished.reason();
@@ -348,7 +348,8 @@ TEST(RecordedGame, AFullDiskLeavesEveryLineBeforeItWhole) {
                 [&] {
                   auto recorder = GameRecorder::Start(path, OutputRule(), std::nullopt);
                   if (!recorder) _exit(10);
-                  for (int i = 0; i < 50; ++i) (*recorder)->Key(0, kKeyRight, false);
+                  for (int i = 0; i < 50; ++i)
+                    (*recorder)->Key({KeyPress::kCodes, ExtendedKey(kKeyRight)});
                   _exit((*recorder)->Finish() ? 11 : 12);
                 },
                 limit),
@@ -384,7 +385,7 @@ TEST(RecordedGame, SigkillDuringTheRecordingLeavesWholeLines) {
         [&] {
           auto recorder = GameRecorder::Start(path, OutputRule(), std::nullopt);
           if (!recorder) _exit(10);
-          for (;;) (*recorder)->Key(0, kKeyLeft, false);
+          for (;;) (*recorder)->Key({KeyPress::kCodes, ExtendedKey(kKeyLeft)});
         },
         RLIM_INFINITY, int(random() % 4000));
     ASSERT_EQ(how, 128 + SIGKILL);

@@ -6,7 +6,8 @@ anything of ours: short titles, the day's counts on today's events only, the ala
 that matter (and at the good hours only with --alarms), the same events in both. Then a
 cross-check against the game itself: for each event of a few calendars, kudlen-replay does that
 action one minute after the event's start and the saved record shows the effect the event names
-for its hours, and one minute after its end the effect it names for other hours.
+for its hours, and one minute after its end the effect it names for other hours. Last, the
+example in docs/status-json.md is the report of the moment and the pet it shows, field by field.
 
 usage: status_outputs_test.py BUILD_DIR
 """
@@ -446,8 +447,62 @@ def cross_check(case, report, events):
     return checked
 
 
+# ---- The example of docs/status-json.md: the report at the moment, of the pet, it shows ----
+DOC = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "docs",
+                   "status-json.md")
+
+
+def documented_example():
+    """The doc's example as JSON, each shortening ("...", the last of an object or array) kept
+    as a marker: the key "..." or the item "..."."""
+    with open(DOC) as f:
+        block = re.search(r"An example, shortened:\n\n```json\n(.*?)```", f.read(), re.S)
+    if not block:
+        raise RuntimeError(f"{DOC}: no example")
+    text = block.group(1).replace("{...}", '{"...": null}')
+    return json.loads(text.replace(", ...}", ', "...": null}').replace(", ...]", ', "..."]'))
+
+
+def unlike(shown, real, where):
+    """Where the example `shown` differs from the report `real`: every field and item it shows,
+    at its place; a shortened object or array may hold more than it shows, no other."""
+    if isinstance(shown, dict):
+        if not isinstance(real, dict):
+            return [f"{where}: an object, the report has {json.dumps(real)}"]
+        out = [f"{where}.{key}: not in the report" for key in shown
+               if key != "..." and key not in real]
+        out += [d for key in shown if key in real for d in unlike(shown[key], real[key],
+                                                                   f"{where}.{key}")]
+        if "..." not in shown:
+            out += [f"{where}.{key}: in the report, not shown" for key in real if key not in shown]
+        return out
+    if isinstance(shown, list):
+        short = bool(shown) and shown[-1] == "..."
+        items = shown[:-1] if short else shown
+        if not isinstance(real, list) or len(real) < len(items) or (not short and
+                                                                    len(real) != len(items)):
+            return [f"{where}: {len(items)} items, the report has {json.dumps(real)}"]
+        return [d for i, item in enumerate(items) for d in unlike(item, real[i], f"{where}[{i}]")]
+    if shown == real and type(shown) is type(real):
+        return []
+    return [f"{where}: {json.dumps(shown)}, the report says {json.dumps(real)}"]
+
+
+def check_documented_example():
+    shown = documented_example()
+    saved, today = shown["saved"], D.fromisoformat(shown["date"])
+    logs = {a["action"]: (today, a["used_today"]) for a in shown.get("actions", []) if a != "..."}
+    folder = game_folder(save_bytes(D.fromisoformat(saved["reckoned"]), saved["love"],
+                                    saved["health"], saved["weight"], saved["age"], logs))
+    real = json.loads(kudlen(folder, f"{shown['date']} {shown['time']}:00", "--status", "--format",
+                             "json"))
+    for d in unlike(shown, real, "the object"):
+        check(False, f"docs/status-json.md, its example: {d}")
+
+
 SCRATCH = tempfile.mkdtemp()
 try:
+    check_documented_example()
     crossed = 0
     for case in CASES:
         folder, report, events = check_case(case)

@@ -12,16 +12,16 @@
 namespace kudlen::terminal {
 namespace {
 
-TerminalKey Codes(KeyCodes k) { return {TerminalKey::kCodes, k}; }
-TerminalKey Char(uint8_t c) { return Codes(CharacterKey(c)); }
-TerminalKey Ext(uint8_t second) { return Codes(ExtendedKey(second)); }
-const TerminalKey kBreak{TerminalKey::kBreak, {}};
+KeyPress Codes(KeyCodes k) { return {KeyPress::kCodes, k}; }
+KeyPress Char(uint8_t c) { return Codes(CharacterKey(c)); }
+KeyPress Ext(uint8_t second) { return Codes(ExtendedKey(second)); }
+const KeyPress kBreak{KeyPress::kBreak, {}};
 
 // Bytes fed at once, then the wait after them run out.
-std::vector<TerminalKey> Read(const std::string& bytes) {
+std::vector<KeyPress> Read(const std::string& bytes) {
   KeyReader reader;
-  std::vector<TerminalKey> keys = reader.Feed(bytes);
-  for (const TerminalKey& k : reader.Flush()) keys.push_back(k);
+  std::vector<KeyPress> keys = reader.Feed(bytes);
+  for (const KeyPress& k : reader.Flush()) keys.push_back(k);
   return keys;
 }
 
@@ -29,7 +29,7 @@ TEST(TerminalKeys, EachKeyTheGameReadsFromItsBytes) {
   struct Case {
     const char* what;
     std::string bytes;
-    std::vector<TerminalKey> keys;
+    std::vector<KeyPress> keys;
   };
   const Case cases[] = {
       {"Enter as a carriage return", "\r", {Char(kKeyEnter)}},

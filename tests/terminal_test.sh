@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # kudlen-terminal in a pseudo-terminal, as a player over SSH has it: the rows of the whole-games
 # table marked for it, each on its clock (faketime) and all at once, must end with the replay's
-# exit code, standard output, save and tones (pitches and lengths, on the real clock), and its last
-# picture the row's picture scaled down to half blocks; and the terminal is restored on every way
-# out: Esc, Ctrl+C, SIGTERM and a hang-up (the link dropped), the last two keeping the pet as a
-# closed window does. Without a terminal of its own the game does not start and says why.
+# exit code, standard output, save, diary and tones (pitches and lengths, on the real clock), and
+# its last picture the row's picture scaled down to half blocks; and the terminal is restored on
+# every way out: Esc, Ctrl+C, SIGTERM and a hang-up (the link dropped), the last two keeping the
+# pet as a closed window does. Without a terminal of its own the game does not start and says why.
 #
 # usage: bash tests/terminal_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
@@ -22,6 +22,7 @@ trap '[ -n "${KEEP_TERMINAL_TEST:-}" ] || rm -rf "$scratch"' EXIT
 terminal=$build/kudlen-terminal
 golden=$source_dir/tests/golden/games
 play="python3 $source_dir/tests/tools/pty_play.py"
+. "$source_dir/tests/tools/row_diary.sh"
 table=$source_dir/tests/whole_games.txt
 
 # A game folder NAME with the data files and the save SAVE (the table's column).
@@ -60,16 +61,21 @@ tones() { awk '$2 == "on" { on = $1; hz = $3 } $2 == "off" && hz { print hz, $1 
 # ---- The rows, all at once ----
 rows=$("$build/kudlen-game-rows" "$table" terminal) || fail "the whole-games table cannot be read"
 marked=$("$build/kudlen-game-rows" --count "$table" terminal)
+began=$(date +%s)
 while IFS=$'\t' read -r name clock save keys code; do
   game_dir "row-$name" "$save"
-  run "row-$name" "$clock" --keys "$keys" --expect-picture "$golden/$name.png" &
+  run "row-$name" "$clock" --keys "$keys" --expect-picture "$golden/$name.png" \
+    --cells "$build/kudlen-half-block-cells" &
 done <<< "$rows"
 wait
+ran=$(($(date +%s) - began + 1))
 played=0
 while IFS=$'\t' read -r name clock save keys code; do
   r=$scratch/row-$name
   [ "$(cat "$r.code")" = "$code" ] || fail "row $name: exit $(cat "$r.code"), not $code: $(cat "$r.err")"
   cmp -s "$r.out" "$golden/$name.out" || fail "row $name: standard output: $(cat -A "$r.out")"
+  why=$(row_diary_fault "$golden/$name.csv" "$r/kudlen-diary.csv" "$clock" "$ran")
+  [ -z "$why" ] || fail "row $name: $why"
   if [ -f "$golden/$name.dat" ]; then
     cmp -s "$r/kudlen.dat" "$golden/$name.dat" || fail "row $name: the save left"
   else

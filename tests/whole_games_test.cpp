@@ -1,6 +1,6 @@
 // The table of whole games (tests/whole_games.txt), played through kudlen-replay: each row must end
-// on its picture, its speaker log, its save, its standard output and its exit code, as kept under
-// tests/golden/games/.
+// on its picture, its speaker log, its save, its diary, its standard output and its exit code, as
+// kept under tests/golden/games/.
 // The page, the window and the terminal play the same table (tests/web/web_test.mjs,
 // tests/window_test.sh, tests/terminal_test.sh), read by the same parser.
 #include <gtest/gtest.h>
@@ -66,7 +66,7 @@ std::string LogText(const std::vector<SpeakerSwitch>& log) {
   return text;
 }
 
-TEST(WholeGames, EveryRowEndsOnItsPictureToneLogAndSave) {
+TEST(WholeGames, EveryRowEndsOnItsPictureToneLogSaveAndDiary) {
   const std::vector<testing::WholeGame> rows = ReadTable();
   ASSERT_GT(rows.size(), 10u);
   std::map<std::string, int> seen;
@@ -76,11 +76,15 @@ TEST(WholeGames, EveryRowEndsOnItsPictureToneLogAndSave) {
     EXPECT_TRUE(row.page == "yes" || row.page.find(' ') == std::string::npos);
     GameDir dir;
     if (auto save = StartingSave(row.save)) dir.Write("kudlen.dat", *save);
-    const ReplayResult r = RunReplay(dir, {.clock = row.clock, .keys = row.keys});
+    // The diary into the scratch beside the game folder, started empty as a first game's is.
+    const std::string scratch = fs::path(dir.path()).parent_path().string();
+    const std::string diary = scratch + "/diary.csv";
+    const ReplayResult r =
+        RunReplay(dir, {.clock = row.clock, .keys = row.keys, .extra_args = {"--diary", diary}});
     EXPECT_EQ(r.exit_code, row.exit_code) << r.out << r.err;
 
     const std::string base = kGolden + row.name;
-    const std::string shot = fs::path(dir.path()).parent_path().string() + "/screen.png";
+    const std::string shot = scratch + "/screen.png";
     const std::string log = LogText(r.tones);
     const std::optional<std::vector<uint8_t>> saved =
         dir.Exists("kudlen.dat") ? std::optional(dir.Read("kudlen.dat")) : std::nullopt;
@@ -90,6 +94,15 @@ TEST(WholeGames, EveryRowEndsOnItsPictureToneLogAndSave) {
       ADD_FAILURE() << "new: " << base << ".out written; look at it and commit it";
     }
     EXPECT_EQ(r.out, ReadText(base + ".out")) << "standard output";
+    // The diary: its header and the game's one line, exact, as the row's clock is fixed (no such
+    // golden file: the game wrote no diary). A new one is written for a look, as above.
+    const std::optional<std::vector<uint8_t>> kept = ReadBytes(diary);
+    if (kept && !fs::exists(base + ".csv")) {
+      std::ofstream(base + ".csv", std::ios::binary)
+          .write(reinterpret_cast<const char*>(kept->data()), std::streamsize(kept->size()));
+      ADD_FAILURE() << "new: " << base << ".csv written; look at it and commit it";
+    }
+    EXPECT_EQ(kept, ReadBytes(base + ".csv")) << "the diary";
     if (!fs::exists(base + ".png")) {
       // A new row: its results are written for a look, and the test fails until they are in.
       fs::copy_file(shot, base + ".png");

@@ -15,6 +15,7 @@ fail() {
   exit 1
 }
 . "$(dirname "$0")/window_session.sh"
+. "$(dirname "$0")/tools/row_diary.sh"
 require_tools Xvfb xdotool xwd xwininfo xprop xtrace xlogo convert compare od awk faketime
 source_dir=$(cd "$2" && pwd)
 
@@ -657,7 +658,8 @@ compare_last=$(ls "$scratch/replayed-shots/"wait-*.png | tail -n 1)
 
 # ---- The rows of the whole-games table marked for the window, on the row's clock ----
 # Each key is pressed once the window shows the picture kudlen-replay waits on before it; the last
-# key of these rows draws nothing, so the picture before it is the row's last.
+# key of these rows draws nothing, so the picture before it is the row's last. The game ends on the
+# row's standard output, save, tones and diary (its moment on the running clock).
 
 golden="$source_dir/tests/golden/games"
 window_key() {  # kudlen-replay's key name as xdotool's
@@ -684,6 +686,7 @@ while IFS=$'\t' read -r name clock save keys code; do
     fi
   fi
   cp -r "$scratch/row-$name" "$scratch/row-$name-start"
+  began=$(date +%s)
   (cd "$scratch/row-$name" &&
     SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$scratch/row-$name.raw" \
       KUDLEN_TONE_LOG="$scratch/row-$name.log" FAKETIME_DONT_FAKE_MONOTONIC=1 \
@@ -708,6 +711,9 @@ while IFS=$'\t' read -r name clock save keys code; do
     [ "$(compare -metric AE "$scratch/row-$name-at.png" "$golden/$name.png" null: 2>&1)" = 0 ] ||
     fail "row $name: the window's last picture is not the row's"
   finish_game "row-$name" "$code"
+  why=$(row_diary_fault "$golden/$name.csv" "$scratch/row-$name/kudlen-diary.csv" "$clock" \
+    $(($(date +%s) - began + 1)))
+  [ -z "$why" ] || fail "row $name: $why"
   cmp -s "$scratch/row-$name.out" "$golden/$name.out" ||
     fail "row $name: standard output: $(cat "$scratch/row-$name.out")"
   if [ -f "$golden/$name.dat" ]; then

@@ -40,9 +40,10 @@ class TerminalBackend : public contract::Backend {
   }
   ~TerminalBackend() override {
     JoinThreads();
+    // The last end of the terminal closed ends the drain's read (EIO); only then is its own closed.
     close(slave_);
-    close(master_);
     drain_.join();
+    close(master_);
     std::fclose(log_);
     std::free(log_text_);
   }
@@ -52,7 +53,7 @@ class TerminalBackend : public contract::Backend {
     options.input_fd = slave_;
     options.output_fd = slave_;
     options.tone_log = log_;
-    options.key_listener = [this](KeyCodes, bool) {
+    options.key_listener = [this](const KeyPress&) {
       {
         std::lock_guard lock(mutex_);
         ++taken_;

@@ -32,7 +32,7 @@ class WindowBackend : public contract::Backend {
     window::WindowOptions options;
     options.video.scale = 1;
     options.tone_log = log_file_;
-    options.key_listener = [this](const window::KeyPress&) {
+    options.key_listener = [this](const KeyPress&) {
       {
         std::lock_guard lock(mutex_);
         ++taken_;

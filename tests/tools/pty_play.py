@@ -5,15 +5,15 @@ reads everything the game sends until it ends.
 
 Writes the game's text (what it wrote once the terminal was restored, line breaks as "\\n") to
 --text, and the picture it last showed, read back from its half blocks, to --picture as a PPM
-(two pixels a cell). With --expect-picture PNG, compares that picture with the PNG scaled down
-as kudlen-terminal scales a picture (the mean of the pixels each half cell covers, in the largest
-4:3 place the terminal holds) and fails on a difference. Checks that the terminal was left as it
+(two pixels a cell). With --expect-picture PNG and --cells TOOL, compares that picture with the
+cells kudlen-terminal makes of the PNG, as its own placement and scale-down make them
+(kudlen-half-block-cells, the TOOL), and fails on a difference. Checks that the terminal was left as it
 was found: its modes restored and the other screen left. Exits with the game's exit code, or 90
 and the reason on standard error when the run or a check failed.
 
 usage: pty_play.py [--size COLSxROWS] [--keys K,K,...] [--gap MS] [--hang-up-after MS]
                    [--signal-after NAME:MS] [--text FILE] [--picture FILE]
-                   [--expect-picture PNG] -- COMMAND...
+                   [--expect-picture PNG --cells TOOL] -- COMMAND...
 """
 import argparse
 import fcntl
@@ -121,36 +121,21 @@ class Screen:
         return bytes(out)
 
 
-def place(cols, rows):
-    height = min(rows * 2, cols * 3 // 4) // 2 * 2
-    width = height * 4 // 3
-    return (cols - width) // 2, (rows - height // 2) // 2, width, height // 2
-
-
-def expected_cells(png, cols, rows):
+def expected_cells(png, tool, cols, rows):
+    """Where kudlen-terminal puts `png` on a terminal of `cols` x `rows`, and its cells there."""
     rgb = subprocess.run(['convert', png, '-depth', '8', 'rgb:-'], check=True,
                          capture_output=True).stdout
-    if len(rgb) != 640 * 480 * 3:
-        fail('%s is no 640 x 480 picture' % png)
-    x0, y0, width, cells_high = place(cols, rows)
-    height = cells_high * 2
-    scaled = []
-    for y in range(height):
-        ya, yb = y * 480 // height, (y + 1) * 480 // height
-        line = []
-        for x in range(width):
-            xa, xb = x * 640 // width, (x + 1) * 640 // width
-            sums, n = [0, 0, 0], 0
-            for py in range(ya, yb):
-                base = (py * 640 + xa) * 3
-                for i in range(xb - xa):
-                    for c in range(3):
-                        sums[c] += rgb[base + 3 * i + c]
-                    n += 1
-            line.append(tuple((s + n // 2) // n for s in sums))
-        scaled.append(line)
-    return x0, y0, [[(scaled[2 * r][x], scaled[2 * r + 1][x]) for x in range(width)]
-                    for r in range(cells_high)]
+    made = subprocess.run([tool, str(cols), str(rows)], input=rgb, capture_output=True)
+    if made.returncode != 0:
+        fail('%s %s: %s' % (tool, png, made.stderr.decode().strip()))
+    lines = made.stdout.decode().splitlines()
+    x0, y0, width, cells_high = (int(v) for v in lines[0].split())
+    colour = lambda hex6: tuple(bytes.fromhex(hex6))
+    cells = [[tuple(colour(half) for half in cell.split('/')) for cell in line.split()]
+             for line in lines[1:]]
+    if len(cells) != cells_high or any(len(line) != width for line in cells):
+        fail('%s: %d rows of cells, not %d of %d' % (tool, len(cells), cells_high, width))
+    return x0, y0, cells
 
 
 def main():
@@ -163,9 +148,12 @@ def main():
     ap.add_argument('--text')
     ap.add_argument('--picture')
     ap.add_argument('--expect-picture')
+    ap.add_argument('--cells')
     ap.add_argument('--timeout', type=float, default=120)
     ap.add_argument('command', nargs='+')
     args = ap.parse_args()
+    if args.expect_picture and not args.cells:
+        fail('--expect-picture needs --cells')
     cols, rows = (int(v) for v in args.size.split('x'))
 
     pid, master = pty.fork()
@@ -253,7 +241,7 @@ def main():
         with open(args.picture, 'wb') as f:
             f.write(screen.ppm())
     if args.expect_picture:
-        x0, y0, want = expected_cells(args.expect_picture, cols, rows)
+        x0, y0, want = expected_cells(args.expect_picture, args.cells, cols, rows)
         differing = sum(1 for r, line in enumerate(want) for x, cell in enumerate(line)
                         if screen.cells[y0 + r][x0 + x] != cell)
         if differing:

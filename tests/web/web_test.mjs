@@ -264,6 +264,11 @@ async function playRow(row) {
   }
   const saved = golden(row.name, '.dat');
   assert.equal(await stored(page), saved ? hex(saved) : null, `${row.name}: the save kept`);
+  // The diary kept beside it, to the second, on the page's clock. A row whose keys run out leaves
+  // the game waiting for the next, where kudlen-replay stops: no game has ended, and no line.
+  const diary = row.exit === 3 ? null : golden(row.name, '.csv');
+  assert.equal(await page.evaluate(() => localStorage.getItem('kudlen-diary.csv')),
+      diary ? diary.toString() : null, `${row.name}: the diary kept`);
   await page.context().close();
 }
 

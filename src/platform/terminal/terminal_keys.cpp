@@ -63,14 +63,14 @@ bool Complete(std::string_view s) {
   return (last >= 'A' && last <= 'Z') || (last >= 'a' && last <= 'z') || last == '~';
 }
 
-std::optional<TerminalKey> Codes(std::optional<KeyCodes> codes) {
+std::optional<KeyPress> Codes(std::optional<KeyCodes> codes) {
   if (!codes) return std::nullopt;
-  return TerminalKey{TerminalKey::kCodes, *codes};
+  return KeyPress{KeyPress::kCodes, *codes};
 }
 
 // One byte on its own: a character, Enter, Backspace, Tab, Ctrl and a letter, the break.
-std::optional<TerminalKey> Byte(unsigned char b) {
-  if (b == 3) return TerminalKey{TerminalKey::kBreak, {}};
+std::optional<KeyPress> Byte(unsigned char b) {
+  if (b == 3) return KeyPress{KeyPress::kBreak, {}};
   if (b == '\r' || b == '\n') return Codes(PcKeyCodes(PcKey::kEnter, KeyShift::kPlain));
   if (b == '\t') return Codes(PcKeyCodes(PcKey::kTab, KeyShift::kPlain));
   if (b == 127 || b == 8) return Codes(PcKeyCodes(PcKey::kBackspace, KeyShift::kPlain));
@@ -81,13 +81,13 @@ std::optional<TerminalKey> Byte(unsigned char b) {
 
 }  // namespace
 
-std::vector<TerminalKey> KeyReader::Feed(std::string_view bytes) {
-  std::vector<TerminalKey> keys;
+std::vector<KeyPress> KeyReader::Feed(std::string_view bytes) {
+  std::vector<KeyPress> keys;
   for (const char c : bytes) {
     if (held_.empty()) {
       if (c == '\033') {
         held_ = c;
-      } else if (std::optional<TerminalKey> key = Byte(uint8_t(c))) {
+      } else if (std::optional<KeyPress> key = Byte(uint8_t(c))) {
         keys.push_back(*key);
       }
       continue;
@@ -100,7 +100,7 @@ std::vector<TerminalKey> KeyReader::Feed(std::string_view bytes) {
       // Alt and a character (Esc before it), or Esc and a character typed fast: Esc, then it.
       held_.clear();
       keys.push_back(*Codes(PcKeyCodes(PcKey::kEsc, KeyShift::kPlain)));
-      if (std::optional<TerminalKey> key = Byte(uint8_t(c))) keys.push_back(*key);
+      if (std::optional<KeyPress> key = Byte(uint8_t(c))) keys.push_back(*key);
       continue;
     }
     held_ += c;
@@ -108,8 +108,7 @@ std::vector<TerminalKey> KeyReader::Feed(std::string_view bytes) {
     if (!Complete(sequence)) continue;
     for (const Sequence& s : kSequences)
       if (s.bytes == sequence) {
-        if (std::optional<TerminalKey> key = Codes(PcKeyCodes(s.key, s.shift)))
-          keys.push_back(*key);
+        if (std::optional<KeyPress> key = Codes(PcKeyCodes(s.key, s.shift))) keys.push_back(*key);
         break;
       }
     held_.clear();  // a sequence not in the table gives nothing
@@ -117,8 +116,8 @@ std::vector<TerminalKey> KeyReader::Feed(std::string_view bytes) {
   return keys;
 }
 
-std::vector<TerminalKey> KeyReader::Flush() {
-  std::vector<TerminalKey> keys;
+std::vector<KeyPress> KeyReader::Flush() {
+  std::vector<KeyPress> keys;
   if (held_ == "\033") keys.push_back(*Codes(PcKeyCodes(PcKey::kEsc, KeyShift::kPlain)));
   held_.clear();
   return keys;

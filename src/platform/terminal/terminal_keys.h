@@ -9,16 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "keyboard/key_codes.h"
+#include "keyboard/key_press.h"
 
 namespace kudlen::terminal {
-
-struct TerminalKey {
-  enum Kind { kCodes, kBreak };
-  Kind kind = kCodes;
-  KeyCodes codes;
-  bool operator==(const TerminalKey&) const = default;
-};
 
 class KeyReader {
  public:
@@ -26,10 +19,11 @@ class KeyReader {
   // write, and even a slow link keeps it within one packet.
   static constexpr int kEscapeWaitMs = 40;
 
-  // The keys `bytes` complete, in order; the start of a sequence stays for the next bytes.
-  std::vector<TerminalKey> Feed(std::string_view bytes);
+  // The keys `bytes` complete, in order (each of kind kCodes or kBreak); the start of a sequence
+  // stays for the next bytes.
+  std::vector<KeyPress> Feed(std::string_view bytes);
   // No byte came for kEscapeWaitMs: a lone Esc is Esc, an unknown or cut sequence is dropped.
-  std::vector<TerminalKey> Flush();
+  std::vector<KeyPress> Flush();
   // Bytes wait to be told apart (Flush is due once no more come).
   bool pending() const { return !held_.empty(); }
 

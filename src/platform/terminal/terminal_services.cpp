@@ -135,7 +135,7 @@ void TerminalServices::Resized() {
 
 void TerminalServices::Interrupt() {
   keys_.Interrupt();
-  if (options_.key_listener) options_.key_listener({}, true);
+  if (options_.key_listener) options_.key_listener({KeyPress::kBreak});
 }
 
 // The screen goes to the writer whenever the game waits, and between waits at most once a frame.
@@ -208,7 +208,7 @@ void TerminalServices::ReadKeys() {
     const int ready = poll(fds, 2, reader.pending() ? KeyReader::kEscapeWaitMs : -1);
     if (ready < 0 && errno == EINTR) continue;
     if (fds[1].revents) return;
-    std::vector<TerminalKey> keys;
+    std::vector<KeyPress> keys;
     if (ready == 0) {
       keys = reader.Flush();
     } else {
@@ -222,13 +222,13 @@ void TerminalServices::ReadKeys() {
       }
       keys = reader.Feed(std::string_view(bytes, size_t(n)));
     }
-    for (const TerminalKey& key : keys) {
-      if (key.kind == TerminalKey::kBreak) {
+    for (const KeyPress& key : keys) {
+      if (key.kind == KeyPress::kBreak) {
         keys_.Break();
       } else {
         keys_.Press(key.codes);
       }
-      if (options_.key_listener) options_.key_listener(key.codes, key.kind == TerminalKey::kBreak);
+      if (options_.key_listener) options_.key_listener(key);
     }
   }
 }

@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include "keyboard/key_press.h"
 #include "platform/monotonic_clock.h"
 #include "platform/pause_timeline.h"
 #include "platform/services.h"
@@ -37,7 +38,7 @@ struct TerminalOptions {
   // Where the speaker log goes, or nullptr: a stream the caller opened and completes.
   std::FILE* tone_log = nullptr;
   // Told of every key and break pressed into the keyboard buffer, on the reader's thread.
-  std::function<void(KeyCodes codes, bool is_break)> key_listener;
+  std::function<void(const KeyPress& key)> key_listener;
   int input_fd = 0, output_fd = 1;
 };
 

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "keyboard/key_codes.h"
+#include "keyboard/key_press.h"
 
 namespace kudlen::web {
 
@@ -19,14 +19,6 @@ struct DomKey {
   bool ctrl = false;
   bool alt = false;
   bool meta = false;
-};
-
-struct KeyPress {
-  enum Kind { kNone, kCodes, kBreak };
-  Kind kind = kNone;
-  KeyCodes codes;
-
-  bool operator==(const KeyPress&) const = default;
 };
 
 // The modifier bits the page packs a DomKey's flags into.

@@ -5,8 +5,8 @@
 namespace kudlen::window {
 namespace {
 
-constexpr KeyPress Char(uint8_t code) { return {KeyPress::kCodes, code, 0}; }
-constexpr KeyPress Ext(uint8_t second) { return {KeyPress::kCodes, 0, second}; }
+constexpr KeyPress Char(uint8_t code) { return {KeyPress::kCodes, CharacterKey(code)}; }
+constexpr KeyPress Ext(uint8_t second) { return {KeyPress::kCodes, ExtendedKey(second)}; }
 constexpr KeyPress kEnter = Char(kKeyEnter), kEsc = Char(kKeyEsc), kSpace = Char(kKeySpace);
 constexpr KeyPress kF1 = Ext(kKeyF1), kLeft = Ext(kKeyLeft), kRight = Ext(kKeyRight),
                    kUp = Ext(kKeyUp), kDown = Ext(kKeyDown);

@@ -8,11 +8,11 @@
 namespace kudlen::window {
 namespace {
 
-constexpr KeyPress Char(int code) { return {KeyPress::kCodes, uint8_t(code), 0}; }
+constexpr KeyPress Char(int code) { return {KeyPress::kCodes, CharacterKey(uint8_t(code))}; }
 constexpr KeyPress kNothing{};
 
 KeyPress Press(std::optional<KeyCodes> codes) {
-  return codes ? KeyPress{KeyPress::kCodes, codes->code, codes->second} : kNothing;
+  return codes ? KeyPress{KeyPress::kCodes, *codes} : kNothing;
 }
 
 // The keys of the PC keyboard's table by their place.

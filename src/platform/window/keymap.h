@@ -7,16 +7,9 @@
 
 #include <cstdint>
 
+#include "keyboard/key_press.h"
+
 namespace kudlen::window {
-
-struct KeyPress {
-  enum Kind { kNone, kCodes, kBreak, kToggleFullscreen, kScreenshot };
-  Kind kind = kNone;
-  uint8_t code = 0;    // the character code, or 0 for an extended key
-  uint8_t second = 0;  // an extended key's second code
-
-  bool operator==(const KeyPress&) const = default;
-};
 
 // Maps one key-down (or repeat) event. Letters and characters follow the desktop's layout for the
 // unshifted character and a US keyboard for the shifted one, as the PC's keyboard handler did.

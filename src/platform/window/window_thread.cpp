@@ -220,7 +220,7 @@ void WindowServices::PressKey(const KeyPress& key) {
   if (key.kind == KeyPress::kBreak) {
     keys_.Break();
   } else if (key.kind == KeyPress::kCodes) {
-    keys_.Press({key.code, key.second});
+    keys_.Press(key.codes);
   } else {
     return;
   }

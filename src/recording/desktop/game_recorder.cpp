@@ -54,10 +54,13 @@ Result<std::unique_ptr<GameRecorder>> GameRecorder::Start(
   return recorder;
 }
 
-void GameRecorder::Key(uint8_t code, uint8_t second, bool is_break) {
+void GameRecorder::Key(const KeyPress& press) {
+  if (press.kind != KeyPress::kCodes && press.kind != KeyPress::kBreak) return;
   using namespace std::chrono;
   const auto ms = duration_cast<milliseconds>(steady_clock::now() - start_).count();
-  if (recorder_.Key(ms, code, second, is_break) || !recorder_.failed()) return;
+  if (recorder_.Key(ms, press.codes.code, press.codes.second, press.kind == KeyPress::kBreak) ||
+      !recorder_.failed())
+    return;
   std::call_once(told_, [&] {
     std::fprintf(stderr,
                  "kudlen: cannot write the recording %s: %s; it holds the game up to the key "

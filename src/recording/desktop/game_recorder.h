@@ -13,6 +13,7 @@
 
 #include "base/result.h"
 #include "files/output_file.h"
+#include "keyboard/key_press.h"
 #include "recording/recorded_game.h"
 
 namespace kudlen::recording {
@@ -43,10 +44,10 @@ class GameRecorder {
       const std::string& path, const OutputRule& rule,
       const std::optional<std::vector<uint8_t>>& save);
 
-  // A key pressed now: its codes (a character code, or 0 and the second code), or a break. From
+  // A key pressed now: its codes, or a break (a press of no other kind is not the game's). From
   // any thread. A line that cannot be written is told once on standard error; the recording then
   // holds the game up to the key before it.
-  void Key(uint8_t code, uint8_t second, bool is_break);
+  void Key(const KeyPress& press);
   // The game has ended: the end line, and the file flushed to disk. Fails, with the reason, when
   // some line could not be written.
   Result<> Finish();

@@ -47,10 +47,10 @@ void PageRecording::Start() {
   recorder_.Start(clock, SaveFileNow());
 }
 
-void PageRecording::Key(const web::KeyPress& press) {
-  if (press.kind == web::KeyPress::kNone) return;
+void PageRecording::Key(const KeyPress& press) {
+  if (press.kind != KeyPress::kCodes && press.kind != KeyPress::kBreak) return;
   recorder_.Key(int64_t(kudlen_web_now() - start_ms_), press.codes.code, press.codes.second,
-                press.kind == web::KeyPress::kBreak);
+                press.kind == KeyPress::kBreak);
 }
 
 bool PageRecording::Append(std::string_view text) {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/web/keymap.h"
+#include "keyboard/key_press.h"
 #include "recording/recorded_game.h"
 
 namespace kudlen::recording {
@@ -17,7 +17,7 @@ class PageRecording final : public RecordingSink {
   // Starts now, from the save file in the current folder (the one the game is about to load).
   void Start();
   // A key the page pressed.
-  void Key(const web::KeyPress& press);
+  void Key(const KeyPress& press);
   // The game has ended.
   void End() { recorder_.End(); }
 
