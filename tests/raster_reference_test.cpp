@@ -2,11 +2,13 @@
 // random bars, discs, sectors, ellipses, circles, arcs and lines at random places (partly or
 // wholly off the screen too) and random angles, drawn over each other. The game's own pictures
 // are held by the pictures test; this covers the sizes, places and angles the game does not use.
+// Texts in the stroked font likewise, against their strokes drawn as lines one by one.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
 
+#include "driver/graphics.h"
 #include "screen/screen.h"
 
 namespace kudlen {
@@ -147,6 +149,34 @@ TEST(Rasteriser, MatchesThePlainReferenceOnRandomShapes) {
     if (first >= 0 && differing_sequences++ < 3)
       ADD_FAILURE() << "sequence " << sequence << ": first difference at x " << first % W << ", y "
                     << first / W;
+  }
+  EXPECT_EQ(differing_sequences, 0);
+}
+
+TEST(Rasteriser, StrokedTextsAreTheirStrokesDrawnAsLines) {
+  std::optional<StrokeFont> font = LoadFontFile(KUDLEN_BUILD_DIR);
+  ASSERT_TRUE(font);
+  std::mt19937 rng(26);
+  auto in = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  int differing_sequences = 0;
+  for (int sequence = 0; sequence < 20; ++sequence) {
+    Screen s;
+    s.SetStrokeFont(font);
+    Reference r;
+    // Every size from 1 to 12 (each a pen period of its own), the same sizes again on other
+    // texts, at places partly or wholly off the screen, with characters the font lacks.
+    for (int call = 0; call < 12; ++call) {
+      const int c = in(1, 15), size = in(0, 3) ? call + 1 : in(1, 12);
+      const int x = in(-200, W + 20), y = in(-60, H + 20);
+      std::string text;
+      for (int i = in(1, 12); i > 0; --i) text += char(in(0, 5) ? in(32, 126) : in(1, 255));
+      s.SetColor(c);
+      s.SetTextStyle(kStrokeFont, 0, size);
+      s.OutTextXY(x, y, text);
+      r.color = c;
+      font->Draw(x, y, size, text, [&](int x1, int y1, int x2, int y2) { r.Line(x1, y1, x2, y2); });
+    }
+    if (s.pixels() != r.px && differing_sequences++ < 3) ADD_FAILURE() << "sequence " << sequence;
   }
   EXPECT_EQ(differing_sequences, 0);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "screen/bitmap_font.h"
+#include "screen/line_steps.h"
 
 namespace kudlen {
 namespace {
@@ -126,13 +127,14 @@ int HalfWidth(int dy, int rx, int ry) {
 // game draws the same few sizes again and again.
 class HalfWidths {
  public:
-  static const HalfWidths& Of(int rx, int ry) {
+  static HalfWidths& Of(int rx, int ry) {
     thread_local std::array<HalfWidths, 61> cache;  // a prime: circles of radii below 61 differ
     HalfWidths& h = cache[unsigned(rx * 37 + ry) % cache.size()];
     if (h.rx_ != rx || h.ry_ != ry) {
       h.rx_ = rx;
       h.ry_ = ry;
       h.w_.resize(size_t(ry) + 1);
+      h.outline_.clear();
       for (int dy = 0; dy <= ry; ++dy) h.w_[dy] = HalfWidth(dy, rx, ry);
     }
     return h;
@@ -141,10 +143,26 @@ class HalfWidths {
     dy = std::abs(dy);
     return dy > ry_ ? -1 : w_[dy];
   }
+  // The outline of the whole ellipse, as offsets of its pixels from its centre in the
+  // framebuffer (the runs at the ends of each row, as EllipseShape draws them row by row), made
+  // the first time a whole ellipse of this size lies on the screen.
+  const std::vector<int>& Outline() {
+    if (outline_.empty()) {
+      for (int dy = -ry_; dy <= ry_; ++dy) {
+        const int w = (*this)(dy), inner = std::min({w - 1, (*this)(dy - 1), (*this)(dy + 1)});
+        for (int dx = inner < 0 ? 0 : inner + 1; dx <= w; ++dx) {
+          outline_.push_back(dy * Screen::kWidth - dx);
+          if (dx != 0) outline_.push_back(dy * Screen::kWidth + dx);
+        }
+      }
+    }
+    return outline_;
+  }
 
  private:
   int rx_ = -1, ry_ = -1;
   std::vector<int> w_;
+  std::vector<int> outline_;
 };
 
 }  // namespace
@@ -200,6 +218,27 @@ constexpr GlyphRowMasks kGlyphRowMasks;
 
 }  // namespace
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define KUDLEN_WIDE_SPANS 1
+namespace {
+// The long spans of the checker (the whole-screen bars) in 32-byte stores where the processor has
+// them: the fill repeats every two pixels, so every 32 bytes of a span are the same, one vector
+// stored along it, the last store ending at the span's end. Needs n >= 32.
+__attribute__((target("avx2"))) void StoreRepeated32(uint8_t* to, const uint8_t* from, int n) {
+  using Vector = uint8_t __attribute__((vector_size(32)));
+  Vector v;
+  std::memcpy(&v, from, 32);
+  for (int i = 0; i + 32 <= n; i += 32) std::memcpy(to + i, &v, 32);
+  std::memcpy(to + n - 32, from + n - 32, 32);
+}
+// Asked at the start, perhaps before the library's own start has read the processor's features.
+const bool kWideSpans = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+}  // namespace
+#endif
+
 void Screen::FillSpan(int y, int x1, int x2) {
   if (y < 0 || y >= kHeight) return;
   x1 = std::max(x1, 0);
@@ -209,10 +248,16 @@ void Screen::FillSpan(int y, int x1, int x2) {
   uint8_t* to = Row(y) + x1;
   const uint8_t* from = &kCheckerRows.row[fill_][(x1 + y) & 1];
   const int n = x2 - x1 + 1;
+#if KUDLEN_WIDE_SPANS
+  if (n > 64 && kWideSpans) return StoreRepeated32(to, from, n);
+#endif
   if (n > 32) {
-    // In pieces of 16 (the compiler makes the library's copy of it, in the widest stores the
-    // machine has, where a plain copy of n bytes becomes a slow string instruction).
-    for (int i = 0; i + 16 <= n; i += 16) std::memcpy(to + i, from + i, 16);
+    // The fill repeats every two pixels, so every 16 bytes of the span are the same 16: one
+    // vector, loaded once and stored along the span (no load per store, no library call), the
+    // last store ending at the span's end.
+    uint8_t pattern[16];
+    std::memcpy(pattern, from, 16);
+    for (int i = 0; i + 16 <= n; i += 16) std::memcpy(to + i, pattern, 16);
     std::memcpy(to + n - 16, from + n - 16, 16);
   } else if (n >= 16) {
     // Two copies of 16, the second ending at the span's end (perhaps overlapping the first).
@@ -277,25 +322,10 @@ void Screen::DrawLine(int x1, int y1, int x2, int y2) {
     for (int y = std::min(y1, y2), end = std::max(y1, y2); y <= end; ++y) Row(y)[x1] = ink;
     return;
   }
-  int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
-  int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
-  int err = dx + dy;
-  for (;;) {
-    if (inside)
-      Row(y1)[x1] = ink;
-    else
-      Plot(x1, y1, color_);
-    if (x1 == x2 && y1 == y2) break;
-    int e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x1 += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      y1 += sy;
-    }
+  if (inside) {
+    return ForEachLinePixel(x1, y1, x2, y2, [&](int x, int y) { Row(y)[x] = ink; });
   }
+  ForEachLinePixel(x1, y1, x2, y2, [&](int x, int y) { Plot(x, y, color_); });
 }
 
 void Screen::PutPixel(int x, int y, int c) {
@@ -316,7 +346,20 @@ void Screen::EllipseShape(int x, int y, int a0, int a1, int rx, int ry, bool fil
   // Only the rows on the screen; the outline also looks at the rows next to them.
   const int top = std::max(-ry, -y), bottom = std::min(ry, kHeight - 1 - y);
   const bool inside = x - rx >= 0 && x + rx < kWidth && y - ry >= 0 && y + ry < kHeight;
-  if (top > bottom) {
+  if (range.full && inside) {
+    // A whole shape on the screen, as the game draws most: its rows' spans and its outline's
+    // pixels, made once for the shape's size, with no clip and no neighbour test. Rows touch only
+    // themselves, so all the fill before all the outline is the same as row by row.
+    HalfWidths& width = HalfWidths::Of(rx, ry);
+    if (fill)
+      for (int dy = -ry; dy <= ry; ++dy) {
+        const int w = width(dy);
+        FillSpan(y + dy, x - w, x + w);
+      }
+    uint8_t* centre = Rows(y - ry, y + ry, y) + x;
+    const uint8_t ink = uint8_t(color_);
+    for (const int at : width.Outline()) centre[at] = ink;
+  } else if (top > bottom) {
     // Nothing on the screen but perhaps the radii.
   } else {
     const HalfWidths& width = HalfWidths::Of(rx, ry);
@@ -345,16 +388,26 @@ void Screen::EllipseShape(int x, int y, int a0, int a1, int rx, int ry, bool fil
         w = below;
         continue;
       }
+      // The row's runs within the angles, found once; the fill and the outline are cut from them.
+      std::array<std::array<int, 2>, 8> runs;
+      int count = 0;
+      RunsWithin(range, dy, rx, ry, -w, w, [&](int a, int b) { runs[count++] = {a, b}; });
+      auto cut = [&](int lo, int hi, auto emit) {
+        for (int i = 0; i < count; ++i) {
+          const int a = std::max(runs[i][0], lo), b = std::min(runs[i][1], hi);
+          if (a <= b) emit(a, b);
+        }
+      };
       if (fill) {
-        RunsWithin(range, dy, rx, ry, std::max(-w, -x), std::min(w, kWidth - 1 - x),
-                   [&](int a, int b) { FillSpan(row, x + a, x + b); });
+        cut(std::max(-w, -x), std::min(w, kWidth - 1 - x),
+            [&](int a, int b) { FillSpan(row, x + a, x + b); });
       }
       auto outline = [&](int a, int b) { ColorSpan(row, x + a, x + b, color_); };
       if (inner < 0) {
-        RunsWithin(range, dy, rx, ry, -w, w, outline);
+        cut(-w, w, outline);
       } else {
-        RunsWithin(range, dy, rx, ry, -w, -inner - 1, outline);
-        RunsWithin(range, dy, rx, ry, inner + 1, w, outline);
+        cut(-w, -inner - 1, outline);
+        cut(inner + 1, w, outline);
       }
       above = w;
       w = below;
@@ -400,17 +453,31 @@ void Screen::FillPoly(std::span<const Point> pts) {
     ymin = std::min<int>(ymin, p.y);
     ymax = std::max<int>(ymax, p.y);
   }
+  // The edges that cross rows, each from its upper end, set up once for all the rows.
+  struct Edge {
+    Point p, q;
+  };
+  std::vector<Edge> edges;
+  edges.reserve(pts.size());
+  for (size_t i = 0; i < pts.size(); ++i) {
+    Point p = pts[i], q = pts[(i + 1) % pts.size()];
+    if (p.y == q.y) continue;
+    if (p.y > q.y) std::swap(p, q);
+    edges.push_back({p, q});
+  }
   std::vector<double> xs;
+  xs.reserve(edges.size());
   for (int y = std::max(ymin, 0); y <= std::min(ymax, kHeight - 1); ++y) {
     xs.clear();
-    for (size_t i = 0; i < pts.size(); ++i) {
-      Point p = pts[i], q = pts[(i + 1) % pts.size()];
-      if (p.y == q.y) continue;
-      if (p.y > q.y) std::swap(p, q);
+    for (const auto& [p, q] : edges) {
       if (y < p.y || y >= q.y) continue;
       xs.push_back(p.x + double(y - p.y) * (q.x - p.x) / (q.y - p.y));
     }
-    std::sort(xs.begin(), xs.end());
+    if (xs.size() == 2) {
+      if (xs[0] > xs[1]) std::swap(xs[0], xs[1]);
+    } else {
+      std::sort(xs.begin(), xs.end());
+    }
     for (size_t i = 0; i + 1 < xs.size(); i += 2)
       FillSpan(y, int(std::ceil(xs[i])), int(std::floor(xs[i + 1])));
   }
@@ -426,13 +493,19 @@ void Screen::OutTextXY(int x, int y, std::string_view text) {
   if (text_listener_) [[unlikely]]
     text_listener_(x, y, text);
   if (font_ == kStrokeFont && stroke_font_) {
-    auto table = std::find_if(stroke_sizes_.begin(), stroke_sizes_.end(),
-                              [&](const StrokeFont::SizeTable& t) { return t.size() == size_; });
-    if (table == stroke_sizes_.end())
-      table =
-          stroke_sizes_.insert(stroke_sizes_.end(), StrokeFont::SizeTable(*stroke_font_, size_));
-    stroke_font_->Draw(x, y, *table, text,
-                       [this](int x1, int y1, int x2, int y2) { DrawLine(x1, y1, x2, y2); });
+    auto at = std::find_if(stroke_pixels_.begin(), stroke_pixels_.end(),
+                           [&](const StrokePixels& t) { return t.size() == size_; });
+    if (at == stroke_pixels_.end())
+      at = stroke_pixels_.insert(stroke_pixels_.end(), StrokePixels(*stroke_font_, size_, kWidth));
+    const uint8_t ink = uint8_t(color_);
+    at->Each(*stroke_font_, x, y, text, [&](const StrokePixels::Glyph& g, int gx, int gy) {
+      if (gx + g.left >= 0 && gx + g.right < kWidth && gy + g.top >= 0 && gy + g.bottom < kHeight) {
+        uint8_t* const origin = Rows(gy + g.top, gy + g.bottom, gy) + gx;
+        for (const int offset : g.offsets) origin[offset] = ink;
+      } else {
+        for (const auto& [dx, dy] : g.points) Plot(gx + dx, gy + dy, color_);
+      }
+    });
     return;
   }
   const int cell = 8 * size_;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "screen/stroke_font.h"
+#include "screen/stroke_pixels.h"
 
 namespace kudlen {
 
@@ -101,7 +102,7 @@ class Screen {
   // The stroked font of font 2. The screen reads no file: the graphics start loads LITT.CHR and
   // hands it over here (nullopt when it could not be loaded).
   void SetStrokeFont(std::optional<StrokeFont> font) {
-    stroke_sizes_.clear();
+    stroke_pixels_.clear();
     stroke_font_ = std::move(font);
   }
 
@@ -110,6 +111,12 @@ class Screen {
   uint8_t* Row(int y) {
     row_generation_[size_t(y)] = generation_;
     return &pixels_[size_t(y) * kWidth];
+  }
+  // Rows from to to (on the screen) marked as drawn on now, and row y's pixels: for a shape stored
+  // through one pointer across those rows.
+  uint8_t* Rows(int from, int to, int y) {
+    for (int r = from; r <= to; ++r) row_generation_[size_t(r)] = generation_;
+    return pixels_.data() + size_t(y) * kWidth;
   }
   void Plot(int x, int y, int c) {
     if (x >= 0 && x < kWidth && y >= 0 && y < kHeight) Row(y)[x] = uint8_t(c);
@@ -137,8 +144,8 @@ class Screen {
   std::vector<DrawCall>* call_log_ = nullptr;
   TextListener text_listener_;
   std::optional<StrokeFont> stroke_font_;
-  // The stroked font's pixels at the sizes drawn so far (the game uses two or three).
-  std::vector<StrokeFont::SizeTable> stroke_sizes_;
+  // The stroked font's glyphs' pixels at the sizes drawn so far (the game uses two or three).
+  std::vector<StrokePixels> stroke_pixels_;
 };
 
 }  // namespace kudlen

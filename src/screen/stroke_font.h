@@ -77,6 +77,16 @@ class StrokeFont {
   // a line of text.
   template <typename Scale, typename Line>
   void DrawScaled(int x, int y, std::string_view text, const Scale& scale, Line& line) const {
+    ForEachGlyph(text, [&](const Glyph& g, int pen) {
+      for (const Stroke& s : g.strokes)
+        line(x + scale(pen + s.x1), y + scale(s.y1), x + scale(pen + s.x2), y + scale(s.y2));
+    });
+  }
+
+ public:
+  // Calls place(glyph, pen) for every glyph of `text`, with the pen's grid position before it.
+  template <typename Place>
+  void ForEachGlyph(std::string_view text, Place&& place) const {
     const Glyph* space = Find(' ');
     int pen = 0;
     for (unsigned char c : text) {
@@ -85,8 +95,7 @@ class StrokeFont {
         pen += space ? space->advance : 0;
         continue;
       }
-      for (const Stroke& s : g->strokes)
-        line(x + scale(pen + s.x1), y + scale(s.y1), x + scale(pen + s.x2), y + scale(s.y2));
+      place(*g, pen);
       pen += g->advance;
     }
   }
