@@ -356,7 +356,7 @@ void Screen::EllipseShape(int x, int y, int a0, int a1, int rx, int ry, bool fil
         const int w = width(dy);
         FillSpan(y + dy, x - w, x + w);
       }
-    uint8_t* centre = Rows(y - ry, y + ry, y) + x;
+    uint8_t* centre = RowsAcross(y - ry, y + ry, y) + x;
     const uint8_t ink = uint8_t(color_);
     for (const int at : width.Outline()) centre[at] = ink;
   } else if (top > bottom) {
@@ -500,7 +500,7 @@ void Screen::OutTextXY(int x, int y, std::string_view text) {
     const uint8_t ink = uint8_t(color_);
     at->Each(*stroke_font_, x, y, text, [&](const StrokePixels::Glyph& g, int gx, int gy) {
       if (gx + g.left >= 0 && gx + g.right < kWidth && gy + g.top >= 0 && gy + g.bottom < kHeight) {
-        uint8_t* const origin = Rows(gy + g.top, gy + g.bottom, gy) + gx;
+        uint8_t* const origin = RowsAcross(gy + g.top, gy + g.bottom, gy) + gx;
         for (const int offset : g.offsets) origin[offset] = ink;
       } else {
         for (const auto& [dx, dy] : g.points) Plot(gx + dx, gy + dy, color_);

@@ -114,7 +114,7 @@ class Screen {
   }
   // Rows from to to (on the screen) marked as drawn on now, and row y's pixels: for a shape stored
   // through one pointer across those rows.
-  uint8_t* Rows(int from, int to, int y) {
+  uint8_t* RowsAcross(int from, int to, int y) {
     for (int r = from; r <= to; ++r) row_generation_[size_t(r)] = generation_;
     return pixels_.data() + size_t(y) * kWidth;
   }
