@@ -24,18 +24,8 @@ function refresh() {
   });
 }
 
-function everyHour() {
-  const now = new Date();
-  const next = new Date(now);
-  next.setHours(now.getHours() + 1, 0, 0, 0);
-  setTimeout(() => {
-    refresh();
-    everyHour();
-  }, next - now);
-}
-
 window.addEventListener('kudlen-started', refresh);
 window.addEventListener('kudlen-stored', refresh);
 window.addEventListener('kudlen-diary', refresh);
 refresh();
-everyHour();
+status.atEveryFullHour(refresh);

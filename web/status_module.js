@@ -3,6 +3,18 @@
 // that sends the pet to another device. They are there once the game has started.
 const page = window.kudlenPage;
 
+// `callback()` at every full hour of the local clock, from the next one on: the reports name the
+// hour, and are made anew when it turns.
+export function atEveryFullHour(callback) {
+  const now = new Date();
+  const next = new Date(now);
+  next.setHours(now.getHours() + 1, 0, 0, 0);
+  setTimeout(() => {
+    callback();
+    atEveryFullHour(callback);
+  }, next - now);
+}
+
 // A classic script of the site, run once; gives its global `name`.
 export function loadScript(src, name) {
   return new Promise((resolve, reject) => {

@@ -35,17 +35,6 @@ function refresh() {
   });
 }
 
-// The report names the hour: it is made anew at every full hour of the local clock.
-function everyHour() {
-  const now = new Date();
-  const next = new Date(now);
-  next.setHours(now.getHours() + 1, 0, 0, 0);
-  setTimeout(() => {
-    refresh();
-    everyHour();
-  }, next - now);
-}
-
 // ---- The calendar: the same file as `kudlen --calendar` makes, for the next week ----
 
 const CALENDAR_DAYS = 7;
@@ -129,4 +118,4 @@ new IntersectionObserver((entries) => {
   shown = entries.some((e) => e.isIntersecting);
   refresh();
 }).observe(report);
-everyHour();
+status.atEveryFullHour(refresh);
