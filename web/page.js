@@ -66,6 +66,8 @@ import {makeStore} from './storage.js';
       started = true;
       showControls();
       picture.fit();
+      // The keys pressed before the game ran, then every key, go to it from here on.
+      kudlenFirst.takeKeys(takeKey);
       window.dispatchEvent(new Event('kudlen-started'));
       return picture.usable();
     },
@@ -208,28 +210,16 @@ import {makeStore} from './storage.js';
     return taken;
   }
 
-  // Keys the browser keeps for itself even while they also reach the game.
-  function browserKeeps(e) {
-    return e.ctrlKey || e.altKey || e.metaKey || e.key === 'F5' || e.key === 'F11' ||
-        e.key === 'F12';
-  }
-
-  // The game's picture is the game area: while it has the focus (or nothing has), the keys go to
-  // the game. A key on one of the page's controls acts on that control alone, and Tab moves the
-  // focus through the page (the game never read Tab). A click or tap on the picture brings the
-  // focus back to it.
-  const takesKeys = (target) => target === canvas || target === document.body ||
-      target === document.documentElement;
-  canvas.addEventListener('pointerdown', () => canvas.focus({preventScroll: true}));
-  canvas.focus({preventScroll: true});
-  document.addEventListener('keydown', (e) => {
-    if (!takesKeys(e.target) || document.querySelector('dialog[open]')) return;
-    if (e.key === 'Tab') return;
+  // A key for the game (first_picture.js takes the keyboard's keys from the page's start, and
+  // hands them here once the game runs): true when the game took it.
+  function takeKey(e) {
     speaker.wake();
     const modifiers = (e.shiftKey ? MODIFIER.shift : 0) | (e.ctrlKey ? MODIFIER.ctrl : 0) |
         (e.altKey ? MODIFIER.alt : 0) | (e.metaKey ? MODIFIER.meta : 0);
-    if (press(e.code, e.key, modifiers) && !browserKeeps(e)) e.preventDefault();
-  });
+    return press(e.code, e.key, modifiers);
+  }
+  // A click or tap on the picture brings the focus back to it.
+  canvas.addEventListener('pointerdown', () => canvas.focus({preventScroll: true}));
 
   // A question in a dialog: the focus goes into it, and back where it was once it is answered
   // (Esc answers no).
@@ -258,7 +248,9 @@ import {makeStore} from './storage.js';
       speaker.wake();
       if (!running) return;
       if (button.dataset.confirm && !(await ask(document.getElementById('new-pet')))) return;
-      press(button.dataset.code, button.dataset.key, 0);
+      // Kept for the game until it runs, as the keyboard's keys are.
+      if (!started) kudlenFirst.keep({code: button.dataset.code, key: button.dataset.key});
+      else press(button.dataset.code, button.dataset.key, 0);
     });
   }
 

@@ -1,18 +1,18 @@
-// The picture on the page: the largest 4:3 size that fits the room the controls leave, centred.
-// Where a whole number of device pixels for each of the game's pixels fills most of that room,
-// the picture is shown at it, every pixel a sharp square. Otherwise it is scaled as the best
-// emulators scale to a fractional size (sharp-bilinear): enlarged by a whole factor first, pixel
-// for pixel, then smoothed down once to its size, so that no column looks wider than the next and
-// the checker fills do not shimmer. The canvas holds the enlarged picture: its own pixels are
-// always the game's pixels at a whole factor. The window follows the same rule
-// (src/platform/picture_fit.h), and WHOLE_FACTOR_FILLS comes from it.
-import {HEIGHT, WHOLE_FACTOR_FILLS, WIDTH} from './constants.js';
+// The picture on the page, sized by the fit rule the page's first steps brought
+// (first_picture.js, kudlenFirst.fit): the canvas holds the game's picture enlarged by a whole
+// factor, which the page's style may smooth down.
+import {HEIGHT, WIDTH} from './constants.js';
 
 export function makePicture(canvas) {
   // The game's screen at its own size; the canvas gets it enlarged.
   const source = new OffscreenCanvas(WIDTH, HEIGHT);
   const sourceContext = source.getContext('2d', {alpha: false});
   let context = canvas.getContext('2d', {alpha: false});
+  // The title picture drawn ahead is the source until the game shows its own.
+  let shownAny = false;
+  kudlenFirst.title.then((bitmap) => {
+    if (bitmap && !shownAny) sourceContext.drawImage(bitmap, 0, 0);
+  });
 
   // Rows y0 .. y1 - 1 of the source onto the canvas, enlarged; the whole picture by default.
   function draw(y0 = 0, y1 = HEIGHT) {
@@ -22,49 +22,10 @@ export function makePicture(canvas) {
                       (y1 - y0) * factor);
   }
 
-  // The room: the page, less its padding and the controls beside or below the picture.
-  function room() {
-    const main = canvas.parentElement;
-    const controls = document.getElementById('controls');
-    const style = getComputedStyle(main);
-    const gap = parseFloat(style.rowGap) || 0;
-    const padX = parseFloat(style.paddingLeft) + parseFloat(style.paddingRight);
-    const padY = parseFloat(style.paddingTop) + parseFloat(style.paddingBottom);
-    // The layout viewport's width: a phone's browser widens the window to a page wider than
-    // its screen, which this page never is.
-    const width = Math.min(window.innerWidth, document.documentElement.clientWidth) - padX;
-    const height = window.innerHeight - padY;
-    if (style.flexDirection === 'row') {
-      return {width: width - controls.offsetWidth - gap, height};
-    }
-    return {width, height: height - controls.offsetHeight - gap};
-  }
-
   function fit() {
-    const ratio = window.devicePixelRatio || 1;
-    const {width: roomWidth, height: roomHeight} = room();
-    // The largest 4:3 picture the room holds, in CSS pixels.
-    const largest = Math.max(Math.min(roomWidth, roomHeight * WIDTH / HEIGHT), 160);
-    const whole = Math.floor(largest * ratio / WIDTH);
-    let width, factor;
-    if (whole >= 1 && whole * WIDTH / ratio >= WHOLE_FACTOR_FILLS * largest) {
-      factor = whole;
-      width = whole * WIDTH / ratio;
-      canvas.style.imageRendering = 'pixelated';
-    } else {
-      // Enlarged to the first whole factor at least as large as the picture, then smoothed down.
-      factor = Math.max(1, Math.ceil(largest * ratio / WIDTH));
-      width = largest;
-      canvas.style.imageRendering = 'auto';
-    }
-    canvas.style.width = width + 'px';
-    canvas.style.height = width * HEIGHT / WIDTH + 'px';
-    if (canvas.width !== WIDTH * factor) {
-      canvas.width = WIDTH * factor;
-      canvas.height = HEIGHT * factor;
-      context = canvas.getContext('2d', {alpha: false});
-      draw();
-    }
+    if (!kudlenFirst.fit()) return;
+    context = canvas.getContext('2d', {alpha: false});
+    draw();
   }
 
   // The controls change their height (a line shown, a message): the room changes with them.
@@ -95,6 +56,10 @@ export function makePicture(canvas) {
     // tasks. `rgba` is a view of the program's memory (which never grows), so it holds the latest
     // picture when the frame comes.
     show(rgba, y0 = 0, y1 = HEIGHT) {
+      if (!shownAny) {
+        shownAny = true;
+        kudlenFirst.replaced();
+      }
       if (waiting === null) requestAnimationFrame(showWaiting);
       waiting = rgba;
       if (y1 > y0) {

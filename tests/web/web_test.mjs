@@ -444,6 +444,72 @@ test('the picture fills desktops and phones, upright and on their side', async (
   }
 });
 
+// The canvas's pixels as they are (the enlarged picture), by their digest, and its size.
+const canvasPixels = (page) => page.evaluate(async () => {
+  const c = document.getElementById('screen');
+  const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+  const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', data));
+  return `${c.width}x${c.height} ${Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('')}`;
+});
+
+// A fresh profile of a desktop's or a phone's size whose program (kudlen.js) is held back until
+// `release` is called, or never comes with `fail` (a request of that name refused).
+async function openHeld(width, height, scale, fail) {
+  const context = await browser.newContext({viewport: {width, height}, deviceScaleFactor: scale,
+    isMobile: width < height, hasTouch: width < 1000});
+  let release;
+  const held = new Promise((resolve) => (release = resolve));
+  await context.route('**/kudlen.js', async (route) => {
+    await held;
+    await route.continue();
+  });
+  if (fail) await context.route(`**/${fail}`, (route) => route.abort());
+  const page = await context.newPage();
+  page.on('pageerror', (e) => console.error('page error:', e.message));
+  await page.goto(server.url);
+  // The title picture is on the canvas once it is decoded (first_picture.js draws it first).
+  await page.evaluate(() => kudlenFirst.title.then(() => undefined));
+  return {context, page, release};
+}
+
+test('the title picture is on the canvas before the program comes, the game\'s own pixels; ' +
+    'keys pressed meanwhile reach the game', async () => {
+  const opening = reference('opening', null, '');
+  const saysNothing = join(scratch, 'opening.txt');
+  spawnSync(replay, ['--dir', gameDir('opening-text'), '--screen-text', saysNothing], {stdio: 'ignore'});
+  for (const [width, height, scale] of [[1280, 800, 1], [390, 844, 3]]) {
+    const what = `${width}x${height}@${scale}`;
+    const {context, page, release} = await openHeld(width, height, scale);
+    assert.equal((await page.evaluate(() => kudlenState())).waits, 'loading', `${what}: no game yet`);
+    const drawnAhead = await canvasPixels(page);
+    assert.equal(await canvasDifference(page, opening.png, true), 0, `${what}: the title picture`);
+    assert.ok(await page.locator('#hint').isVisible(), `${what}: the line under the title`);
+    // What a screen reader hears of the title: what the game says of it.
+    assert.equal(await page.locator('#screen-text').textContent(), readFileSync(saysNothing, 'utf8'));
+    release();
+    await page.waitForFunction(() => kudlenState().waits === 'key');
+    assert.equal(await canvasPixels(page), drawnAhead, `${what}: the game's own first picture`);
+    await context.close();
+  }
+
+  // Keys pressed while only the title drawn ahead shows wait for the game, in order.
+  const {context, page, release} = await openHeld(1280, 800, 1);
+  await page.keyboard.press('Space');
+  await page.keyboard.press('ArrowRight');
+  assert.ok(!(await page.locator('#hint').isVisible()), 'the line under the title, once a key waits');
+  release();
+  await expectPicture(page, reference('early-keys', null, 'space,right'), 'the keys pressed early');
+  await context.close();
+
+  // A page whose modules never come keeps the title picture and says why.
+  const broken = await openHeld(1280, 800, 1, 'page.js');
+  broken.release();
+  await broken.page.waitForFunction(() => document.readyState === 'complete');
+  assert.equal(await canvasDifference(broken.page, opening.png, true), 0, 'the title picture stays');
+  assert.match(await broken.page.locator('#message').textContent(), /^Kudlen cannot start: /);
+  await broken.context.close();
+});
+
 test('a game by keys: pictures, tones and the save as kudlen-replay has them', async () => {
   const steps = [['', null], ['space', 'Space'], ['space,right', 'ArrowRight'],
     ['space,right,f1', 'F1'], ['space,right,f1,space', 'Space'],
