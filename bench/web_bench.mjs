@@ -48,21 +48,15 @@ c.putImageData(new ImageData(rgba, 640, 480), 0, 0);
 
 // Counts the canvas uploads, when the first came, and the most in one display frame.
 function countUploads() {
-  const seen = (window.__uploads = {first: -1, poster: -1, total: 0, thisFrame: 0, mostInAFrame: 0,
+  const seen = (window.__uploads = {any: -1, first: -1, total: 0, thisFrame: 0, mostInAFrame: 0,
     started: -1, bands: null});
-  // The title picture drawn ahead onto the page's canvas, before the game runs: an image (not the
-  // page's own picture, which it enlarges from a canvas) drawn on a canvas of the page.
-  const drawImage = CanvasRenderingContext2D.prototype.drawImage;
-  CanvasRenderingContext2D.prototype.drawImage = function(source, ...args) {
-    if (seen.poster < 0 && !(source instanceof OffscreenCanvas) && !(source instanceof HTMLCanvasElement))
-      seen.poster = performance.now();
-    return drawImage.call(this, source, ...args);
-  };
   window.addEventListener('kudlen-started', () => (seen.started = performance.now()));
   for (const kind of [CanvasRenderingContext2D, OffscreenCanvasRenderingContext2D]) {
     const put = kind.prototype.putImageData;
     kind.prototype.putImageData = function(...args) {
-      if (seen.first < 0) seen.first = performance.now();
+      // The first upload of any page, and the first of the game (once its graphics are open).
+      if (seen.any < 0) seen.any = performance.now();
+      if (seen.first < 0 && seen.started >= 0) seen.first = performance.now();
       ++seen.total;
       seen.mostInAFrame = Math.max(seen.mostInAFrame, ++seen.thisFrame);
       if (seen.bands) seen.bands.push(args.length === 7 ? [args[4], args[6]] : [0, args[0].height]);
@@ -85,9 +79,12 @@ async function firstPicture(browser, url) {
   const page = await context.newPage();
   await page.addInitScript(countUploads);
   await page.goto(url);
-  await page.waitForFunction(() => window.__uploads.first >= 0, null, {timeout: 30000});
-  const [game, poster] = await page.evaluate(() => [window.__uploads.first, window.__uploads.poster]);
-  const ms = poster >= 0 ? Math.min(poster, game) : game;
+  await page.waitForFunction(() => window.__uploads.first >= 0 || (window.__uploads.any >= 0 &&
+      !window.kudlenFirst), null, {timeout: 30000});
+  // The game's page marks the moment it has put the title picture drawn ahead on its canvas.
+  const [any, game, poster] = await page.evaluate(() => [window.__uploads.any, window.__uploads.first,
+    performance.getEntriesByName('kudlen-title-drawn')[0]?.startTime ?? -1]);
+  const ms = poster >= 0 ? poster : any;
   // When each file had come in, and the page's steps, for the round's line: the document parsed,
   // its modules run (DOMContentLoaded), the game's graphics open.
   const files = await page.evaluate(() => {
@@ -95,7 +92,7 @@ async function firstPicture(browser, url) {
     return performance.getEntriesByType('resource')
         .filter((r) => r.responseEnd <= window.__uploads.first)
         .map((r) => `${r.name.replace(/^.*\//, '')} ${r.startTime.toFixed(0)}-${r.responseEnd.toFixed(0)}`)
-        .concat([`title picture drawn ahead ${window.__uploads.poster.toFixed(0)}`,
+        .concat([`title picture drawn ahead ${(performance.getEntriesByName('kudlen-title-drawn')[0]?.startTime ?? -1).toFixed(0)}`,
           `parsed ${n.domInteractive.toFixed(0)}`, `modules run ${n.domContentLoadedEventStart.toFixed(0)}`,
           `game's graphics open ${window.__uploads.started.toFixed(0)}`]);
   });

@@ -68,21 +68,20 @@ window.kudlenFirst = (() => {
     return true;
   }
 
-  // The title picture on the canvas, enlarged, at once where it is decoded already (the page's
-  // head began it: title_picture.js), unless the game has shown its own picture by then.
+  // The title picture (title_picture.js) on the canvas, enlarged, unless the game has shown its
+  // own picture by then; drawn again whenever the canvas is made anew until it has.
   let replaced = false;
-  function drawTitle(bitmap) {
-    if (!bitmap || replaced) return;
+  function drawTitle() {
+    if (!kudlenTitle || replaced) return;
     const context = canvas.getContext('2d', {alpha: false});
     context.imageSmoothingEnabled = false;
-    context.drawImage(bitmap, 0, 0, canvas.width, canvas.height);
-    // The title waits for its key: the line under it says how to pass it.
-    if (!early.length) hint.hidden = false;
+    context.drawImage(kudlenTitle, 0, 0, canvas.width, canvas.height);
   }
   fit();
-  const title = kudlenTitle.decoded;
-  if (kudlenTitle.bitmap) drawTitle(kudlenTitle.bitmap);
-  else title.then(drawTitle);
+  drawTitle();
+  performance.mark('kudlen-title-drawn');
+  // The title waits for its key: the line under it says how to pass it.
+  hint.hidden = !kudlenTitle;
 
   // The game's picture is the game area: while it has the focus (or nothing has), the keys go to
   // the game. A key on one of the page's controls acts on that control alone, and Tab moves the
@@ -106,7 +105,7 @@ window.kudlenFirst = (() => {
   });
   canvas.focus({preventScroll: true});
 
-  // A page whose modules never ran (one failed to load) keeps the title picture; it says why.
+  // A page whose modules never ran (one failed to load) keeps the title picture, and says why.
   window.addEventListener('load', () => {
     if (window.kudlenPage) return;
     hint.hidden = true;
@@ -116,8 +115,6 @@ window.kudlenFirst = (() => {
 
   return {
     fit,
-    // The title picture, once decoded (an ImageBitmap, or null where it could not be).
-    title,
     // The game has shown a picture of its own: the title picture is no longer drawn.
     replaced() { replaced = true; },
     // A key for the game from elsewhere (a button of the page) while it does not run yet.

@@ -8,11 +8,9 @@ export function makePicture(canvas) {
   const source = new OffscreenCanvas(WIDTH, HEIGHT);
   const sourceContext = source.getContext('2d', {alpha: false});
   let context = canvas.getContext('2d', {alpha: false});
-  // The title picture drawn ahead is the source until the game shows its own.
+  // The title picture drawn ahead (title_picture.js) until the game shows its own.
   let shownAny = false;
-  kudlenFirst.title.then((bitmap) => {
-    if (bitmap && !shownAny) sourceContext.drawImage(bitmap, 0, 0);
-  });
+  if (kudlenTitle) sourceContext.drawImage(kudlenTitle, 0, 0);
 
   // Rows y0 .. y1 - 1 of the source onto the canvas, enlarged; the whole picture by default.
   function draw(y0 = 0, y1 = HEIGHT) {

@@ -453,10 +453,15 @@ const canvasPixels = (page) => page.evaluate(async () => {
 });
 
 // A fresh profile of a desktop's or a phone's size whose program (kudlen.js) is held back until
-// `release` is called, or never comes with `fail` (a request of that name refused).
-async function openHeld(width, height, scale, fail) {
+// `release` is called; with `fail`, a request of that name is refused; with `start` (ms since the
+// epoch, UTC), the page's clock is set to it and stopped there.
+async function openHeld(width, height, scale, {fail, start} = {}) {
   const context = await browser.newContext({viewport: {width, height}, deviceScaleFactor: scale,
-    isMobile: width < height, hasTouch: width < 1000});
+    isMobile: width < height, hasTouch: width < 1000, timezoneId: 'UTC'});
+  if (start) {
+    await context.clock.install({time: start - 1000});
+    await context.clock.pauseAt(start);
+  }
   let release;
   const held = new Promise((resolve) => (release = resolve));
   await context.route('**/kudlen.js', async (route) => {
@@ -467,8 +472,8 @@ async function openHeld(width, height, scale, fail) {
   const page = await context.newPage();
   page.on('pageerror', (e) => console.error('page error:', e.message));
   await page.goto(server.url);
-  // The title picture is on the canvas once it is decoded (first_picture.js draws it first).
-  await page.evaluate(() => kudlenFirst.title.then(() => undefined));
+  // The title picture is on the canvas once first_picture.js has run, while the page is read.
+  await page.waitForFunction(() => window.kudlenFirst);
   return {context, page, release};
 }
 
@@ -492,17 +497,20 @@ test('the title picture is on the canvas before the program comes, the game\'s o
     await context.close();
   }
 
-  // Keys pressed while only the title drawn ahead shows wait for the game, in order.
-  const {context, page, release} = await openHeld(1280, 800, 1);
+  // Keys pressed while only the title drawn ahead shows wait for the game, in order (the
+  // greeting's pauses run at once on the page's stopped clock).
+  const {context, page, release} = await openHeld(1280, 800, 1, {start: Date.UTC(2026, 2, 5, 10)});
   await page.keyboard.press('Space');
   await page.keyboard.press('ArrowRight');
   assert.ok(!(await page.locator('#hint').isVisible()), 'the line under the title, once a key waits');
   release();
-  await expectPicture(page, reference('early-keys', null, 'space,right'), 'the keys pressed early');
+  await playKeys(page, [], 'keys pressed early');
+  assert.equal(await canvasDifference(page, reference('early-keys', null, 'space,right',
+      '2026-03-05 10:00:00').png), 0, 'the picture after the keys pressed early');
   await context.close();
 
   // A page whose modules never come keeps the title picture and says why.
-  const broken = await openHeld(1280, 800, 1, 'page.js');
+  const broken = await openHeld(1280, 800, 1, {fail: 'page.js'});
   broken.release();
   await broken.page.waitForFunction(() => document.readyState === 'complete');
   assert.equal(await canvasDifference(broken.page, opening.png, true), 0, 'the title picture stays');
