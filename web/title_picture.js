@@ -9,15 +9,21 @@ window.kudlenTitle = (() => {
   const runs = atob('@TITLE_RUNS@');
   try {
     const rgba = new Uint8ClampedArray(WIDTH * HEIGHT * 4);
+    // A pixel a word: each colour's four bytes read as one, in the machine's own byte order.
+    const words = new Uint32Array(rgba.buffer);
+    const word = colours.map((c) => new Uint32Array(new Uint8Array([c >> 16, (c >> 8) & 255, c & 255,
+      255]).buffer)[0]);
     let at = 0;
     for (let i = 0; i < runs.length; i += 2) {
-      const pair = runs.charCodeAt(i), left = colours[pair >> 4], right = colours[pair & 15];
-      for (let n = runs.charCodeAt(i + 1); n > 0; --n) {
-        for (const c of [left, right]) {
-          rgba[at++] = c >> 16;
-          rgba[at++] = (c >> 8) & 255;
-          rgba[at++] = c & 255;
-          rgba[at++] = 255;
+      const pair = runs.charCodeAt(i), n = runs.charCodeAt(i + 1);
+      const left = word[pair >> 4], right = word[pair & 15];
+      if (left === right) {
+        words.fill(left, at, at + 2 * n);
+        at += 2 * n;
+      } else {
+        for (const end = at + 2 * n; at < end; at += 2) {
+          words[at] = left;
+          words[at + 1] = right;
         }
       }
     }

@@ -1,16 +1,16 @@
-// The page's first steps put into the page as inline scripts, in place of their placeholders, so
-// that they run while the page is read: title_picture.js in the head, with the title picture
-// (kudlen-replay's picture of it, as raw RGB: ImageMagick's convert TITLE.png rgb:TITLE.rgb), and
-// first_picture.js after the controls, each with the screen's size and the fit's figure from the
-// program's constants.
+// The page's first steps put into the page as inline scripts, so that they run while the page is
+// read, each in place of its placeholder "<!-- inline NAME.js -->": the program's compile and the
+// title picture in the head, the picture's fit and the keys kept for the game after the controls.
+// What they hold from the build: the screen's size and the fit's figure from the program's
+// constants, and the title picture (kudlen-replay's picture of it, as raw RGB: ImageMagick's
+// convert TITLE.png rgb:TITLE.rgb).
 //
-// usage: node web/first_picture.mjs PAGE.html title_picture.js first_picture.js constants.js
-//                                   TITLE.rgb OUT.html
+// usage: node web/inline_scripts.mjs PAGE.html constants.js TITLE.rgb OUT.html SCRIPT.js...
 import {readFileSync, writeFileSync} from 'node:fs';
-import {resolve} from 'node:path';
+import {basename, resolve} from 'node:path';
 import {pathToFileURL} from 'node:url';
 
-const [pagePath, titleScriptPath, scriptPath, constantsPath, titlePath, outPath] = process.argv.slice(2);
+const [pagePath, constantsPath, titlePath, outPath, ...scripts] = process.argv.slice(2);
 const {WIDTH, HEIGHT, WHOLE_FACTOR_FILLS} = await import(pathToFileURL(resolve(constantsPath)).href);
 const rgb = readFileSync(titlePath);
 if (rgb.length !== WIDTH * HEIGHT * 3) throw new Error(`${titlePath}: not a ${WIDTH} x ${HEIGHT} picture`);
@@ -31,7 +31,8 @@ for (let i = 0; i < WIDTH * HEIGHT; i += 2) {
 const values = {WIDTH, HEIGHT, WHOLE_FACTOR_FILLS,
   TITLE_COLOURS: colours.map((c) => '0x' + c.toString(16).padStart(6, '0')).join(', '),
   TITLE_RUNS: Buffer.from(runs).toString('base64')};
-function inline(page, placeholder, path) {
+function inline(page, path) {
+  const placeholder = `<!-- inline ${basename(path)} -->`;
   const script = readFileSync(path, 'utf8').replace(/@([A-Z_]+)@/g, (all, name) => {
     if (values[name] === undefined) throw new Error(`${path}: nothing for ${all}`);
     return String(values[name]);
@@ -40,6 +41,6 @@ function inline(page, placeholder, path) {
   if (!page.includes(placeholder)) throw new Error(`${pagePath}: no place for ${path}`);
   return page.replace(placeholder, () => `<script>\n${script}</script>`);
 }
-const page = inline(inline(readFileSync(pagePath, 'utf8'), '<!-- the title picture -->', titleScriptPath),
-    '<!-- the first picture -->', scriptPath);
+const page = scripts.reduce(inline, readFileSync(pagePath, 'utf8'));
+if (/<!-- inline /.test(page)) throw new Error(`${pagePath}: a placeholder with no script`);
 writeFileSync(outPath, page);
