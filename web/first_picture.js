@@ -91,8 +91,9 @@ window.kudlenFirst = (() => {
   // Keys the browser keeps for itself even while they also reach the game.
   const browserKeeps = (e) => e.ctrlKey || e.altKey || e.metaKey || e.key === 'F5' ||
       e.key === 'F11' || e.key === 'F12';
+  let keeping = true;  // false while the game cannot start soon (it runs in another tab)
   function keep(key) {
-    if (early.length < EARLY_KEYS) early.push(key);
+    if (keeping && early.length < EARLY_KEYS) early.push(key);
     hint.hidden = true;
   }
   document.addEventListener('keydown', (e) => {
@@ -119,6 +120,13 @@ window.kudlenFirst = (() => {
     replaced() { replaced = true; },
     // A key for the game from elsewhere (a button of the page) while it does not run yet.
     keep,
+    // The game waits for another tab's to end: no key is kept for it meanwhile, nor is the line
+    // under the title shown.
+    waitElsewhere() {
+      keeping = false;
+      early.length = 0;
+      hint.hidden = true;
+    },
     // The game runs: the keys kept for it, in order, then every key from now on go to `handler`.
     takeKeys(handler) {
       take = handler;

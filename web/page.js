@@ -488,7 +488,10 @@ import {makeStore} from './storage.js';
       if (message.textContent === elsewhere) say('');
       startGame();
     }),
-    waiting: () => say(elsewhere),
+    waiting: () => {
+      say(elsewhere);
+      kudlenFirst.waitElsewhere();
+    },
     lost: () => {
       leaving = true;
       replacing = true;

@@ -580,7 +580,11 @@ test('one game at a time in a browser', async () => {
   await second.goto(server.url);
   await second.getByText('already open in another tab').waitFor();
   assert.equal(await second.evaluate(() => typeof Module.FS), 'undefined', 'a second game started');
+  // The title drawn ahead shows, without the line that asks for a key, and keeps no key.
+  assert.ok(!(await second.locator('#hint').isVisible()), 'the line under the title, in the second tab');
+  await second.keyboard.press('Space');
   await page.close();
+  await second.waitForFunction(() => kudlenPage.started());
   await expectPicture(second, reference('opening', pet, ''), 'the opening picture, once the first is closed');
   await second.context().close();
 });
