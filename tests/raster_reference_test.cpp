@@ -153,6 +153,30 @@ TEST(Rasteriser, MatchesThePlainReferenceOnRandomShapes) {
   EXPECT_EQ(differing_sequences, 0);
 }
 
+// The spans of the checker are stored in words and vectors of several widths, aligned and not,
+// with the last store ending at the span's end: every length across those widths, starting at
+// every phase of a vector and ending at the row's end, on a row drawn over in another colour so
+// that a store past either end shows.
+TEST(Rasteriser, CheckerSpansOfEveryLengthEndWhereTheyShould) {
+  Screen s;
+  int wrong = 0;
+  for (int n = 1; n <= 200; ++n)
+    for (const int start : {0, 1, 2, 7, 15, 31, 32, 33, 63, 64, 65, 97, -1}) {
+      const int x1 = start < 0 ? W - n : start, x2 = x1 + n - 1, y = (n + start) % 2 ? 101 : 100;
+      const int fill = 1 + n % 15;
+      s.SetColor(fill ^ 8);
+      s.Line(0, y, W - 1, y);
+      s.SetFillColor(fill);
+      s.Bar(x1, y, x2, y);
+      for (int x = 0; x < W; ++x) {
+        const int want = x < x1 || x > x2 ? (fill ^ 8) : (x + y) % 2 ? 0 : fill;
+        if (s.pixels()[y * W + x] != want && wrong++ < 3)
+          ADD_FAILURE() << "span " << x1 << ".." << x2 << " on row " << y << ": x " << x;
+      }
+    }
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST(Rasteriser, StrokedTextsAreTheirStrokesDrawnAsLines) {
   std::optional<StrokeFont> font = LoadFontFile(KUDLEN_BUILD_DIR);
   ASSERT_TRUE(font);

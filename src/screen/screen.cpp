@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -221,35 +222,51 @@ constexpr GlyphRowMasks kGlyphRowMasks;
 #if defined(__x86_64__) && defined(__GNUC__)
 #define KUDLEN_WIDE_SPANS 1
 namespace {
-// The long spans of the checker (the whole-screen bars) in 32-byte stores where the processor has
-// them: the fill repeats every two pixels, so every 32 bytes of a span are the same, one vector
-// stored along it, the last store ending at the span's end. Needs n >= 32.
-__attribute__((target("avx2"))) void StoreRepeated32(uint8_t* to, const uint8_t* from, int n) {
-  using Vector = uint8_t __attribute__((vector_size(32)));
+// The long spans of the checker (the whole-screen bars) in the widest stores the processor has:
+// the fill repeats every two pixels, so every 32 or 64 bytes of a span are the same, one vector
+// stored along it. The first store is unaligned at the span's start, the ones after it aligned to
+// their width (the framebuffer's rows start aligned), the last ends at the span's end. Needs
+// n >= the width.
+using Bytes32 = uint8_t __attribute__((vector_size(32)));
+using Bytes64 = uint8_t __attribute__((vector_size(64)));
+template <typename Vector>
+inline void StoreRepeated(uint8_t* to, const uint8_t* from, int n) {
+  constexpr int kBytes = sizeof(Vector);
   Vector v;
-  std::memcpy(&v, from, 32);
-  for (int i = 0; i + 32 <= n; i += 32) std::memcpy(to + i, &v, 32);
-  std::memcpy(to + n - 32, from + n - 32, 32);
+  std::memcpy(&v, from, kBytes);
+  std::memcpy(to, &v, kBytes);
+  // The aligned stores start `skip` bytes on, where the pattern is the same or one pixel on.
+  const int skip = int(-reinterpret_cast<uintptr_t>(to) & (kBytes - 1));
+  std::memcpy(&v, from + (skip & 1), kBytes);
+  uint8_t* const end = to + n;
+  for (uint8_t* p = to + skip; p + kBytes <= end; p += kBytes)
+    *static_cast<Vector*>(__builtin_assume_aligned(p, kBytes)) = v;
+  std::memcpy(end - kBytes, from + n - kBytes, kBytes);
 }
-// Asked at the start, perhaps before the library's own start has read the processor's features.
-const bool kWideSpans = [] {
+__attribute__((target("avx2"))) void StoreRepeated32(uint8_t* to, const uint8_t* from, int n) {
+  StoreRepeated<Bytes32>(to, from, n);
+}
+__attribute__((target("avx512f"))) void StoreRepeated64(uint8_t* to, const uint8_t* from, int n) {
+  StoreRepeated<Bytes64>(to, from, n);
+}
+// Asked at the start, perhaps before the library's own start has read the processor's features:
+// 64 for 64-byte stores, 32 for 32-byte ones, 0 for neither.
+const int kWideSpans = [] {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
+  if (__builtin_cpu_supports("avx512f")) return 64;
+  return __builtin_cpu_supports("avx2") ? 32 : 0;
 }();
 }  // namespace
 #endif
 
-void Screen::FillSpan(int y, int x1, int x2) {
-  if (y < 0 || y >= kHeight) return;
-  x1 = std::max(x1, 0);
-  x2 = std::min(x2, kWidth - 1);
-  if (x1 > x2) return;
-  // The row of the fill starts with the fill colour; a span starting at odd x + y starts with 0.
-  uint8_t* to = Row(y) + x1;
-  const uint8_t* from = &kCheckerRows.row[fill_][(x1 + y) & 1];
-  const int n = x2 - x1 + 1;
+namespace {
+// A span of n >= 1 pixels of the checker at `to`, copied from its row of the fill `from` (started
+// at the span's phase).
+inline void StoreChecker(uint8_t* to, const uint8_t* from, int n) {
 #if KUDLEN_WIDE_SPANS
-  if (n > 64 && kWideSpans) return StoreRepeated32(to, from, n);
+  if (n > 64 && kWideSpans) {
+    return kWideSpans == 64 ? StoreRepeated64(to, from, n) : StoreRepeated32(to, from, n);
+  }
 #endif
   if (n > 32) {
     // The fill repeats every two pixels, so every 16 bytes of the span are the same 16: one
@@ -272,6 +289,16 @@ void Screen::FillSpan(int y, int x1, int x2) {
   } else {
     for (int i = 0; i < n; ++i) to[i] = from[i];
   }
+}
+}  // namespace
+
+void Screen::FillSpan(int y, int x1, int x2) {
+  if (y < 0 || y >= kHeight) return;
+  x1 = std::max(x1, 0);
+  x2 = std::min(x2, kWidth - 1);
+  if (x1 > x2) return;
+  // The row of the fill starts with the fill colour; a span starting at odd x + y starts with 0.
+  StoreChecker(Row(y) + x1, &kCheckerRows.row[fill_][(x1 + y) & 1], x2 - x1 + 1);
 }
 
 // A row of pixels in one colour, clipped.
@@ -302,9 +329,16 @@ void Screen::Bar(int x1, int y1, int x2, int y2) {
   Log(DrawCall::Op::kBar, {x1, y1, x2, y2});
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
+  x1 = std::max(x1, 0);
+  x2 = std::min(x2, kWidth - 1);
   y1 = std::max(y1, 0);
   y2 = std::min(y2, kHeight - 1);
-  for (int y = y1; y <= y2; ++y) FillSpan(y, x1, x2);
+  if (x1 > x2 || y1 > y2) return;
+  // Clipped once; the rows' spans are the same length, their phases alternating.
+  const int n = x2 - x1 + 1;
+  const uint8_t* const phase[2] = {&kCheckerRows.row[fill_][0], &kCheckerRows.row[fill_][1]};
+  uint8_t* to = RowsAcross(y1, y2, y1) + x1;
+  for (int y = y1; y <= y2; ++y, to += kWidth) StoreChecker(to, phase[(x1 + y) & 1], n);
 }
 
 void Screen::Line(int x1, int y1, int x2, int y2) {
