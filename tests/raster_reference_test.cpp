@@ -153,6 +153,56 @@ TEST(Rasteriser, MatchesThePlainReferenceOnRandomShapes) {
   EXPECT_EQ(differing_sequences, 0);
 }
 
+// A shape wholly on the screen is drawn from its spans and pixels, made the first time and kept
+// for its radii and angles: the same shapes again and again, at places of both phases of the
+// checker, on the screen and across its edges, mixed with others that take their places in the
+// keeping.
+TEST(Rasteriser, ShapesDrawnAgainMatchTheReferenceWherever) {
+  struct Shape {
+    int kind, a0, a1, rx, ry;
+  };
+  const Shape kShapes[] = {{1, 360, 360, 40, 40}, {2, 180, 360, 50, 20}, {3, 0, 360, 20, 5},
+                           {4, 0, 360, 30, 30},   {5, 180, 360, 15, 15}, {1, 1, 306, 2, 2},
+                           {2, 300, 30, 7, 60},   {5, 45, 225, 61, 61}, {3, 0, 360, 50, 20},
+                           {5, 90, 270, 40, 40},  {1, 90, 270, 40, 40}};
+  std::mt19937 rng(26);
+  auto in = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  int differing_sequences = 0;
+  for (int sequence = 0; sequence < 10; ++sequence) {
+    Screen s;
+    Reference r;
+    for (int call = 0; call < 40; ++call) {
+      const Shape& k = kShapes[size_t(in(0, std::size(kShapes) - 1))];
+      const int c = in(0, 15), f = in(0, 15);
+      s.SetColor(c);
+      s.SetFillColor(f);
+      r.color = c;
+      r.fill = f;
+      const int x = in(0, 5) ? in(k.rx, W - 1 - k.rx) : in(-k.rx, W + k.rx);
+      const int y = in(0, 5) ? in(k.ry, H - 1 - k.ry) : in(-k.ry, H + k.ry);
+      switch (k.kind) {
+        case 1:
+          s.PieSlice(x, y, k.a0, k.a1, k.rx);
+          break;
+        case 2:
+          s.Sector(x, y, k.a0, k.a1, k.rx, k.ry);
+          break;
+        case 3:
+          s.FillEllipse(x, y, k.rx, k.ry);
+          break;
+        case 4:
+          s.Circle(x, y, k.rx);
+          break;
+        default:
+          s.Arc(x, y, k.a0, k.a1, k.rx);
+      }
+      r.Ellipse(x, y, k.a0, k.a1, k.rx, k.ry, k.kind <= 3, k.kind <= 2);
+    }
+    if (s.pixels() != r.px && differing_sequences++ < 3) ADD_FAILURE() << "sequence " << sequence;
+  }
+  EXPECT_EQ(differing_sequences, 0);
+}
+
 // The spans of the checker are stored in words and vectors of several widths, aligned and not,
 // with the last store ending at the span's end: every length across those widths, starting at
 // every phase of a vector and ending at the row's end, on a row drawn over in another colour so

@@ -135,7 +135,6 @@ class HalfWidths {
       h.rx_ = rx;
       h.ry_ = ry;
       h.w_.resize(size_t(ry) + 1);
-      h.outline_.clear();
       for (int dy = 0; dy <= ry; ++dy) h.w_[dy] = HalfWidth(dy, rx, ry);
     }
     return h;
@@ -144,26 +143,80 @@ class HalfWidths {
     dy = std::abs(dy);
     return dy > ry_ ? -1 : w_[dy];
   }
-  // The outline of the whole ellipse, as offsets of its pixels from its centre in the
-  // framebuffer (the runs at the ends of each row, as EllipseShape draws them row by row), made
-  // the first time a whole ellipse of this size lies on the screen.
-  const std::vector<int>& Outline() {
-    if (outline_.empty()) {
-      for (int dy = -ry_; dy <= ry_; ++dy) {
-        const int w = (*this)(dy), inner = std::min({w - 1, (*this)(dy - 1), (*this)(dy + 1)});
-        for (int dx = inner < 0 ? 0 : inner + 1; dx <= w; ++dx) {
-          outline_.push_back(dy * Screen::kWidth - dx);
-          if (dx != 0) outline_.push_back(dy * Screen::kWidth + dx);
-        }
-      }
-    }
-    return outline_;
-  }
-
  private:
   int rx_ = -1, ry_ = -1;
   std::vector<int> w_;
-  std::vector<int> outline_;
+};
+
+// Calls fill(dy, a, b) for each run a..b (offsets from the centre, not clipped) of the region of
+// an ellipse within the angles on its rows top..bottom, and outline(dy, a, b) for each run of its
+// edge within them, a row's fill before its outline.
+template <typename Fill, typename Outline>
+void ShapeRuns(const AngleRange& range, int rx, int ry, int top, int bottom, Fill fill,
+               Outline outline) {
+  const HalfWidths& width = HalfWidths::Of(rx, ry);
+  int above = width(top - 1), w = width(top);
+  for (int dy = top; dy <= bottom; ++dy) {
+    const int below = width(dy + 1);
+    // Pixels with |dx| <= inner have all four neighbours inside: not part of the outline.
+    const int inner = std::min({w - 1, above, below});
+    // The row's runs within the angles, found once; the fill and the outline are cut from them.
+    std::array<std::array<int, 2>, 8> runs;
+    int count = 0;
+    RunsWithin(range, dy, rx, ry, -w, w, [&](int a, int b) { runs[count++] = {a, b}; });
+    for (int i = 0; i < count; ++i) fill(dy, runs[i][0], runs[i][1]);
+    auto cut = [&](int lo, int hi) {
+      for (int i = 0; i < count; ++i) {
+        const int a = std::max(runs[i][0], lo), b = std::min(runs[i][1], hi);
+        if (a <= b) outline(dy, a, b);
+      }
+    };
+    if (inner < 0) {
+      cut(-w, w);
+    } else {
+      cut(-w, -inner - 1);
+      cut(inner + 1, w);
+    }
+    above = w;
+    w = below;
+  }
+}
+
+// A whole elliptic shape as offsets in the framebuffer from its centre: the spans of its fill
+// and the pixels of its outline, made the first time a shape of its radii and angles lies wholly
+// on the screen and replayed each time it is drawn again (the game draws the same few shapes
+// again and again), with no clip, no angle test and no neighbour test.
+class ShapePlan {
+ public:
+  struct Span {
+    int at;     // the first pixel
+    int n;      // pixels
+    int phase;  // (dx + dy) & 1 of the first pixel: which of the checker's two phases it takes
+  };
+  static const ShapePlan& Of(const AngleRange& range, int rx, int ry) {
+    thread_local std::array<ShapePlan, 61> cache;
+    const int a0 = range.full ? -1 : range.a0, a1 = range.full ? -1 : range.a1;
+    ShapePlan& plan = cache[unsigned(rx * 37 + ry + a0 * 11 + a1 * 13 + 24) % cache.size()];
+    if (plan.rx_ != rx || plan.ry_ != ry || plan.a0_ != a0 || plan.a1_ != a1) {
+      plan.rx_ = rx, plan.ry_ = ry, plan.a0_ = a0, plan.a1_ = a1;
+      plan.fill.clear();
+      plan.outline.clear();
+      ShapeRuns(
+          range, rx, ry, -ry, ry,
+          [&](int dy, int a, int b) {
+            plan.fill.push_back({dy * Screen::kWidth + a, b - a + 1, (a + dy) & 1});
+          },
+          [&](int dy, int a, int b) {
+            for (int dx = a; dx <= b; ++dx) plan.outline.push_back(dy * Screen::kWidth + dx);
+          });
+    }
+    return plan;
+  }
+  std::vector<Span> fill;
+  std::vector<int> outline;
+
+ private:
+  int rx_ = -1, ry_ = -1, a0_ = -1, a1_ = -1;
 };
 
 }  // namespace
@@ -380,72 +433,27 @@ void Screen::EllipseShape(int x, int y, int a0, int a1, int rx, int ry, bool fil
   // Only the rows on the screen; the outline also looks at the rows next to them.
   const int top = std::max(-ry, -y), bottom = std::min(ry, kHeight - 1 - y);
   const bool inside = x - rx >= 0 && x + rx < kWidth && y - ry >= 0 && y + ry < kHeight;
-  if (range.full && inside) {
-    // A whole shape on the screen, as the game draws most: its rows' spans and its outline's
-    // pixels, made once for the shape's size, with no clip and no neighbour test. Rows touch only
-    // themselves, so all the fill before all the outline is the same as row by row.
-    HalfWidths& width = HalfWidths::Of(rx, ry);
-    if (fill)
-      for (int dy = -ry; dy <= ry; ++dy) {
-        const int w = width(dy);
-        FillSpan(y + dy, x - w, x + w);
-      }
-    uint8_t* centre = RowsAcross(y - ry, y + ry, y) + x;
-    const uint8_t ink = uint8_t(color_);
-    for (const int at : width.Outline()) centre[at] = ink;
-  } else if (top > bottom) {
-    // Nothing on the screen but perhaps the radii.
-  } else {
-    const HalfWidths& width = HalfWidths::Of(rx, ry);
-    int above = width(top - 1), w = width(top);
-    for (int dy = top; dy <= bottom; ++dy) {
-      const int below = width(dy + 1);
-      const int row = y + dy;
-      // Pixels with |dx| <= inner have all four neighbours inside: not part of the outline.
-      const int inner = std::min({w - 1, above, below});
-      if (range.full) {
-        if (fill) FillSpan(row, x - w, x + w);
-        if (inside && w - inner <= 8) {
-          // The outline's few pixels at each end of the row, stored without a test (the colour
-          // read once: a store of a pixel could change any byte, the compiler assumes).
-          uint8_t* centre = Row(row) + x;
-          const int from = inner < 0 ? 0 : inner + 1;
-          const uint8_t ink = uint8_t(color_);
-          for (int dx = from; dx <= w; ++dx) centre[-dx] = centre[dx] = ink;
-        } else if (inner < 0) {
-          ColorSpan(row, x - w, x + w, color_);
-        } else {
-          ColorSpan(row, x - w, x - inner - 1, color_);
-          ColorSpan(row, x + inner + 1, x + w, color_);
-        }
-        above = w;
-        w = below;
-        continue;
-      }
-      // The row's runs within the angles, found once; the fill and the outline are cut from them.
-      std::array<std::array<int, 2>, 8> runs;
-      int count = 0;
-      RunsWithin(range, dy, rx, ry, -w, w, [&](int a, int b) { runs[count++] = {a, b}; });
-      auto cut = [&](int lo, int hi, auto emit) {
-        for (int i = 0; i < count; ++i) {
-          const int a = std::max(runs[i][0], lo), b = std::min(runs[i][1], hi);
-          if (a <= b) emit(a, b);
-        }
-      };
-      if (fill) {
-        cut(std::max(-w, -x), std::min(w, kWidth - 1 - x),
-            [&](int a, int b) { FillSpan(row, x + a, x + b); });
-      }
-      auto outline = [&](int a, int b) { ColorSpan(row, x + a, x + b, color_); };
-      if (inner < 0) {
-        cut(-w, w, outline);
-      } else {
-        cut(-w, -inner - 1, outline);
-        cut(inner + 1, w, outline);
-      }
-      above = w;
-      w = below;
+  if (inside) {
+    // A whole shape on the screen, as the game draws most. Rows touch only themselves, so all the
+    // fill before all the outline is the same as row by row.
+    const ShapePlan& plan = ShapePlan::Of(range, rx, ry);
+    uint8_t* const centre = RowsAcross(y - ry, y + ry, y) + x;
+    if (fill) {
+      const uint8_t* const phase[2] = {&kCheckerRows.row[fill_][(x + y) & 1],
+                                       &kCheckerRows.row[fill_][(x + y + 1) & 1]};
+      for (const ShapePlan::Span& span : plan.fill)
+        StoreChecker(centre + span.at, phase[span.phase], span.n);
     }
+    // The colour read once: a store of a pixel could change any byte, the compiler assumes.
+    const uint8_t ink = uint8_t(color_);
+    for (const int at : plan.outline) centre[at] = ink;
+  } else if (top <= bottom) {
+    ShapeRuns(
+        range, rx, ry, top, bottom,
+        [&](int dy, int a, int b) {
+          if (fill) FillSpan(y + dy, x + a, x + b);
+        },
+        [&](int dy, int a, int b) { ColorSpan(y + dy, x + a, x + b, color_); });
   }
   if (radii && !range.full) {
     for (int a : {range.a0, range.a1}) {
