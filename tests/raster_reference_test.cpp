@@ -5,8 +5,11 @@
 // Texts in the stroked font likewise, against their strokes drawn as lines one by one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "driver/graphics.h"
 #include "screen/screen.h"
@@ -46,6 +49,29 @@ class Reference {
       if (e2 >= dy) err += dy, x1 += sx;
       if (e2 <= dx) err += dx, y1 += sy;
     }
+  }
+
+  // The polygon's inside, pixel by pixel: on each row the crossings of the edges that span it
+  // (each edge's rows from its upper end to just above its lower end), in long double, sorted;
+  // a pixel is inside between the first and second, the third and fourth and so on, ends
+  // included. Then its edges drawn as lines, closing it when its ends differ.
+  void FillPoly(const std::vector<Point>& pts) {
+    for (int y = 0; y < H; ++y) {
+      std::vector<long double> xs;
+      for (size_t i = 0; i < pts.size(); ++i) {
+        Point p = pts[i], q = pts[(i + 1) % pts.size()];
+        if (p.y > q.y) std::swap(p, q);
+        if (p.y == q.y || y < p.y || y >= q.y) continue;
+        xs.push_back(p.x + (long double)(y - p.y) * (q.x - p.x) / (q.y - p.y));
+      }
+      std::sort(xs.begin(), xs.end());
+      for (int x = 0; x < W; ++x)
+        for (size_t i = 0; i + 1 < xs.size(); i += 2)
+          if (xs[i] <= x && x <= xs[i + 1]) Checker(x, y);
+    }
+    for (size_t i = 0; i + 1 < pts.size(); ++i) Line(pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y);
+    if (pts.front().x != pts.back().x || pts.front().y != pts.back().y)
+      Line(pts.back().x, pts.back().y, pts.front().x, pts.front().y);
   }
 
   // The ellipse's region: rows of half-width rx * sqrt(1 - dy^2 / ry^2), rounded.
@@ -201,6 +227,39 @@ TEST(Rasteriser, ShapesDrawnAgainMatchTheReferenceWherever) {
     if (s.pixels() != r.px && differing_sequences++ < 3) ADD_FAILURE() << "sequence " << sequence;
   }
   EXPECT_EQ(differing_sequences, 0);
+}
+
+// Polygons of 3 to 9 corners, closed or left open, convex or crossing themselves, on the screen
+// and across its edges, some with horizontal and vertical edges and very steep or flat ones.
+TEST(Rasteriser, PolygonsMatchTheReference) {
+  std::mt19937 rng(26);
+  auto in = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  int differing = 0;
+  for (int polygon = 0; polygon < 40; ++polygon) {
+    Screen s;
+    Reference r;
+    const int c = in(0, 15), f = in(0, 15);
+    s.SetColor(c);
+    s.SetFillColor(f);
+    r.color = c;
+    r.fill = f;
+    const int cx = in(-100, W + 100), cy = in(-100, H + 100), span = std::array{8, 60, 400}[size_t(in(0, 2))];
+    std::vector<Point> pts;
+    for (int i = in(3, 9); i > 0; --i) {
+      if (!pts.empty() && in(0, 4) == 0) {  // an edge along a row or a column
+        Point p = pts.back();
+        (in(0, 1) ? p.x : p.y) = int16_t(in(-span, span) + (in(0, 1) ? cx : cy));
+        pts.push_back(p);
+      } else {
+        pts.push_back({int16_t(cx + in(-span, span)), int16_t(cy + in(-span, span))});
+      }
+    }
+    if (in(0, 1)) pts.push_back(pts.front());
+    s.FillPoly(pts);
+    r.FillPoly(pts);
+    if (s.pixels() != r.px && differing++ < 3) ADD_FAILURE() << "polygon " << polygon;
+  }
+  EXPECT_EQ(differing, 0);
 }
 
 // The spans of the checker are stored in words and vectors of several widths, aligned and not,

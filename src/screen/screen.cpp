@@ -495,33 +495,59 @@ void Screen::FillPoly(std::span<const Point> pts) {
     ymin = std::min<int>(ymin, p.y);
     ymax = std::max<int>(ymax, p.y);
   }
-  // The edges that cross rows, each from its upper end, set up once for all the rows.
+  // The edges that cross rows, each stepped down the rows from its first on the screen: its
+  // crossing of row y is x + rem / den exactly (0 <= rem < den), moved on by step + step_rem /
+  // den a row, so no division per row, and the fill's ends are the exact ceiling and floor.
   struct Edge {
-    Point p, q;
+    int y0, y1;  // the rows y0 <= y < y1
+    int64_t x, rem, den, step, step_rem;
+    bool Before(const Edge& o) const {
+      return x != o.x ? x < o.x : rem * o.den < o.rem * den;
+    }
   };
+  const int first = std::max(ymin, 0), last = std::min(ymax, kHeight - 1);
   std::vector<Edge> edges;
   edges.reserve(pts.size());
   for (size_t i = 0; i < pts.size(); ++i) {
     Point p = pts[i], q = pts[(i + 1) % pts.size()];
     if (p.y == q.y) continue;
     if (p.y > q.y) std::swap(p, q);
-    edges.push_back({p, q});
+    Edge e{p.y, q.y, 0, 0, q.y - p.y, 0, 0};
+    const int64_t run = q.x - p.x, along = int64_t(std::max<int>(p.y, first) - p.y) * run;
+    e.x = p.x + FloorDiv(along, e.den);
+    e.rem = along - FloorDiv(along, e.den) * e.den;
+    e.step = FloorDiv(run, e.den);
+    e.step_rem = run - e.step * e.den;
+    edges.push_back(e);
   }
-  std::vector<double> xs;
+  std::vector<const Edge*> xs;
   xs.reserve(edges.size());
-  for (int y = std::max(ymin, 0); y <= std::min(ymax, kHeight - 1); ++y) {
-    xs.clear();
-    for (const auto& [p, q] : edges) {
-      if (y < p.y || y >= q.y) continue;
-      xs.push_back(p.x + double(y - p.y) * (q.x - p.x) / (q.y - p.y));
+  for (int y = first; y <= last; ++y) {
+    // Most rows cross two edges: kept in registers, not stored and loaded back.
+    const Edge *a = nullptr, *b = nullptr;
+    int crossing = 0;
+    for (const Edge& e : edges) {
+      if (y < e.y0 || y >= e.y1) continue;
+      (crossing++ ? b : a) = &e;
+      if (crossing > 2) break;
     }
-    if (xs.size() == 2) {
-      if (xs[0] > xs[1]) std::swap(xs[0], xs[1]);
-    } else {
-      std::sort(xs.begin(), xs.end());
+    if (crossing == 2) {
+      if (b->Before(*a)) std::swap(a, b);
+      FillSpan(y, int(a->x + (a->rem != 0)), int(b->x));
+    } else if (crossing > 2) {
+      xs.clear();
+      for (const Edge& e : edges)
+        if (y >= e.y0 && y < e.y1) xs.push_back(&e);
+      std::sort(xs.begin(), xs.end(), [](const Edge* l, const Edge* r) { return l->Before(*r); });
+      for (size_t i = 0; i + 1 < xs.size(); i += 2)
+        FillSpan(y, int(xs[i]->x + (xs[i]->rem != 0)), int(xs[i + 1]->x));
     }
-    for (size_t i = 0; i + 1 < xs.size(); i += 2)
-      FillSpan(y, int(std::ceil(xs[i])), int(std::floor(xs[i + 1])));
+    for (Edge& e : edges) {
+      if (y < e.y0 || y >= e.y1) continue;
+      e.x += e.step;
+      e.rem += e.step_rem;
+      if (e.rem >= e.den) e.rem -= e.den, ++e.x;
+    }
   }
   for (size_t i = 0; i + 1 < pts.size(); ++i)
     DrawLine(pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y);
