@@ -277,13 +277,16 @@ constexpr GlyphRowMasks kGlyphRowMasks;
 namespace {
 // The long spans of the checker (the whole-screen bars) in the widest stores the processor has:
 // the fill repeats every two pixels, so every 32 or 64 bytes of a span are the same, one vector
-// stored along it. The first store is unaligned at the span's start, the ones after it aligned to
-// their width (the framebuffer's rows start aligned), the last ends at the span's end. Needs
-// n >= the width.
+// stored along it. The stores are aligned to their width (the framebuffer's rows start aligned),
+// with one unaligned store at the span's start and one ending at its end. A bar's rows are stored
+// in one go (StoreRepeatedRows): the same span on each, the phase alternating, the six vectors of
+// the two phases' starts, middles and ends loaded once and the stores on a boundary left out.
+// Both need n >= the width. Inlined into the functions compiled for the wider instructions (not
+// inlined, the vectors would be made of narrower ones).
 using Bytes32 = uint8_t __attribute__((vector_size(32)));
 using Bytes64 = uint8_t __attribute__((vector_size(64)));
 template <typename Vector>
-inline void StoreRepeated(uint8_t* to, const uint8_t* from, int n) {
+__attribute__((always_inline)) inline void StoreRepeated(uint8_t* to, const uint8_t* from, int n) {
   constexpr int kBytes = sizeof(Vector);
   Vector v;
   std::memcpy(&v, from, kBytes);
@@ -296,11 +299,47 @@ inline void StoreRepeated(uint8_t* to, const uint8_t* from, int n) {
     *static_cast<Vector*>(__builtin_assume_aligned(p, kBytes)) = v;
   std::memcpy(end - kBytes, from + n - kBytes, kBytes);
 }
+template <typename Vector>
+__attribute__((always_inline)) inline void StoreRepeatedRows(uint8_t* to, int n, int rows,
+                                                             const uint8_t* const from[2]) {
+  constexpr int kBytes = sizeof(Vector);
+  static_assert(Screen::kWidth % kBytes == 0, "every row starts at the same alignment");
+  // The aligned stores start `skip` bytes on, where the pattern is the same or one pixel on.
+  const int skip = int(-reinterpret_cast<uintptr_t>(to) & (kBytes - 1));
+  const int body = (n - skip) / kBytes * kBytes;
+  const bool tail = skip + body != n;
+  Vector head0, body0, tail0, head1, body1, tail1;  // of the two phases, held in registers
+  std::memcpy(&head0, from[0], kBytes);
+  std::memcpy(&body0, from[0] + (skip & 1), kBytes);
+  std::memcpy(&tail0, from[0] + n - kBytes, kBytes);
+  std::memcpy(&head1, from[1], kBytes);
+  std::memcpy(&body1, from[1] + (skip & 1), kBytes);
+  std::memcpy(&tail1, from[1] + n - kBytes, kBytes);
+  auto row = [&](uint8_t* at, const Vector& head, const Vector& v, const Vector& last) {
+    if (skip) std::memcpy(at, &head, kBytes);
+    for (uint8_t *p = at + skip, *end = p + body; p < end; p += kBytes)
+      *static_cast<Vector*>(__builtin_assume_aligned(p, kBytes)) = v;
+    if (tail) std::memcpy(at + n - kBytes, &last, kBytes);
+  };
+  for (; rows >= 2; rows -= 2, to += 2 * Screen::kWidth) {
+    row(to, head0, body0, tail0);
+    row(to + Screen::kWidth, head1, body1, tail1);
+  }
+  if (rows) row(to, head0, body0, tail0);
+}
 __attribute__((target("avx2"))) void StoreRepeated32(uint8_t* to, const uint8_t* from, int n) {
   StoreRepeated<Bytes32>(to, from, n);
 }
 __attribute__((target("avx512f"))) void StoreRepeated64(uint8_t* to, const uint8_t* from, int n) {
   StoreRepeated<Bytes64>(to, from, n);
+}
+__attribute__((target("avx2"))) void StoreRepeatedRows32(uint8_t* to, int n, int rows,
+                                                         const uint8_t* const from[2]) {
+  StoreRepeatedRows<Bytes32>(to, n, rows, from);
+}
+__attribute__((target("avx512f"))) void StoreRepeatedRows64(uint8_t* to, int n, int rows,
+                                                            const uint8_t* const from[2]) {
+  StoreRepeatedRows<Bytes64>(to, n, rows, from);
 }
 // Asked at the start, perhaps before the library's own start has read the processor's features:
 // 64 for 64-byte stores, 32 for 32-byte ones, 0 for neither.
@@ -391,6 +430,14 @@ void Screen::Bar(int x1, int y1, int x2, int y2) {
   const int n = x2 - x1 + 1;
   const uint8_t* const phase[2] = {&kCheckerRows.row[fill_][0], &kCheckerRows.row[fill_][1]};
   uint8_t* to = RowsAcross(y1, y2, y1) + x1;
+  const int odd = (x1 + y1) & 1;
+#if KUDLEN_WIDE_SPANS
+  if (n > 64 && kWideSpans) {
+    const uint8_t* const phases[2] = {phase[odd], phase[odd ^ 1]};
+    return kWideSpans == 64 ? StoreRepeatedRows64(to, n, y2 - y1 + 1, phases)
+                            : StoreRepeatedRows32(to, n, y2 - y1 + 1, phases);
+  }
+#endif
   for (int y = y1; y <= y2; ++y, to += kWidth) StoreChecker(to, phase[(x1 + y) & 1], n);
 }
 
