@@ -69,7 +69,8 @@ class Reference {
         for (size_t i = 0; i + 1 < xs.size(); i += 2)
           if (xs[i] <= x && x <= xs[i + 1]) Checker(x, y);
     }
-    for (size_t i = 0; i + 1 < pts.size(); ++i) Line(pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y);
+    for (size_t i = 0; i + 1 < pts.size(); ++i)
+      Line(pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y);
     if (pts.front().x != pts.back().x || pts.front().y != pts.back().y)
       Line(pts.back().x, pts.back().y, pts.front().x, pts.front().y);
   }
@@ -115,6 +116,13 @@ class Reference {
   }
 };
 
+void SetColours(Screen& s, Reference& r, int color, int fill) {
+  s.SetColor(color);
+  s.SetFillColor(fill);
+  r.color = color;
+  r.fill = fill;
+}
+
 TEST(Rasteriser, MatchesThePlainReferenceOnRandomShapes) {
   std::mt19937 rng(14);
   auto in = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -126,10 +134,7 @@ TEST(Rasteriser, MatchesThePlainReferenceOnRandomShapes) {
     Reference r;
     for (int call = 0; call < 12; ++call) {
       const int c = in(0, 15), f = in(0, 15);
-      s.SetColor(c);
-      s.SetFillColor(f);
-      r.color = c;
-      r.fill = f;
+      SetColours(s, r, c, f);
       const int x = in(-60, W + 60), y = in(-60, H + 60);
       const int rx = in(0, 3) ? in(0, 50) : in(0, 400), ry = in(0, 3) ? in(0, 50) : in(0, 300);
       const int a0 = angle(), a1 = angle();
@@ -189,7 +194,7 @@ TEST(Rasteriser, ShapesDrawnAgainMatchTheReferenceWherever) {
   };
   const Shape kShapes[] = {{1, 360, 360, 40, 40}, {2, 180, 360, 50, 20}, {3, 0, 360, 20, 5},
                            {4, 0, 360, 30, 30},   {5, 180, 360, 15, 15}, {1, 1, 306, 2, 2},
-                           {2, 300, 30, 7, 60},   {5, 45, 225, 61, 61}, {3, 0, 360, 50, 20},
+                           {2, 300, 30, 7, 60},   {5, 45, 225, 61, 61},  {3, 0, 360, 50, 20},
                            {5, 90, 270, 40, 40},  {1, 90, 270, 40, 40}};
   std::mt19937 rng(26);
   auto in = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -200,10 +205,7 @@ TEST(Rasteriser, ShapesDrawnAgainMatchTheReferenceWherever) {
     for (int call = 0; call < 40; ++call) {
       const Shape& k = kShapes[size_t(in(0, std::size(kShapes) - 1))];
       const int c = in(0, 15), f = in(0, 15);
-      s.SetColor(c);
-      s.SetFillColor(f);
-      r.color = c;
-      r.fill = f;
+      SetColours(s, r, c, f);
       const int x = in(0, 5) ? in(k.rx, W - 1 - k.rx) : in(-k.rx, W + k.rx);
       const int y = in(0, 5) ? in(k.ry, H - 1 - k.ry) : in(-k.ry, H + k.ry);
       switch (k.kind) {
@@ -239,11 +241,9 @@ TEST(Rasteriser, PolygonsMatchTheReference) {
     Screen s;
     Reference r;
     const int c = in(0, 15), f = in(0, 15);
-    s.SetColor(c);
-    s.SetFillColor(f);
-    r.color = c;
-    r.fill = f;
-    const int cx = in(-100, W + 100), cy = in(-100, H + 100), span = std::array{8, 60, 400}[size_t(in(0, 2))];
+    SetColours(s, r, c, f);
+    const int cx = in(-100, W + 100), cy = in(-100, H + 100),
+              span = std::array{8, 60, 400}[size_t(in(0, 2))];
     std::vector<Point> pts;
     for (int i = in(3, 9); i > 0; --i) {
       if (!pts.empty() && in(0, 4) == 0) {  // an edge along a row or a column

@@ -143,6 +143,7 @@ class HalfWidths {
     dy = std::abs(dy);
     return dy > ry_ ? -1 : w_[dy];
   }
+
  private:
   int rx_ = -1, ry_ = -1;
   std::vector<int> w_;
@@ -548,9 +549,7 @@ void Screen::FillPoly(std::span<const Point> pts) {
   struct Edge {
     int y0, y1;  // the rows y0 <= y < y1
     int64_t x, rem, den, step, step_rem;
-    bool Before(const Edge& o) const {
-      return x != o.x ? x < o.x : rem * o.den < o.rem * den;
-    }
+    bool Before(const Edge& o) const { return x != o.x ? x < o.x : rem * o.den < o.rem * den; }
   };
   const int first = std::max(ymin, 0), last = std::min(ymax, kHeight - 1);
   std::vector<Edge> edges;
