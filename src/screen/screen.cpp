@@ -431,9 +431,9 @@ void Screen::Bar(int x1, int y1, int x2, int y2) {
   const int n = x2 - x1 + 1;
   const uint8_t* const phase[2] = {&kCheckerRows.row[fill_][0], &kCheckerRows.row[fill_][1]};
   uint8_t* to = RowsAcross(y1, y2, y1) + x1;
-  const int odd = (x1 + y1) & 1;
 #if KUDLEN_WIDE_SPANS
   if (n > 64 && kWideSpans) {
+    const int odd = (x1 + y1) & 1;
     const uint8_t* const phases[2] = {phase[odd], phase[odd ^ 1]};
     return kWideSpans == 64 ? StoreRepeatedRows64(to, n, y2 - y1 + 1, phases)
                             : StoreRepeatedRows32(to, n, y2 - y1 + 1, phases);
