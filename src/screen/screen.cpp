@@ -220,6 +220,9 @@ constexpr GlyphRowMasks kGlyphRowMasks;
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define KUDLEN_WIDE_SPANS 1
+#if __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#endif
 namespace {
 // The long spans of the checker (the whole-screen bars) in 32-byte stores where the processor has
 // them: the fill repeats every two pixels, so every 32 bytes of a span are the same, one vector
@@ -231,11 +234,19 @@ __attribute__((target("avx2"))) void StoreRepeated32(uint8_t* to, const uint8_t*
   for (int i = 0; i + 32 <= n; i += 32) std::memcpy(to + i, &v, 32);
   std::memcpy(to + n - 32, from + n - 32, 32);
 }
+// The C library has read the processor's features before any program code runs, and says what
+// it found without asking the processor again: here every question to it (cpuid) traps to the
+// virtual machine's host, and the compiler's own reading of the features (__builtin_cpu_init)
+// asks about ten more at every start of a program.
+#if __has_include(<sys/platform/x86.h>)
+const bool kWideSpans = CPU_FEATURE_ACTIVE(AVX2);
+#else
 // Asked at the start, perhaps before the library's own start has read the processor's features.
 const bool kWideSpans = [] {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") != 0;
 }();
+#endif
 }  // namespace
 #endif
 
