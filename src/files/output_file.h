@@ -91,9 +91,10 @@ class OutputFile {
   // False when it cannot be written whole; then nothing of it stays, and every later line is
   // refused too, so that the log never skips a line.
   bool AppendLine(std::string_view line);
-  // Completes the output: a regular file written whole is flushed and renamed over its name; a
-  // stream is flushed; a log is flushed to disk. Fails with the reason; then a file written
-  // whole leaves nothing under its name that was not there before.
+  // Completes the output: a regular file written whole is handed to the system, checked and
+  // renamed over its name; a stream is flushed; a log is checked. Not forced to the disk: the
+  // save alone is. Fails with the reason, a failure the file system reports only at a close
+  // included; then a file written whole leaves nothing under its name that was not there before.
   Result<> Commit();
 
   // The path as given.
