@@ -10,8 +10,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <map>
-#include <sstream>
 #include <tuple>
 #include <vector>
 
@@ -209,9 +209,11 @@ std::string SearchFile(std::string_view name, const std::optional<std::string>& 
 }
 
 std::string SearchList(std::string_view name, const std::string& list, const std::string& base) {
-  std::stringstream dirs(list);
-  std::string dir;
-  while (std::getline(dirs, dir, ':')) {
+  // Cut by hand, not by a string stream: the first stream of a run sets up the C++ library's
+  // whole locale, which costs a fresh process as much as the look itself.
+  for (size_t start = 0, end = 0; start <= list.size(); start = end + 1) {
+    end = std::min(list.find(':', start), list.size());
+    std::string dir = list.substr(start, end - start);
     if (dir.empty()) continue;
     if (dir[0] != '/' && base != ".") dir = Join(base, dir);
     const Lookup there = LookUp(dir, name, true);
