@@ -110,8 +110,10 @@ struct Lookup {
 Lookup LookUp(const std::string& dir, std::string_view name, bool cached) {
   Lookup result{std::string(name)};
   const std::string exact(name), lower = Lower(name);
+  // A name given in lower case is looked at once, not twice.
+  const bool other_lower = lower != exact;
   if (IsRegularFile(Join(dir, exact))) return {exact, true};
-  if (IsRegularFile(Join(dir, lower))) return {lower, true};
+  if (other_lower && IsRegularFile(Join(dir, lower))) return {lower, true};
   struct stat st;
   const bool exact_there = lstat(Join(dir, exact).c_str(), &st) == 0;
   std::vector<std::string> listed;
@@ -124,7 +126,7 @@ Lookup LookUp(const std::string& dir, std::string_view name, bool cached) {
     if (IsRegularFile(Join(dir, other))) return {other, true};
   }
   if (!exact_there) {
-    if (lstat(Join(dir, lower).c_str(), &st) == 0) {
+    if (other_lower && lstat(Join(dir, lower).c_str(), &st) == 0) {
       result.name = lower;
     } else if (!listed.empty()) {
       result.name = listed.front();
