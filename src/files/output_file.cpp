@@ -42,10 +42,10 @@ size_t WriteAll(int fd, std::string_view bytes) {
 // then). Every close runs the file system's flush, so a copy of the descriptor is closed and the
 // file stays open, its temporary name's lock held until the rename.
 //
-// An output is not forced to the disk (no fsync of it or of its folder): what the promise of an
-// output rests on is that every failure is reported and leaves nothing under its name, which
+// An output asked for is not forced to the disk (no fsync of it or of its folder): what its
+// promise rests on is that every failure is reported and leaves nothing under its name, which
 // the write's and the close's errors give; a power cut may lose the output of the last moments,
-// as it would lose the run itself. Only the save, the pet, is forced to the disk.
+// as it would lose the run itself. The files a player keeps (the save, the diary) are flushed.
 int LateWriteError(int fd) {
   const int copy = ::dup(fd);
   return copy < 0 || ::close(copy) != 0 ? errno : 0;
@@ -164,10 +164,11 @@ Result<std::unique_ptr<OutputFile>> OutputFile::Open(const std::string& path,
 }
 
 Result<std::unique_ptr<OutputFile>> OutputFile::OpenWhole(const std::string& path,
-                                                          const OutputRule& rule) {
+                                                          const OutputRule& rule, Flush flush) {
   Result<std::unique_ptr<OutputFile>> opened = Open(path, rule);
   if (!opened) return opened;
   std::unique_ptr<OutputFile> out = std::move(*opened);
+  out->flush_ = flush;
   // The stream writes through the output, which keeps the first write's error for Commit.
   const cookie_io_functions_t io = {
       nullptr,
@@ -228,12 +229,15 @@ Result<> OutputFile::Commit() {
   } else if (fd_ >= 0 && failed_) {
     error = error_;
   }
-  if (!error && fd_ >= 0 && !is_stream_) error = LateWriteError(fd_);
+  const bool to_disk = flush_ == Flush::kToDisk && fd_ >= 0 && !is_stream_;
+  if (!error && fd_ >= 0 && !is_stream_)
+    error = to_disk ? (fsync(fd_) == 0 ? 0 : errno) : LateWriteError(fd_);
   if (!error && !temp_path_.empty() && ::rename(temp_path_.c_str(), target_.c_str()) != 0)
     error = errno;
   if (!error) temp_path_.clear();
   Drop();
   if (error) return Failure{ErrnoText(error)};
+  if (to_disk) SyncFolder(DirOf(target_), Seam::kAround);
   return {};
 }
 
