@@ -77,8 +77,9 @@ std::string FolderOnDisk(const std::string& folder) {
         c = char(c - 'A' + 'a');
     }
     struct stat st;
-    const bool kept_apart =
-        flipped == name || (lstat((spelled + "/" + flipped).c_str(), &st) != 0 && errno == ENOENT);
+    std::string other = spelled;
+    other.append("/").append(flipped);
+    const bool kept_apart = flipped == name || (lstat(other.c_str(), &st) != 0 && errno == ENOENT);
     spelled += "/" + (kept_apart ? name : ListedSpelling(parent, name));
     if (end == std::string::npos) break;
     start = end + 1;

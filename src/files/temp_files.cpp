@@ -34,6 +34,7 @@ void SweepAbandoned(const std::string& dir, const std::vector<std::string>& base
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
   if (!d) return;
   std::vector<std::string> prefixes;
+  prefixes.reserve(bases.size());
   for (const std::string& base : bases) prefixes.push_back(TempPrefix(base));
   std::vector<std::string> abandoned;
   while (dirent* e = readdir(d)) {
