@@ -57,6 +57,12 @@ class Screen {
   static constexpr int MaxX() { return kWidth - 1; }
   static constexpr int MaxY() { return kHeight - 1; }
 
+  // The widest stores the checker's long spans are stored in: 64 or 32 bytes where the processor
+  // has them, else 0 (16-byte stores). A test narrows them, so that every form is drawn and
+  // checked on a machine that has the widest; bytes above what the processor has are not taken.
+  static int WideSpans();
+  static void LimitWideSpans(int bytes);
+
   // Graphics state.
   void SetColor(int c) { color_ = c & 15; }
   void SetFillColor(int c) { fill_ = c & 15; }  // the checker fill in colour c
@@ -134,7 +140,7 @@ class Screen {
   void ColorSpan(int y, int x1, int x2, int c);
   void EllipseShape(int x, int y, int a0, int a1, int rx, int ry, bool fill, bool radii);
 
-  Pixels pixels_{};
+  alignas(64) Pixels pixels_{};  // rows start aligned to the widest stores (640 = 10 x 64)
   int color_ = 15;
   int fill_ = 15;
   int font_ = kBitmapFont;
