@@ -669,6 +669,8 @@ test('small to load, and plays offline once loaded', async () => {
 
   await context.setOffline(true);
   await page.reload();
+  // The game's own picture, not only the title drawn ahead: its program came from the cache.
+  await page.waitForFunction(() => kudlenState().waits === 'key');
   await expectPicture(page, reference('opening', null, ''), 'the opening picture offline');
   await context.close();
 });
