@@ -69,7 +69,7 @@ window.kudlenFirst = (() => {
   }
 
   // The title picture (title_picture.js) on the canvas, enlarged, unless the game has shown its
-  // own picture by then; drawn again whenever the canvas is made anew until it has.
+  // own picture by then; picture.js keeps it as its picture until the game shows one.
   let replaced = false;
   function drawTitle() {
     if (!kudlenTitle || replaced) return;
