@@ -436,17 +436,6 @@ import {makeStore} from './storage.js';
       store.writeDiary(text);
       window.dispatchEvent(new Event('kudlen-diary'));
     },
-    // The program's WebAssembly, compiled from the page's head as it came in
-    // (program_compile.js), made an instance of here with the program's imports.
-    instantiateWasm(imports, receive) {
-      kudlenProgram.then((module) => WebAssembly.instantiate(module, imports)
-          .then((instance) => receive(instance, module)))
-          .catch((e) => {
-            say('Kudlen cannot start: its program did not load (' + e.message + ').');
-            console.warn(e);
-          });
-      return {};
-    },
     print: (text) => say(text),
     printErr: (text) => console.warn(text),
   };
