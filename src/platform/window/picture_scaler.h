@@ -1,6 +1,7 @@
 // The 16-colour picture into a display's pixels at a whole factor: each pixel a square of
-// `scale` x `scale` pixels of its colour. The heart of presenting, so the 4-byte case goes 16
-// pixels at a time where the processor can (SSSE3's byte shuffle as the palette lookup).
+// `scale` x `scale` pixels of its colour. The heart of presenting, so the 4-byte case goes 8 or
+// 16 pixels at a time where the processor can (at 1x AVX2's permutes as the palette lookup,
+// else SSSE3's byte shuffle), stored past the cache.
 // At a size that is no whole factor, SmoothScaler: the picture enlarged and smoothed down once.
 #pragma once
 
