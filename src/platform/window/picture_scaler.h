@@ -9,20 +9,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/changed_part.h"
 #include "platform/picture_fit.h"
 #include "screen/display_driver.h"
 
 namespace kudlen::window {
 
-struct PictureRect {
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // ends excluded
-  bool empty() const { return x0 >= x1 || y0 >= y1; }
-};
-
-// Where the 640-wide picture `now` differs from `before` within rows y0 .. y1 - 1 (the rows the
-// screen marks as drawn on since `before`; the others are the same): the smallest rectangle of
-// whole 8-pixel columns holding every difference, empty when there is none.
-PictureRect ChangedPart(const uint8_t* before, const uint8_t* now, int y0, int y1);
+using kudlen::ChangedPart;
+using kudlen::PictureRect;
 
 // Pixels `rect` of the 640-wide `picture` into `target`, the top left corner of the whole
 // picture's place on the display, `pitch` bytes a row, `bytes` (2 or 4) a pixel; `colours` are
