@@ -597,8 +597,8 @@ class SoftwareRendererPresenter : public Presenter {
       const auto& pixels = i ? Pictures().b : Pictures().a;
       if (from_8_bits_) {
         indexed_[i] = SDL_CreateRGBSurfaceWithFormatFrom(
-            const_cast<uint8_t*>(pixels.data()), kudlen::Screen::kWidth, kudlen::Screen::kHeight,
-            8, kudlen::Screen::kWidth, SDL_PIXELFORMAT_INDEX8);
+            const_cast<uint8_t*>(pixels.data()), kudlen::Screen::kWidth, kudlen::Screen::kHeight, 8,
+            kudlen::Screen::kWidth, SDL_PIXELFORMAT_INDEX8);
         if (indexed_[i]) SDL_SetPaletteColors(indexed_[i]->format->palette, colours, 0, 16);
         continue;
       }
@@ -698,8 +698,10 @@ void BM_PresentGoal(benchmark::State& state) {
         if (p.failures) std::fprintf(stderr, "kudlen-bench: blit failed: %s\n", SDL_GetError());
       } else {
         SoftwareRendererPresenter p(scale, which == 3);
-        if (p.ok()) peers.push_back({PresentUs(p, 300), which == 3 ? "sdl_software" : kPreconverted});
-        if (p.failures) std::fprintf(stderr, "kudlen-bench: texture blit failed: %s\n", SDL_GetError());
+        if (p.ok())
+          peers.push_back({PresentUs(p, 300), which == 3 ? "sdl_software" : kPreconverted});
+        if (p.failures)
+          std::fprintf(stderr, "kudlen-bench: texture blit failed: %s\n", SDL_GetError());
       }
     };
     for (int i = 0; i < 5; ++i) measure((round + i) % 5);

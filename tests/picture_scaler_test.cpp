@@ -41,8 +41,8 @@ void Check(int scale, PictureRect rect, int margin) {
       const Pixel want = inside ? Pixel(colours[picture[py * kW + px] & 15]) : Pixel(kUntouched);
       const Pixel got = target[size_t(y) * width + x];
       if (got != want) {
-        ADD_FAILURE() << "scale " << scale << ", display pixel (" << x - margin << ", " << y - margin
-                      << "): " << got << ", not " << want;
+        ADD_FAILURE() << "scale " << scale << ", display pixel (" << x - margin << ", "
+                      << y - margin << "): " << got << ", not " << want;
         ++wrong;
       }
     }

@@ -49,13 +49,11 @@ void WebServices::Show() {
   // Only the part that changed within the rows drawn on since the last picture: the rest is on
   // the canvas already. The first picture goes whole.
   const Screen::Pixels& pixels = screen_->pixels();
-  const PictureRect part =
-      shown_ == ~uint64_t(0)
-          ? PictureRect{0, 0, Screen::kWidth, Screen::kHeight}
-          : [&] {
-              const Screen::Rows band = screen_->ChangedSince(shown_);
-              return ChangedPart(on_canvas_.data(), pixels.data(), band.y0, band.y1);
-            }();
+  PictureRect part{0, 0, Screen::kWidth, Screen::kHeight};
+  if (shown_ != ~uint64_t(0)) {
+    const Screen::Rows band = screen_->ChangedSince(shown_);
+    part = ChangedPart(on_canvas_.data(), pixels.data(), band.y0, band.y1);
+  }
   shown_ = screen_->generation();
   if (part.empty()) return;
   for (int y = part.y0; y < part.y1; ++y) {

@@ -44,8 +44,9 @@ __attribute__((target("ssse3"))) int ExpandRows16(const uint8_t* from, const uin
                                                   int x0, int x1, uint8_t* first, int pitch) {
   // Aligned, the stores go past the cache: the display's pixels are written for the X server to
   // read, on another core, which holds the lines it read at the last present; a store through the
-  // cache would first have to take each line back from that core (at 1x a present took twice as
-  // long so, where the server ran on another core than ours, and a half longer on the same one).
+  // cache would first have to take each line back from that core (at 1x a present took nearly
+  // twice as long so where the server ran on another core; only where both share one core is
+  // the cache the faster).
   auto store = [](__m128i* at, __m128i v) {
     if constexpr (aligned) {
       _mm_stream_si128(at, v);
@@ -120,8 +121,8 @@ __attribute__((target("ssse3"))) int ExpandRows16(const uint8_t* from, const uin
 // them. Stored past the cache where the row's start allows (as ExpandRows16 does, for the same
 // reason). Gives the column where it stopped.
 template <bool streamed>
-__attribute__((target("avx2"))) int ExpandRow8(const uint8_t* from, const uint32_t* palette,
-                                               int x0, int x1, uint8_t* to) {
+__attribute__((target("avx2"))) int ExpandRow8(const uint8_t* from, const uint32_t* palette, int x0,
+                                               int x1, uint8_t* to) {
   const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(palette));
   const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(palette + 8));
   int x = x0;
@@ -143,9 +144,8 @@ __attribute__((target("avx2"))) int ExpandRow8(const uint8_t* from, const uint32
 }
 
 int ExpandRow8(const uint8_t* from, const uint32_t* palette, int x0, int x1, uint8_t* to) {
-  return (reinterpret_cast<uintptr_t>(to) & 31) == 0
-             ? ExpandRow8<true>(from, palette, x0, x1, to)
-             : ExpandRow8<false>(from, palette, x0, x1, to);
+  return (reinterpret_cast<uintptr_t>(to) & 31) == 0 ? ExpandRow8<true>(from, palette, x0, x1, to)
+                                                     : ExpandRow8<false>(from, palette, x0, x1, to);
 }
 
 // Read at the program's start, before the processor's features are known unless asked for.

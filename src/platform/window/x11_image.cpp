@@ -203,8 +203,8 @@ uint32_t X11Image::Map(Rgb colour) const {
 void X11Image::Put(int x, int y, int w, int h) {
   SharedImage& shared = state_->images[state_->drawn];
   // True: the server sends the part's completion once it has copied it.
-  XShmPutImage(state_->display, state_->window, state_->gc, shared.image, x, y, x, y,
-               unsigned(w), unsigned(h), True);
+  XShmPutImage(state_->display, state_->window, state_->gc, shared.image, x, y, x, y, unsigned(w),
+               unsigned(h), True);
   ++shared.pending;
   XFlush(state_->display);  // the server starts on this part now
 }
