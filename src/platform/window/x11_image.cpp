@@ -213,11 +213,6 @@ void X11Image::Flip() {
   if (state_) state_->drawn ^= 1;
 }
 
-void X11Image::Wait() {
-  if (!state_) return;
-  for (const SharedImage& image : state_->images) state_->WaitFor(image);
-}
-
 #else  // no X11 headers at build time: the window's SDL framebuffer everywhere
 
 bool X11WindowSize(SDL_Window*, int*, int*) { return false; }
@@ -235,7 +230,6 @@ int X11Image::height() const { return 0; }
 uint32_t X11Image::Map(Rgb) const { return 0; }
 void X11Image::Put(int, int, int, int) {}
 void X11Image::Flip() {}
-void X11Image::Wait() {}
 
 #endif
 

@@ -57,8 +57,6 @@ class X11Image {
   // The present is done: the next one draws into the other image (which lacks what this one
   // drew).
   void Flip();
-  // Until the server has copied every part put from either image.
-  void Wait();
 
  private:
   struct State;
