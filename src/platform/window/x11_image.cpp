@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -55,15 +56,32 @@ struct X11Image::State {
     if (display) XCloseDisplay(display);
   }
 
-  // Until `image`'s parts are all copied. The connection's only events are the completions.
-  void WaitFor(const SharedImage& image) {
-    while (image.pending > 0) {
-      XEvent event;
-      XNextEvent(display, &event);
-      if (event.type != completion) continue;
+  // The completions come in so far, counted off their images. The connection's only events are
+  // the completions.
+  void TakeCompletions() {
+    XEvent event;
+    while (XCheckTypedEvent(display, completion, &event)) {
       const auto& done = reinterpret_cast<const XShmCompletionEvent&>(event);
       for (SharedImage& each : images)
         if (each.image && each.shm.shmseg == done.shmseg && each.pending > 0) --each.pending;
+    }
+  }
+
+  // Until `image`'s parts are all copied (the present before, from the other image, may still
+  // be being copied meanwhile). Should the server say nothing for a tenth of a second, one round
+  // trip: the server has then done every request before it, and sent the completion of every
+  // part it copied; a part without one failed (an X error, which the error handler has had) and
+  // is not read either.
+  void WaitFor(SharedImage& image) {
+    TakeCompletions();
+    while (image.pending > 0) {
+      pollfd answer{ConnectionNumber(display), POLLIN, 0};
+      if (poll(&answer, 1, 100) == 0) {
+        XSync(display, False);
+        TakeCompletions();
+        image.pending = 0;
+      }
+      TakeCompletions();
     }
   }
 
