@@ -311,10 +311,11 @@ void Video::DrawToImage(PictureRect rect, bool whole) {
       std::memset(row + size_t(right) * 4, 0, size_t(w - right) * 4);
     }
   }
-  // In bands of about a megabyte: the server copies one band into the window while the next is
-  // converted, and the present does not wait for the last copy (the next one draws into the other
-  // image).
-  constexpr int kBandBytes = 1 << 20;
+  // In bands of a megabyte and a quarter: the server copies one band into the window while the
+  // next is converted, and the present does not wait for the last copy (the next one draws into
+  // the other image). At 1x the whole picture is one band, one request: where the X server runs
+  // on the game's own core, a second band only made it switch between the two once more.
+  constexpr int kBandBytes = 5 << 18;
   if (place.fit.smoothed()) {
     if (whole || smooth_format_ != format_) {
       smooth_.Prepare(

@@ -184,7 +184,11 @@ bool X11Image::Open(SDL_Window* window) {
   state->depth = attributes.depth;
   // First images tell whether the display takes ours at all.
   if (!state->MakeImages(attributes.width, attributes.height)) return false;
-  state->gc = XCreateGC(state->display, state->window, 0, nullptr);
+  // No graphics exposures (as SDL's own framebuffer has it): the server has no exposed parts to
+  // work out for a put.
+  XGCValues values{};
+  values.graphics_exposures = False;
+  state->gc = XCreateGC(state->display, state->window, GCGraphicsExposures, &values);
   state_ = std::move(state);
   return true;
 }
