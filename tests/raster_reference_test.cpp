@@ -5,8 +5,11 @@
 // Texts in the stroked font likewise, against their strokes drawn as lines one by one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "driver/graphics.h"
 #include "screen/screen.h"
@@ -46,6 +49,30 @@ class Reference {
       if (e2 >= dy) err += dy, x1 += sx;
       if (e2 <= dx) err += dx, y1 += sy;
     }
+  }
+
+  // The polygon's inside, pixel by pixel: on each row the crossings of the edges that span it
+  // (each edge's rows from its upper end to just above its lower end), in long double, sorted;
+  // a pixel is inside between the first and second, the third and fourth and so on, ends
+  // included. Then its edges drawn as lines, closing it when its ends differ.
+  void FillPoly(const std::vector<Point>& pts) {
+    for (int y = 0; y < H; ++y) {
+      std::vector<long double> xs;
+      for (size_t i = 0; i < pts.size(); ++i) {
+        Point p = pts[i], q = pts[(i + 1) % pts.size()];
+        if (p.y > q.y) std::swap(p, q);
+        if (p.y == q.y || y < p.y || y >= q.y) continue;
+        xs.push_back(p.x + (long double)(y - p.y) * (q.x - p.x) / (q.y - p.y));
+      }
+      std::sort(xs.begin(), xs.end());
+      for (int x = 0; x < W; ++x)
+        for (size_t i = 0; i + 1 < xs.size(); i += 2)
+          if (xs[i] <= x && x <= xs[i + 1]) Checker(x, y);
+    }
+    for (size_t i = 0; i + 1 < pts.size(); ++i)
+      Line(pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y);
+    if (pts.front().x != pts.back().x || pts.front().y != pts.back().y)
+      Line(pts.back().x, pts.back().y, pts.front().x, pts.front().y);
   }
 
   // The ellipse's region: rows of half-width rx * sqrt(1 - dy^2 / ry^2), rounded.
@@ -89,6 +116,13 @@ class Reference {
   }
 };
 
+void SetColours(Screen& s, Reference& r, int color, int fill) {
+  s.SetColor(color);
+  s.SetFillColor(fill);
+  r.color = color;
+  r.fill = fill;
+}
+
 TEST(Rasteriser, MatchesThePlainReferenceOnRandomShapes) {
   std::mt19937 rng(14);
   auto in = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -100,10 +134,7 @@ TEST(Rasteriser, MatchesThePlainReferenceOnRandomShapes) {
     Reference r;
     for (int call = 0; call < 12; ++call) {
       const int c = in(0, 15), f = in(0, 15);
-      s.SetColor(c);
-      s.SetFillColor(f);
-      r.color = c;
-      r.fill = f;
+      SetColours(s, r, c, f);
       const int x = in(-60, W + 60), y = in(-60, H + 60);
       const int rx = in(0, 3) ? in(0, 50) : in(0, 400), ry = in(0, 3) ? in(0, 50) : in(0, 300);
       const int a0 = angle(), a1 = angle();
@@ -151,6 +182,108 @@ TEST(Rasteriser, MatchesThePlainReferenceOnRandomShapes) {
                     << first / W;
   }
   EXPECT_EQ(differing_sequences, 0);
+}
+
+// A shape wholly on the screen is drawn from its spans and pixels, made the first time and kept
+// for its radii and angles: the same shapes again and again, at places of both phases of the
+// checker, on the screen and across its edges, mixed with others that take their places in the
+// keeping.
+TEST(Rasteriser, ShapesDrawnAgainMatchTheReferenceWherever) {
+  struct Shape {
+    int kind, a0, a1, rx, ry;
+  };
+  const Shape kShapes[] = {{1, 360, 360, 40, 40}, {2, 180, 360, 50, 20}, {3, 0, 360, 20, 5},
+                           {4, 0, 360, 30, 30},   {5, 180, 360, 15, 15}, {1, 1, 306, 2, 2},
+                           {2, 300, 30, 7, 60},   {5, 45, 225, 61, 61},  {3, 0, 360, 50, 20},
+                           {5, 90, 270, 40, 40},  {1, 90, 270, 40, 40}};
+  std::mt19937 rng(26);
+  auto in = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  int differing_sequences = 0;
+  for (int sequence = 0; sequence < 10; ++sequence) {
+    Screen s;
+    Reference r;
+    for (int call = 0; call < 40; ++call) {
+      const Shape& k = kShapes[size_t(in(0, std::size(kShapes) - 1))];
+      const int c = in(0, 15), f = in(0, 15);
+      SetColours(s, r, c, f);
+      const int x = in(0, 5) ? in(k.rx, W - 1 - k.rx) : in(-k.rx, W + k.rx);
+      const int y = in(0, 5) ? in(k.ry, H - 1 - k.ry) : in(-k.ry, H + k.ry);
+      switch (k.kind) {
+        case 1:
+          s.PieSlice(x, y, k.a0, k.a1, k.rx);
+          break;
+        case 2:
+          s.Sector(x, y, k.a0, k.a1, k.rx, k.ry);
+          break;
+        case 3:
+          s.FillEllipse(x, y, k.rx, k.ry);
+          break;
+        case 4:
+          s.Circle(x, y, k.rx);
+          break;
+        default:
+          s.Arc(x, y, k.a0, k.a1, k.rx);
+      }
+      r.Ellipse(x, y, k.a0, k.a1, k.rx, k.ry, k.kind <= 3, k.kind <= 2);
+    }
+    if (s.pixels() != r.px && differing_sequences++ < 3) ADD_FAILURE() << "sequence " << sequence;
+  }
+  EXPECT_EQ(differing_sequences, 0);
+}
+
+// Polygons of 3 to 9 corners, closed or left open, convex or crossing themselves, on the screen
+// and across its edges, some with horizontal and vertical edges and very steep or flat ones.
+TEST(Rasteriser, PolygonsMatchTheReference) {
+  std::mt19937 rng(26);
+  auto in = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  int differing = 0;
+  for (int polygon = 0; polygon < 40; ++polygon) {
+    Screen s;
+    Reference r;
+    const int c = in(0, 15), f = in(0, 15);
+    SetColours(s, r, c, f);
+    const int cx = in(-100, W + 100), cy = in(-100, H + 100),
+              span = std::array{8, 60, 400}[size_t(in(0, 2))];
+    std::vector<Point> pts;
+    for (int i = in(3, 9); i > 0; --i) {
+      if (!pts.empty() && in(0, 4) == 0) {  // an edge along a row or a column
+        Point p = pts.back();
+        (in(0, 1) ? p.x : p.y) = int16_t(in(-span, span) + (in(0, 1) ? cx : cy));
+        pts.push_back(p);
+      } else {
+        pts.push_back({int16_t(cx + in(-span, span)), int16_t(cy + in(-span, span))});
+      }
+    }
+    if (in(0, 1)) pts.push_back(pts.front());
+    s.FillPoly(pts);
+    r.FillPoly(pts);
+    if (s.pixels() != r.px && differing++ < 3) ADD_FAILURE() << "polygon " << polygon;
+  }
+  EXPECT_EQ(differing, 0);
+}
+
+// The spans of the checker are stored in words and vectors of several widths, aligned and not,
+// with the last store ending at the span's end: every length across those widths, starting at
+// every phase of a vector and ending at the row's end, on a row drawn over in another colour so
+// that a store past either end shows.
+TEST(Rasteriser, CheckerSpansOfEveryLengthEndWhereTheyShould) {
+  Screen s;
+  int wrong = 0;
+  for (int n = 1; n <= 200; ++n)
+    for (const int start : {0, 1, 2, 7, 15, 31, 32, 33, 63, 64, 65, 97, -1}) {
+      const int x1 = start < 0 ? W - n : start, x2 = x1 + n - 1, y = (n + start) % 2 ? 101 : 100;
+      const int fill = 1 + n % 15;
+      s.SetColor(fill ^ 8);
+      s.Line(0, y, W - 1, y);
+      s.SetFillColor(fill);
+      s.Bar(x1, y, x2, y);
+      for (int x = 0; x < W; ++x) {
+        const int want = x < x1 || x > x2 ? (fill ^ 8) : (x + y) % 2 ? 0 : fill;
+        if (s.pixels()[y * W + x] != want && wrong++ < 3)
+          ADD_FAILURE() << "span " << x1 << ".." << x2 << " on row " << y << ": x " << x;
+      }
+    }
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST(Rasteriser, StrokedTextsAreTheirStrokesDrawnAsLines) {

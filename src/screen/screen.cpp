@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -134,7 +135,6 @@ class HalfWidths {
       h.rx_ = rx;
       h.ry_ = ry;
       h.w_.resize(size_t(ry) + 1);
-      h.outline_.clear();
       for (int dy = 0; dy <= ry; ++dy) h.w_[dy] = HalfWidth(dy, rx, ry);
     }
     return h;
@@ -143,26 +143,81 @@ class HalfWidths {
     dy = std::abs(dy);
     return dy > ry_ ? -1 : w_[dy];
   }
-  // The outline of the whole ellipse, as offsets of its pixels from its centre in the
-  // framebuffer (the runs at the ends of each row, as EllipseShape draws them row by row), made
-  // the first time a whole ellipse of this size lies on the screen.
-  const std::vector<int>& Outline() {
-    if (outline_.empty()) {
-      for (int dy = -ry_; dy <= ry_; ++dy) {
-        const int w = (*this)(dy), inner = std::min({w - 1, (*this)(dy - 1), (*this)(dy + 1)});
-        for (int dx = inner < 0 ? 0 : inner + 1; dx <= w; ++dx) {
-          outline_.push_back(dy * Screen::kWidth - dx);
-          if (dx != 0) outline_.push_back(dy * Screen::kWidth + dx);
-        }
-      }
-    }
-    return outline_;
-  }
 
  private:
   int rx_ = -1, ry_ = -1;
   std::vector<int> w_;
-  std::vector<int> outline_;
+};
+
+// Calls fill(dy, a, b) for each run a..b (offsets from the centre, not clipped) of the region of
+// an ellipse within the angles on its rows top..bottom, and outline(dy, a, b) for each run of its
+// edge within them, a row's fill before its outline.
+template <typename Fill, typename Outline>
+void ShapeRuns(const AngleRange& range, int rx, int ry, int top, int bottom, Fill fill,
+               Outline outline) {
+  const HalfWidths& width = HalfWidths::Of(rx, ry);
+  int above = width(top - 1), w = width(top);
+  for (int dy = top; dy <= bottom; ++dy) {
+    const int below = width(dy + 1);
+    // Pixels with |dx| <= inner have all four neighbours inside: not part of the outline.
+    const int inner = std::min({w - 1, above, below});
+    // The row's runs within the angles, found once; the fill and the outline are cut from them.
+    std::array<std::array<int, 2>, 8> runs;
+    int count = 0;
+    RunsWithin(range, dy, rx, ry, -w, w, [&](int a, int b) { runs[count++] = {a, b}; });
+    for (int i = 0; i < count; ++i) fill(dy, runs[i][0], runs[i][1]);
+    auto cut = [&](int lo, int hi) {
+      for (int i = 0; i < count; ++i) {
+        const int a = std::max(runs[i][0], lo), b = std::min(runs[i][1], hi);
+        if (a <= b) outline(dy, a, b);
+      }
+    };
+    if (inner < 0) {
+      cut(-w, w);
+    } else {
+      cut(-w, -inner - 1);
+      cut(inner + 1, w);
+    }
+    above = w;
+    w = below;
+  }
+}
+
+// A whole elliptic shape as offsets in the framebuffer from its centre: the spans of its fill
+// and the pixels of its outline, made the first time a shape of its radii and angles lies wholly
+// on the screen and replayed each time it is drawn again (the game draws the same few shapes
+// again and again), with no clip, no angle test and no neighbour test.
+class ShapePlan {
+ public:
+  struct Span {
+    int at;     // the first pixel
+    int n;      // pixels
+    int phase;  // (dx + dy) & 1 of the first pixel: which of the checker's two phases it takes
+  };
+  static const ShapePlan& Of(const AngleRange& range, int rx, int ry) {
+    thread_local std::array<ShapePlan, 61> cache;
+    const int a0 = range.full ? -1 : range.a0, a1 = range.full ? -1 : range.a1;
+    ShapePlan& plan = cache[unsigned(rx * 37 + ry + a0 * 11 + a1 * 13 + 24) % cache.size()];
+    if (plan.rx_ != rx || plan.ry_ != ry || plan.a0_ != a0 || plan.a1_ != a1) {
+      plan.rx_ = rx, plan.ry_ = ry, plan.a0_ = a0, plan.a1_ = a1;
+      plan.fill.clear();
+      plan.outline.clear();
+      ShapeRuns(
+          range, rx, ry, -ry, ry,
+          [&](int dy, int a, int b) {
+            plan.fill.push_back({dy * Screen::kWidth + a, b - a + 1, (a + dy) & 1});
+          },
+          [&](int dy, int a, int b) {
+            for (int dx = a; dx <= b; ++dx) plan.outline.push_back(dy * Screen::kWidth + dx);
+          });
+    }
+    return plan;
+  }
+  std::vector<Span> fill;
+  std::vector<int> outline;
+
+ private:
+  int rx_ = -1, ry_ = -1, a0_ = -1, a1_ = -1;
 };
 
 }  // namespace
@@ -221,35 +276,90 @@ constexpr GlyphRowMasks kGlyphRowMasks;
 #if defined(__x86_64__) && defined(__GNUC__)
 #define KUDLEN_WIDE_SPANS 1
 namespace {
-// The long spans of the checker (the whole-screen bars) in 32-byte stores where the processor has
-// them: the fill repeats every two pixels, so every 32 bytes of a span are the same, one vector
-// stored along it, the last store ending at the span's end. Needs n >= 32.
-__attribute__((target("avx2"))) void StoreRepeated32(uint8_t* to, const uint8_t* from, int n) {
-  using Vector = uint8_t __attribute__((vector_size(32)));
+// The long spans of the checker (the whole-screen bars) in the widest stores the processor has:
+// the fill repeats every two pixels, so every 32 or 64 bytes of a span are the same, one vector
+// stored along it. The stores are aligned to their width (the framebuffer's rows start aligned),
+// with one unaligned store at the span's start and one ending at its end. A bar's rows are stored
+// in one go (StoreRepeatedRows): the same span on each, the phase alternating, the six vectors of
+// the two phases' starts, middles and ends loaded once and the stores on a boundary left out.
+// Both need n >= the width. Inlined into the functions compiled for the wider instructions (not
+// inlined, the vectors would be made of narrower ones).
+using Bytes32 = uint8_t __attribute__((vector_size(32)));
+using Bytes64 = uint8_t __attribute__((vector_size(64)));
+template <typename Vector>
+__attribute__((always_inline)) inline void StoreRepeated(uint8_t* to, const uint8_t* from, int n) {
+  constexpr int kBytes = sizeof(Vector);
   Vector v;
-  std::memcpy(&v, from, 32);
-  for (int i = 0; i + 32 <= n; i += 32) std::memcpy(to + i, &v, 32);
-  std::memcpy(to + n - 32, from + n - 32, 32);
+  std::memcpy(&v, from, kBytes);
+  std::memcpy(to, &v, kBytes);
+  // The aligned stores start `skip` bytes on, where the pattern is the same or one pixel on.
+  const int skip = int(-reinterpret_cast<uintptr_t>(to) & (kBytes - 1));
+  std::memcpy(&v, from + (skip & 1), kBytes);
+  uint8_t* const end = to + n;
+  for (uint8_t* p = to + skip; p + kBytes <= end; p += kBytes)
+    *static_cast<Vector*>(__builtin_assume_aligned(p, kBytes)) = v;
+  std::memcpy(end - kBytes, from + n - kBytes, kBytes);
 }
-// Asked at the start, perhaps before the library's own start has read the processor's features.
-const bool kWideSpans = [] {
+template <typename Vector>
+__attribute__((always_inline)) inline void StoreRepeatedRows(uint8_t* to, int n, int rows,
+                                                             const uint8_t* const from[2]) {
+  constexpr int kBytes = sizeof(Vector);
+  static_assert(Screen::kWidth % kBytes == 0, "every row starts at the same alignment");
+  // The aligned stores start `skip` bytes on, where the pattern is the same or one pixel on.
+  const int skip = int(-reinterpret_cast<uintptr_t>(to) & (kBytes - 1));
+  const int body = (n - skip) / kBytes * kBytes;
+  const bool tail = skip + body != n;
+  Vector head0, body0, tail0, head1, body1, tail1;  // of the two phases, held in registers
+  std::memcpy(&head0, from[0], kBytes);
+  std::memcpy(&body0, from[0] + (skip & 1), kBytes);
+  std::memcpy(&tail0, from[0] + n - kBytes, kBytes);
+  std::memcpy(&head1, from[1], kBytes);
+  std::memcpy(&body1, from[1] + (skip & 1), kBytes);
+  std::memcpy(&tail1, from[1] + n - kBytes, kBytes);
+  auto row = [&](uint8_t* at, const Vector& head, const Vector& v, const Vector& last) {
+    if (skip) std::memcpy(at, &head, kBytes);
+    for (uint8_t *p = at + skip, *end = p + body; p < end; p += kBytes)
+      *static_cast<Vector*>(__builtin_assume_aligned(p, kBytes)) = v;
+    if (tail) std::memcpy(at + n - kBytes, &last, kBytes);
+  };
+  for (; rows >= 2; rows -= 2, to += 2 * Screen::kWidth) {
+    row(to, head0, body0, tail0);
+    row(to + Screen::kWidth, head1, body1, tail1);
+  }
+  if (rows) row(to, head0, body0, tail0);
+}
+__attribute__((target("avx2"))) void StoreRepeated32(uint8_t* to, const uint8_t* from, int n) {
+  StoreRepeated<Bytes32>(to, from, n);
+}
+__attribute__((target("avx512f"))) void StoreRepeated64(uint8_t* to, const uint8_t* from, int n) {
+  StoreRepeated<Bytes64>(to, from, n);
+}
+__attribute__((target("avx2"))) void StoreRepeatedRows32(uint8_t* to, int n, int rows,
+                                                         const uint8_t* const from[2]) {
+  StoreRepeatedRows<Bytes32>(to, n, rows, from);
+}
+__attribute__((target("avx512f"))) void StoreRepeatedRows64(uint8_t* to, int n, int rows,
+                                                            const uint8_t* const from[2]) {
+  StoreRepeatedRows<Bytes64>(to, n, rows, from);
+}
+// Asked at the start, perhaps before the library's own start has read the processor's features:
+// 64 for 64-byte stores, 32 for 32-byte ones, 0 for neither.
+const int kWideSpans = [] {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
+  if (__builtin_cpu_supports("avx512f")) return 64;
+  return __builtin_cpu_supports("avx2") ? 32 : 0;
 }();
 }  // namespace
 #endif
 
-void Screen::FillSpan(int y, int x1, int x2) {
-  if (y < 0 || y >= kHeight) return;
-  x1 = std::max(x1, 0);
-  x2 = std::min(x2, kWidth - 1);
-  if (x1 > x2) return;
-  // The row of the fill starts with the fill colour; a span starting at odd x + y starts with 0.
-  uint8_t* to = Row(y) + x1;
-  const uint8_t* from = &kCheckerRows.row[fill_][(x1 + y) & 1];
-  const int n = x2 - x1 + 1;
+namespace {
+// A span of n >= 1 pixels of the checker at `to`, copied from its row of the fill `from` (started
+// at the span's phase).
+inline void StoreChecker(uint8_t* to, const uint8_t* from, int n) {
 #if KUDLEN_WIDE_SPANS
-  if (n > 64 && kWideSpans) return StoreRepeated32(to, from, n);
+  if (n > 64 && kWideSpans) {
+    return kWideSpans == 64 ? StoreRepeated64(to, from, n) : StoreRepeated32(to, from, n);
+  }
 #endif
   if (n > 32) {
     // The fill repeats every two pixels, so every 16 bytes of the span are the same 16: one
@@ -272,6 +382,16 @@ void Screen::FillSpan(int y, int x1, int x2) {
   } else {
     for (int i = 0; i < n; ++i) to[i] = from[i];
   }
+}
+}  // namespace
+
+void Screen::FillSpan(int y, int x1, int x2) {
+  if (y < 0 || y >= kHeight) return;
+  x1 = std::max(x1, 0);
+  x2 = std::min(x2, kWidth - 1);
+  if (x1 > x2) return;
+  // The row of the fill starts with the fill colour; a span starting at odd x + y starts with 0.
+  StoreChecker(Row(y) + x1, &kCheckerRows.row[fill_][(x1 + y) & 1], x2 - x1 + 1);
 }
 
 // A row of pixels in one colour, clipped.
@@ -302,9 +422,24 @@ void Screen::Bar(int x1, int y1, int x2, int y2) {
   Log(DrawCall::Op::kBar, {x1, y1, x2, y2});
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
+  x1 = std::max(x1, 0);
+  x2 = std::min(x2, kWidth - 1);
   y1 = std::max(y1, 0);
   y2 = std::min(y2, kHeight - 1);
-  for (int y = y1; y <= y2; ++y) FillSpan(y, x1, x2);
+  if (x1 > x2 || y1 > y2) return;
+  // Clipped once; the rows' spans are the same length, their phases alternating.
+  const int n = x2 - x1 + 1;
+  const uint8_t* const phase[2] = {&kCheckerRows.row[fill_][0], &kCheckerRows.row[fill_][1]};
+  uint8_t* to = RowsAcross(y1, y2, y1) + x1;
+#if KUDLEN_WIDE_SPANS
+  if (n > 64 && kWideSpans) {
+    const int odd = (x1 + y1) & 1;
+    const uint8_t* const phases[2] = {phase[odd], phase[odd ^ 1]};
+    return kWideSpans == 64 ? StoreRepeatedRows64(to, n, y2 - y1 + 1, phases)
+                            : StoreRepeatedRows32(to, n, y2 - y1 + 1, phases);
+  }
+#endif
+  for (int y = y1; y <= y2; ++y, to += kWidth) StoreChecker(to, phase[(x1 + y) & 1], n);
 }
 
 void Screen::Line(int x1, int y1, int x2, int y2) {
@@ -346,72 +481,27 @@ void Screen::EllipseShape(int x, int y, int a0, int a1, int rx, int ry, bool fil
   // Only the rows on the screen; the outline also looks at the rows next to them.
   const int top = std::max(-ry, -y), bottom = std::min(ry, kHeight - 1 - y);
   const bool inside = x - rx >= 0 && x + rx < kWidth && y - ry >= 0 && y + ry < kHeight;
-  if (range.full && inside) {
-    // A whole shape on the screen, as the game draws most: its rows' spans and its outline's
-    // pixels, made once for the shape's size, with no clip and no neighbour test. Rows touch only
-    // themselves, so all the fill before all the outline is the same as row by row.
-    HalfWidths& width = HalfWidths::Of(rx, ry);
-    if (fill)
-      for (int dy = -ry; dy <= ry; ++dy) {
-        const int w = width(dy);
-        FillSpan(y + dy, x - w, x + w);
-      }
-    uint8_t* centre = RowsAcross(y - ry, y + ry, y) + x;
-    const uint8_t ink = uint8_t(color_);
-    for (const int at : width.Outline()) centre[at] = ink;
-  } else if (top > bottom) {
-    // Nothing on the screen but perhaps the radii.
-  } else {
-    const HalfWidths& width = HalfWidths::Of(rx, ry);
-    int above = width(top - 1), w = width(top);
-    for (int dy = top; dy <= bottom; ++dy) {
-      const int below = width(dy + 1);
-      const int row = y + dy;
-      // Pixels with |dx| <= inner have all four neighbours inside: not part of the outline.
-      const int inner = std::min({w - 1, above, below});
-      if (range.full) {
-        if (fill) FillSpan(row, x - w, x + w);
-        if (inside && w - inner <= 8) {
-          // The outline's few pixels at each end of the row, stored without a test (the colour
-          // read once: a store of a pixel could change any byte, the compiler assumes).
-          uint8_t* centre = Row(row) + x;
-          const int from = inner < 0 ? 0 : inner + 1;
-          const uint8_t ink = uint8_t(color_);
-          for (int dx = from; dx <= w; ++dx) centre[-dx] = centre[dx] = ink;
-        } else if (inner < 0) {
-          ColorSpan(row, x - w, x + w, color_);
-        } else {
-          ColorSpan(row, x - w, x - inner - 1, color_);
-          ColorSpan(row, x + inner + 1, x + w, color_);
-        }
-        above = w;
-        w = below;
-        continue;
-      }
-      // The row's runs within the angles, found once; the fill and the outline are cut from them.
-      std::array<std::array<int, 2>, 8> runs;
-      int count = 0;
-      RunsWithin(range, dy, rx, ry, -w, w, [&](int a, int b) { runs[count++] = {a, b}; });
-      auto cut = [&](int lo, int hi, auto emit) {
-        for (int i = 0; i < count; ++i) {
-          const int a = std::max(runs[i][0], lo), b = std::min(runs[i][1], hi);
-          if (a <= b) emit(a, b);
-        }
-      };
-      if (fill) {
-        cut(std::max(-w, -x), std::min(w, kWidth - 1 - x),
-            [&](int a, int b) { FillSpan(row, x + a, x + b); });
-      }
-      auto outline = [&](int a, int b) { ColorSpan(row, x + a, x + b, color_); };
-      if (inner < 0) {
-        cut(-w, w, outline);
-      } else {
-        cut(-w, -inner - 1, outline);
-        cut(inner + 1, w, outline);
-      }
-      above = w;
-      w = below;
+  if (inside) {
+    // A whole shape on the screen, as the game draws most. Rows touch only themselves, so all the
+    // fill before all the outline is the same as row by row.
+    const ShapePlan& plan = ShapePlan::Of(range, rx, ry);
+    uint8_t* const centre = RowsAcross(y - ry, y + ry, y) + x;
+    if (fill) {
+      const uint8_t* const phase[2] = {&kCheckerRows.row[fill_][(x + y) & 1],
+                                       &kCheckerRows.row[fill_][(x + y + 1) & 1]};
+      for (const ShapePlan::Span& span : plan.fill)
+        StoreChecker(centre + span.at, phase[span.phase], span.n);
     }
+    // The colour read once: a store of a pixel could change any byte, the compiler assumes.
+    const uint8_t ink = uint8_t(color_);
+    for (const int at : plan.outline) centre[at] = ink;
+  } else if (top <= bottom) {
+    ShapeRuns(
+        range, rx, ry, top, bottom,
+        [&](int dy, int a, int b) {
+          if (fill) FillSpan(y + dy, x + a, x + b);
+        },
+        [&](int dy, int a, int b) { ColorSpan(y + dy, x + a, x + b, color_); });
   }
   if (radii && !range.full) {
     for (int a : {range.a0, range.a1}) {
@@ -453,33 +543,57 @@ void Screen::FillPoly(std::span<const Point> pts) {
     ymin = std::min<int>(ymin, p.y);
     ymax = std::max<int>(ymax, p.y);
   }
-  // The edges that cross rows, each from its upper end, set up once for all the rows.
+  // The edges that cross rows, each stepped down the rows from its first on the screen: its
+  // crossing of row y is x + rem / den exactly (0 <= rem < den), moved on by step + step_rem /
+  // den a row, so no division per row, and the fill's ends are the exact ceiling and floor.
   struct Edge {
-    Point p, q;
+    int y0, y1;  // the rows y0 <= y < y1
+    int64_t x, rem, den, step, step_rem;
+    bool Before(const Edge& o) const { return x != o.x ? x < o.x : rem * o.den < o.rem * den; }
   };
+  const int first = std::max(ymin, 0), last = std::min(ymax, kHeight - 1);
   std::vector<Edge> edges;
   edges.reserve(pts.size());
   for (size_t i = 0; i < pts.size(); ++i) {
     Point p = pts[i], q = pts[(i + 1) % pts.size()];
     if (p.y == q.y) continue;
     if (p.y > q.y) std::swap(p, q);
-    edges.push_back({p, q});
+    Edge e{p.y, q.y, 0, 0, q.y - p.y, 0, 0};
+    const int64_t run = q.x - p.x, along = int64_t(std::max<int>(p.y, first) - p.y) * run;
+    e.x = p.x + FloorDiv(along, e.den);
+    e.rem = along - FloorDiv(along, e.den) * e.den;
+    e.step = FloorDiv(run, e.den);
+    e.step_rem = run - e.step * e.den;
+    edges.push_back(e);
   }
-  std::vector<double> xs;
+  std::vector<const Edge*> xs;
   xs.reserve(edges.size());
-  for (int y = std::max(ymin, 0); y <= std::min(ymax, kHeight - 1); ++y) {
-    xs.clear();
-    for (const auto& [p, q] : edges) {
-      if (y < p.y || y >= q.y) continue;
-      xs.push_back(p.x + double(y - p.y) * (q.x - p.x) / (q.y - p.y));
+  for (int y = first; y <= last; ++y) {
+    // Most rows cross two edges: kept in registers, not stored and loaded back.
+    const Edge *a = nullptr, *b = nullptr;
+    int crossing = 0;
+    for (const Edge& e : edges) {
+      if (y < e.y0 || y >= e.y1) continue;
+      (crossing++ ? b : a) = &e;
+      if (crossing > 2) break;
     }
-    if (xs.size() == 2) {
-      if (xs[0] > xs[1]) std::swap(xs[0], xs[1]);
-    } else {
-      std::sort(xs.begin(), xs.end());
+    if (crossing == 2) {
+      if (b->Before(*a)) std::swap(a, b);
+      FillSpan(y, int(a->x + (a->rem != 0)), int(b->x));
+    } else if (crossing > 2) {
+      xs.clear();
+      for (const Edge& e : edges)
+        if (y >= e.y0 && y < e.y1) xs.push_back(&e);
+      std::sort(xs.begin(), xs.end(), [](const Edge* l, const Edge* r) { return l->Before(*r); });
+      for (size_t i = 0; i + 1 < xs.size(); i += 2)
+        FillSpan(y, int(xs[i]->x + (xs[i]->rem != 0)), int(xs[i + 1]->x));
     }
-    for (size_t i = 0; i + 1 < xs.size(); i += 2)
-      FillSpan(y, int(std::ceil(xs[i])), int(std::floor(xs[i + 1])));
+    for (Edge& e : edges) {
+      if (y < e.y0 || y >= e.y1) continue;
+      e.x += e.step;
+      e.rem += e.step_rem;
+      if (e.rem >= e.den) e.rem -= e.den, ++e.x;
+    }
   }
   for (size_t i = 0; i + 1 < pts.size(); ++i)
     DrawLine(pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y);

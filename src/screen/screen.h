@@ -134,7 +134,7 @@ class Screen {
   void ColorSpan(int y, int x1, int x2, int c);
   void EllipseShape(int x, int y, int a0, int a1, int rx, int ry, bool fill, bool radii);
 
-  Pixels pixels_{};
+  alignas(64) Pixels pixels_{};  // rows start aligned to the widest stores (640 = 10 x 64)
   int color_ = 15;
   int fill_ = 15;
   int font_ = kBitmapFont;

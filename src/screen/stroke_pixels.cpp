@@ -13,6 +13,7 @@ StrokePixels::StrokePixels(const StrokeFont& font, int size, int pitch)
   // units_per_size / gcd grid units.
   const int units = std::max(1, int(font.units_per_size)), scale = std::max(1, size);
   period_ = units / std::gcd(units, scale);
+  step_ = scale / std::gcd(units, scale);
   glyphs_.resize(font.glyphs.size() * size_t(period_));
 }
 
@@ -36,6 +37,9 @@ const StrokePixels::Glyph& StrokePixels::Of(const StrokeFont& font, const Stroke
                        made.offsets.push_back(y * pitch_ + x);
                      });
   }
+  // Strokes cross and meet: each pixel stored once, in the framebuffer's order.
+  std::sort(made.offsets.begin(), made.offsets.end());
+  made.offsets.erase(std::unique(made.offsets.begin(), made.offsets.end()), made.offsets.end());
   return made;
 }
 

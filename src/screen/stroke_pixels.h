@@ -33,8 +33,11 @@ class StrokePixels {
       // Scaling rounds n * size / units to the nearest, halves upwards, which moves by whole
       // pixels with n moved by whole periods: a pen a whole number of periods on shifts the
       // glyph's pixels by whole pixels, so one set of pixels serves each phase of the pen.
-      const int phase = ((pen % period_) + period_) % period_;
-      draw(Of(font, g, phase), x + font.Scale(size_, pen - phase), y);
+      // A whole period is a whole number of pixels, `step`: the pen's periods and phase take
+      // one division.
+      int periods = pen / period_, phase = pen % period_;
+      if (phase < 0) phase += period_, --periods;
+      draw(Of(font, g, phase), x + periods * step_, y);
     });
   }
 
@@ -43,6 +46,7 @@ class StrokePixels {
 
   int size_, pitch_;
   int period_;                 // grid units after which the pen's pixels are whole again
+  int step_;                   // the pixels of a period
   std::vector<Glyph> glyphs_;  // by glyph index * period + phase
 };
 
