@@ -13,6 +13,7 @@
 
 #include "base/game_files.h"
 #include "files/folder_lock.h"
+#include "files/link_paths.h"
 #include "pet_files.h"
 #include "replay.h"
 
@@ -144,6 +145,31 @@ TEST(OneGamePerFolder, TwoFoldersSharingOnePetAreOneGame) {
 
 // Two first starts at the same moment on a player folder that is not there yet: one makes and
 // stocks it, the other finds it locked or stocked; neither leaves a part of a file.
+// Where letter case is kept apart (the scratch folder's file system), folders whose names differ
+// in case alone are two folders, each locked under its own name; a name with no letters, or the
+// only one of its spellings, is the folder as it is; a spelling that is not there is no folder.
+TEST(OneGamePerFolder, FoldersOfOtherSpellingsAreTwoWhereCaseIsKeptApart) {
+  GameDir dir(false);
+  const std::vector<std::string> names = {"game", "Game", "1999", "Solo-Folder"};
+  for (const std::string& name : names) {
+    if (!fs::create_directory(dir.File(name)))
+      GTEST_SKIP() << "the scratch folder's file system folds letter case";
+  }
+  const std::string real = fs::canonical(dir.path()).string();
+  for (const std::string& name : names) EXPECT_EQ(FolderOnDisk(dir.File(name)), real + "/" + name);
+  EXPECT_EQ(FolderOnDisk(dir.File("GAME")), "");
+  EXPECT_EQ(FolderOnDisk(dir.File("solo-folder")), "");
+
+  const pid_t holder = HoldLock(dir.File("Game"));
+  ASSERT_GT(holder, 0);
+  FolderLock lock;
+  const Result<FolderLock::Taking> taking = lock.Take(dir.File("game"));
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  ASSERT_TRUE(taking) << taking.reason();
+  EXPECT_EQ(taking->outcome, FolderLock::Outcome::kTaken);
+}
+
 TEST(OneGamePerFolder, TwoFirstStartsAtOnceLeaveWholeCopies) {
   GameDir built;  // the data files as the build makes them, the programs' own
   for (int round = 0; round < 10; ++round) {

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "driver/graphics.h"
@@ -123,65 +124,86 @@ void SetColours(Screen& s, Reference& r, int color, int fill) {
   r.fill = fill;
 }
 
+// Every form of the long spans' stores this machine can run (64-byte, 32-byte and 16-byte
+// stores, as far as the processor has them), each taken in turn by the tests of the checker's
+// spans, so that a machine with the widest still checks the narrower ones other machines take.
+std::vector<int> WideSpanForms() {
+  std::vector<int> forms;
+  for (const int bytes : {64, 32, 0}) {
+    Screen::LimitWideSpans(bytes);
+    if (forms.empty() || forms.back() != Screen::WideSpans()) forms.push_back(Screen::WideSpans());
+  }
+  Screen::LimitWideSpans(64);
+  return forms;
+}
+struct WideSpansTaken {
+  explicit WideSpansTaken(int bytes) { Screen::LimitWideSpans(bytes); }
+  ~WideSpansTaken() { Screen::LimitWideSpans(64); }
+};
+
 TEST(Rasteriser, MatchesThePlainReferenceOnRandomShapes) {
-  std::mt19937 rng(14);
-  auto in = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-  // Angles: the quarter and eighth turns the shapes meet exactly, whole degrees in between.
-  auto angle = [&] { return in(0, 2) ? in(0, 8) * 45 : in(-30, 400); };
-  int differing_sequences = 0;
-  for (int sequence = 0; sequence < 40; ++sequence) {
-    Screen s;
-    Reference r;
-    for (int call = 0; call < 12; ++call) {
-      const int c = in(0, 15), f = in(0, 15);
-      SetColours(s, r, c, f);
-      const int x = in(-60, W + 60), y = in(-60, H + 60);
-      const int rx = in(0, 3) ? in(0, 50) : in(0, 400), ry = in(0, 3) ? in(0, 50) : in(0, 300);
-      const int a0 = angle(), a1 = angle();
-      switch (in(0, 6)) {
-        case 0: {
-          const int x2 = in(-60, W + 60), y2 = in(-60, H + 60);
-          s.Bar(x, y, x2, y2);
-          r.Bar(x, y, x2, y2);
-          break;
-        }
-        case 1:
-          s.PieSlice(x, y, a0, a1, rx);
-          r.Ellipse(x, y, a0, a1, rx, rx, true, true);
-          break;
-        case 2:
-          s.Sector(x, y, a0, a1, rx, ry);
-          r.Ellipse(x, y, a0, a1, rx, ry, true, true);
-          break;
-        case 3:
-          s.FillEllipse(x, y, rx, ry);
-          r.Ellipse(x, y, 0, 360, rx, ry, true, false);
-          break;
-        case 4:
-          s.Circle(x, y, rx);
-          r.Ellipse(x, y, 0, 360, rx, rx, false, false);
-          break;
-        case 5:
-          s.Arc(x, y, a0, a1, rx);
-          r.Ellipse(x, y, a0, a1, rx, rx, false, false);
-          break;
-        default: {
-          // Horizontal, vertical and slanted, inside and crossing the edges.
-          const int kind = in(0, 2);
-          const int x2 = kind == 1 ? x : in(-60, W + 60), y2 = kind == 0 ? y : in(-60, H + 60);
-          s.Line(x, y, x2, y2);
-          r.Line(x, y, x2, y2);
+  for (const int form : WideSpanForms()) {
+    SCOPED_TRACE("stores of the long spans: " + std::to_string(form) + " bytes (0: 16)");
+    const WideSpansTaken taken(form);
+    std::mt19937 rng(14);
+    auto in = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    // Angles: the quarter and eighth turns the shapes meet exactly, whole degrees in between.
+    auto angle = [&] { return in(0, 2) ? in(0, 8) * 45 : in(-30, 400); };
+    int differing_sequences = 0;
+    for (int sequence = 0; sequence < 40; ++sequence) {
+      Screen s;
+      Reference r;
+      for (int call = 0; call < 12; ++call) {
+        const int c = in(0, 15), f = in(0, 15);
+        SetColours(s, r, c, f);
+        const int x = in(-60, W + 60), y = in(-60, H + 60);
+        const int rx = in(0, 3) ? in(0, 50) : in(0, 400), ry = in(0, 3) ? in(0, 50) : in(0, 300);
+        const int a0 = angle(), a1 = angle();
+        switch (in(0, 6)) {
+          case 0: {
+            const int x2 = in(-60, W + 60), y2 = in(-60, H + 60);
+            s.Bar(x, y, x2, y2);
+            r.Bar(x, y, x2, y2);
+            break;
+          }
+          case 1:
+            s.PieSlice(x, y, a0, a1, rx);
+            r.Ellipse(x, y, a0, a1, rx, rx, true, true);
+            break;
+          case 2:
+            s.Sector(x, y, a0, a1, rx, ry);
+            r.Ellipse(x, y, a0, a1, rx, ry, true, true);
+            break;
+          case 3:
+            s.FillEllipse(x, y, rx, ry);
+            r.Ellipse(x, y, 0, 360, rx, ry, true, false);
+            break;
+          case 4:
+            s.Circle(x, y, rx);
+            r.Ellipse(x, y, 0, 360, rx, rx, false, false);
+            break;
+          case 5:
+            s.Arc(x, y, a0, a1, rx);
+            r.Ellipse(x, y, a0, a1, rx, rx, false, false);
+            break;
+          default: {
+            // Horizontal, vertical and slanted, inside and crossing the edges.
+            const int kind = in(0, 2);
+            const int x2 = kind == 1 ? x : in(-60, W + 60), y2 = kind == 0 ? y : in(-60, H + 60);
+            s.Line(x, y, x2, y2);
+            r.Line(x, y, x2, y2);
+          }
         }
       }
+      int first = -1;
+      for (int i = 0; i < W * H && first < 0; ++i)
+        if (s.pixels()[i] != r.px[i]) first = i;
+      if (first >= 0 && differing_sequences++ < 3)
+        ADD_FAILURE() << "sequence " << sequence << ": first difference at x " << first % W
+                      << ", y " << first / W;
     }
-    int first = -1;
-    for (int i = 0; i < W * H && first < 0; ++i)
-      if (s.pixels()[i] != r.px[i]) first = i;
-    if (first >= 0 && differing_sequences++ < 3)
-      ADD_FAILURE() << "sequence " << sequence << ": first difference at x " << first % W << ", y "
-                    << first / W;
+    EXPECT_EQ(differing_sequences, 0);
   }
-  EXPECT_EQ(differing_sequences, 0);
 }
 
 // A shape wholly on the screen is drawn from its spans and pixels, made the first time and kept
@@ -267,23 +289,27 @@ TEST(Rasteriser, PolygonsMatchTheReference) {
 // every phase of a vector and ending at the row's end, on a row drawn over in another colour so
 // that a store past either end shows.
 TEST(Rasteriser, CheckerSpansOfEveryLengthEndWhereTheyShould) {
-  Screen s;
-  int wrong = 0;
-  for (int n = 1; n <= 200; ++n)
-    for (const int start : {0, 1, 2, 7, 15, 31, 32, 33, 63, 64, 65, 97, -1}) {
-      const int x1 = start < 0 ? W - n : start, x2 = x1 + n - 1, y = (n + start) % 2 ? 101 : 100;
-      const int fill = 1 + n % 15;
-      s.SetColor(fill ^ 8);
-      s.Line(0, y, W - 1, y);
-      s.SetFillColor(fill);
-      s.Bar(x1, y, x2, y);
-      for (int x = 0; x < W; ++x) {
-        const int want = x < x1 || x > x2 ? (fill ^ 8) : (x + y) % 2 ? 0 : fill;
-        if (s.pixels()[y * W + x] != want && wrong++ < 3)
-          ADD_FAILURE() << "span " << x1 << ".." << x2 << " on row " << y << ": x " << x;
+  for (const int form : WideSpanForms()) {
+    SCOPED_TRACE("stores of the long spans: " + std::to_string(form) + " bytes (0: 16)");
+    const WideSpansTaken taken(form);
+    Screen s;
+    int wrong = 0;
+    for (int n = 1; n <= 200; ++n)
+      for (const int start : {0, 1, 2, 7, 15, 31, 32, 33, 63, 64, 65, 97, -1}) {
+        const int x1 = start < 0 ? W - n : start, x2 = x1 + n - 1, y = (n + start) % 2 ? 101 : 100;
+        const int fill = 1 + n % 15;
+        s.SetColor(fill ^ 8);
+        s.Line(0, y, W - 1, y);
+        s.SetFillColor(fill);
+        s.Bar(x1, y, x2, y);
+        for (int x = 0; x < W; ++x) {
+          const int want = x < x1 || x > x2 ? (fill ^ 8) : (x + y) % 2 ? 0 : fill;
+          if (s.pixels()[y * W + x] != want && wrong++ < 3)
+            ADD_FAILURE() << "span " << x1 << ".." << x2 << " on row " << y << ": x " << x;
+        }
       }
-    }
-  EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(wrong, 0);
+  }
 }
 
 TEST(Rasteriser, StrokedTextsAreTheirStrokesDrawnAsLines) {

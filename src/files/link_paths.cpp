@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
@@ -64,7 +65,22 @@ std::string FolderOnDisk(const std::string& folder) {
   while (start < path.size()) {
     const size_t end = path.find('/', start);
     const std::string name = path.substr(start, end == std::string::npos ? end : end - start);
-    spelled += "/" + ListedSpelling(spelled.empty() ? "/" : spelled, name);
+    const std::string parent = spelled.empty() ? "/" : spelled;
+    // A folder whose name reaches nothing in the other letter case lies on a file system that
+    // keeps case apart, where the name real path gives is the one listed: one status instead of
+    // a reading of the parent (a large one, such as a home folder, on every start).
+    std::string flipped = name;
+    for (char& c : flipped) {
+      if (c >= 'a' && c <= 'z')
+        c = char(c - 'a' + 'A');
+      else if (c >= 'A' && c <= 'Z')
+        c = char(c - 'A' + 'a');
+    }
+    struct stat st;
+    std::string other = spelled;
+    other.append("/").append(flipped);
+    const bool kept_apart = flipped == name || (lstat(other.c_str(), &st) != 0 && errno == ENOENT);
+    spelled += "/" + (kept_apart ? name : ListedSpelling(parent, name));
     if (end == std::string::npos) break;
     start = end + 1;
   }

@@ -37,6 +37,20 @@ size_t WriteAll(int fd, std::string_view bytes) {
   return put;
 }
 
+// What a write into `fd` that the system took on trust came to: 0, or the errno of a failure that
+// a file system reports only at a close (NFS writes a file back then, a quota can be found full
+// then). Every close runs the file system's flush, so a copy of the descriptor is closed and the
+// file stays open, its temporary name's lock held until the rename.
+//
+// An output asked for is not forced to the disk (no fsync of it or of its folder): what its
+// promise rests on is that every failure is reported and leaves nothing under its name, which
+// the write's and the close's errors give; a power cut may lose the output of the last moments,
+// as it would lose the run itself. The files a player keeps (the save, the diary) are flushed.
+int LateWriteError(int fd) {
+  const int copy = ::dup(fd);
+  return copy < 0 || ::close(copy) != 0 ? errno : 0;
+}
+
 }  // namespace
 
 OutputRule::OutputRule(std::string game_folder, std::string start_folder,
@@ -150,10 +164,11 @@ Result<std::unique_ptr<OutputFile>> OutputFile::Open(const std::string& path,
 }
 
 Result<std::unique_ptr<OutputFile>> OutputFile::OpenWhole(const std::string& path,
-                                                          const OutputRule& rule) {
+                                                          const OutputRule& rule, Flush flush) {
   Result<std::unique_ptr<OutputFile>> opened = Open(path, rule);
   if (!opened) return opened;
   std::unique_ptr<OutputFile> out = std::move(*opened);
+  out->flush_ = flush;
   // The stream writes through the output, which keeps the first write's error for Commit.
   const cookie_io_functions_t io = {
       nullptr,
@@ -179,10 +194,13 @@ Result<std::unique_ptr<OutputFile>> OutputFile::OpenLog(const std::string& path,
   Result<std::unique_ptr<OutputFile>> opened = Open(path, rule);
   if (!opened) return opened;
   std::unique_ptr<OutputFile> out = std::move(*opened);
-  if (WriteAll(out->fd_, header) != header.size() ||
-      (!out->is_stream_ &&
-       (fsync(out->fd_) != 0 || ::rename(out->temp_path_.c_str(), out->target_.c_str()) != 0))) {
+  if (WriteAll(out->fd_, header) != header.size()) {
     return Failure{ErrnoText(errno)};  // the temporary file goes with it
+  }
+  if (!out->is_stream_) {
+    if (const int error = LateWriteError(out->fd_)) return Failure{ErrnoText(error)};
+    if (::rename(out->temp_path_.c_str(), out->target_.c_str()) != 0)
+      return Failure{ErrnoText(errno)};
   }
   out->temp_path_.clear();
   out->logged_ = off_t(header.size());
@@ -208,18 +226,18 @@ Result<> OutputFile::Commit() {
   if (stream_) {
     if ((std::fflush(stream_) != 0 || std::ferror(stream_)) && !error_) error_ = EIO;
     error = error_;
-    if (!error && !is_stream_ && fsync(fd_) != 0) error = errno;
-    if (!error && !temp_path_.empty() && ::rename(temp_path_.c_str(), target_.c_str()) != 0)
-      error = errno;
-    if (!error) temp_path_.clear();
-  } else if (fd_ >= 0) {
-    if (failed_) error = error_;
-    if (!error && !is_stream_ && fsync(fd_) != 0) error = errno;
+  } else if (fd_ >= 0 && failed_) {
+    error = error_;
   }
-  const std::string dir = target_.empty() ? "" : DirOf(target_);
+  const bool to_disk = flush_ == Flush::kToDisk && fd_ >= 0 && !is_stream_;
+  if (!error && fd_ >= 0 && !is_stream_)
+    error = to_disk ? (fsync(fd_) == 0 ? 0 : errno) : LateWriteError(fd_);
+  if (!error && !temp_path_.empty() && ::rename(temp_path_.c_str(), target_.c_str()) != 0)
+    error = errno;
+  if (!error) temp_path_.clear();
   Drop();
   if (error) return Failure{ErrnoText(error)};
-  if (!dir.empty()) SyncFolder(dir, Seam::kAround);
+  if (to_disk) SyncFolder(DirOf(target_), Seam::kAround);
   return {};
 }
 

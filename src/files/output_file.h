@@ -69,6 +69,10 @@ class OutputRule {
   std::shared_ptr<Lookups> lookups_;
 };
 
+// How far a completed file goes: handed to the system (an output asked for: a screenshot, a log),
+// or flushed to the disk with its folder (a file the player keeps: the diary, a save).
+enum class Flush { kToSystem, kToDisk };
+
 class OutputFile {
  public:
   ~OutputFile();
@@ -78,7 +82,8 @@ class OutputFile {
   // An output written whole: write into stream(), then Commit. Fails, with the reason, when the
   // rule refuses it or it cannot be opened.
   static Result<std::unique_ptr<OutputFile>> OpenWhole(const std::string& path,
-                                                       const OutputRule& rule);
+                                                       const OutputRule& rule,
+                                                       Flush flush = Flush::kToSystem);
   // A log: `header` is written whole (a regular file: under a temporary name, then renamed into
   // place) before this returns; every AppendLine after it goes under the file's own name at once.
   static Result<std::unique_ptr<OutputFile>> OpenLog(const std::string& path,
@@ -91,9 +96,11 @@ class OutputFile {
   // False when it cannot be written whole; then nothing of it stays, and every later line is
   // refused too, so that the log never skips a line.
   bool AppendLine(std::string_view line);
-  // Completes the output: a regular file written whole is flushed and renamed over its name; a
-  // stream is flushed; a log is flushed to disk. Fails with the reason; then a file written
-  // whole leaves nothing under its name that was not there before.
+  // Completes the output: a regular file written whole is handed to the system (or flushed to
+  // the disk, as it was opened), checked and renamed over its name, and then its folder flushed
+  // too when it goes to the disk; a stream is flushed; a log is checked. Fails with the reason, a
+  // failure the file system reports only at a close included; then a file written whole leaves
+  // nothing under its name that was not there before.
   Result<> Commit();
 
   // The path as given.
@@ -110,6 +117,7 @@ class OutputFile {
   int fd_ = -1;
   std::FILE* stream_ = nullptr;
   bool is_stream_ = false;  // a FIFO, a terminal or a device: written as it goes
+  Flush flush_ = Flush::kToSystem;
   bool failed_ = false;
   int error_ = 0;     // the errno of the first write that failed
   off_t logged_ = 0;  // a log: the bytes of whole lines written

@@ -58,9 +58,15 @@ bool WritePng(std::FILE* file, std::span<const uint8_t> pixels, int width, int h
   for (int i = 0; i < 16; ++i) colours[i] = {palette[i].r, palette[i].g, palette[i].b};
   png_set_PLTE(png, info, colours, 16);
   // Screenshots are for looking at and for tests, written at every key wait of a run: the
-  // fastest deflate (the file comes out about 1.5 times the size of the smallest).
+  // fastest deflate (the file comes out about 1.5 times the size of the smallest). Run-length
+  // matches look back one byte only, so a 16 KiB window and a small hash (memory level 5) lose
+  // nothing: zlib's buffers are 48 KiB instead of 256 KiB, which a fresh process (a replay) would
+  // first touch page by page, and its blocks come out a little smaller (the menu's picture in
+  // 8,125 bytes instead of 9,096).
   png_set_compression_level(png, 1);
   png_set_compression_strategy(png, Z_RLE);
+  png_set_compression_window_bits(png, 13);
+  png_set_compression_mem_level(png, 5);
   png_write_info(png, info);
   // Two pixels a byte, the left one in the high half: packed here, 8 at a time (libpng's own
   // packing goes pixel by pixel and costs as much as the compression).

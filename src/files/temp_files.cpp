@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string_view>
@@ -26,13 +27,22 @@ std::string Join(const std::string& dir, std::string_view name) {
 std::string TempPrefix(const std::string& base) { return "." + base + ".new-"; }
 
 void SweepAbandoned(const std::string& dir, const std::string& base, Seam seam) {
+  SweepAbandoned(dir, std::vector<std::string>{base}, seam);
+}
+
+void SweepAbandoned(const std::string& dir, const std::vector<std::string>& bases, Seam seam) {
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
   if (!d) return;
-  const std::string prefix = TempPrefix(base);
+  std::vector<std::string> prefixes;
+  prefixes.reserve(bases.size());
+  for (const std::string& base : bases) prefixes.push_back(TempPrefix(base));
   std::vector<std::string> abandoned;
   while (dirent* e = readdir(d)) {
     const std::string_view n = e->d_name;
-    if (n.size() != prefix.size() + 6 || !n.starts_with(prefix)) continue;
+    if (std::none_of(prefixes.begin(), prefixes.end(), [&](const std::string& prefix) {
+          return n.size() == prefix.size() + 6 && n.starts_with(prefix);
+        }))
+      continue;
     const std::string path = Join(dir, n);
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace kudlen {
 
@@ -20,6 +21,8 @@ enum class Seam { kThrough, kAround };
 // Removes the temporary files of writes to `base` in `dir` that killed runs left behind. A write
 // in progress holds a lock on its temporary file; one whose lock can be taken was abandoned.
 void SweepAbandoned(const std::string& dir, const std::string& base, Seam seam);
+// The same for writes to any of `bases`, in one reading of `dir`.
+void SweepAbandoned(const std::string& dir, const std::vector<std::string>& bases, Seam seam);
 
 // Makes the temporary file of a write to `base` in `dir`, locked until it is renamed or dropped,
 // with `mode`, after sweeping abandoned ones; its path goes to `temp_path`. The descriptor, or -1

@@ -6,12 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <sstream>
 #include <tuple>
 #include <vector>
 
@@ -110,8 +110,10 @@ struct Lookup {
 Lookup LookUp(const std::string& dir, std::string_view name, bool cached) {
   Lookup result{std::string(name)};
   const std::string exact(name), lower = Lower(name);
+  // A name given in lower case is looked at once, not twice.
+  const bool other_lower = lower != exact;
   if (IsRegularFile(Join(dir, exact))) return {exact, true};
-  if (IsRegularFile(Join(dir, lower))) return {lower, true};
+  if (other_lower && IsRegularFile(Join(dir, lower))) return {lower, true};
   struct stat st;
   const bool exact_there = lstat(Join(dir, exact).c_str(), &st) == 0;
   std::vector<std::string> listed;
@@ -124,7 +126,7 @@ Lookup LookUp(const std::string& dir, std::string_view name, bool cached) {
     if (IsRegularFile(Join(dir, other))) return {other, true};
   }
   if (!exact_there) {
-    if (lstat(Join(dir, lower).c_str(), &st) == 0) {
+    if (other_lower && lstat(Join(dir, lower).c_str(), &st) == 0) {
       result.name = lower;
     } else if (!listed.empty()) {
       result.name = listed.front();
@@ -209,9 +211,11 @@ std::string SearchFile(std::string_view name, const std::optional<std::string>& 
 }
 
 std::string SearchList(std::string_view name, const std::string& list, const std::string& base) {
-  std::stringstream dirs(list);
-  std::string dir;
-  while (std::getline(dirs, dir, ':')) {
+  // Cut by hand, not by a string stream: the first stream of a run sets up the C++ library's
+  // whole locale, which costs a fresh process as much as the look itself.
+  for (size_t start = 0, end = 0; start <= list.size(); start = end + 1) {
+    end = std::min(list.find(':', start), list.size());
+    std::string dir = list.substr(start, end - start);
     if (dir.empty()) continue;
     if (dir[0] != '/' && base != ".") dir = Join(base, dir);
     const Lookup there = LookUp(dir, name, true);

@@ -139,11 +139,13 @@ Result<std::string> StockFolder(const std::string& folder, const std::string& da
 }
 
 void SweepDataFileCopies(const std::string& folder) {
+  std::vector<std::string> bases;
   for (const char* name : kDataFiles) {
     const std::string on_disk = ResolveName(folder, name);
-    SweepAbandoned(folder, on_disk, Seam::kAround);
-    if (on_disk != name) SweepAbandoned(folder, name, Seam::kAround);
+    bases.push_back(on_disk);
+    if (on_disk != name) bases.push_back(name);
   }
+  SweepAbandoned(folder, bases, Seam::kAround);
 }
 
 Result<std::string> EnterGameFolder(const GameFolder& folder, const std::string& built_in,

@@ -275,6 +275,9 @@ constexpr GlyphRowMasks kGlyphRowMasks;
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define KUDLEN_WIDE_SPANS 1
+#if __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#endif
 namespace {
 // The long spans of the checker (the whole-screen bars) in the widest stores the processor has:
 // the fill repeats every two pixels, so every 32 or 64 bytes of a span are the same, one vector
@@ -342,23 +345,51 @@ __attribute__((target("avx512f"))) void StoreRepeatedRows64(uint8_t* to, int n, 
                                                             const uint8_t* const from[2]) {
   StoreRepeatedRows<Bytes64>(to, n, rows, from);
 }
-// Asked at the start, perhaps before the library's own start has read the processor's features:
-// 64 for 64-byte stores, 32 for 32-byte ones, 0 for neither.
-const int kWideSpans = [] {
+// The widest stores the long spans use: 64 bytes, 32, or 0 for the 16-byte loop. The C library
+// has read the processor's features before any program code runs, and says what it found
+// without asking the processor again: here every question to it (cpuid) traps to the virtual
+// machine's host, and the compiler's own reading of the features (__builtin_cpu_init) asks about
+// ten more at every start of a program.
+int DetectedWideSpans() {
+#if __has_include(<sys/platform/x86.h>)
+  if (CPU_FEATURE_ACTIVE(AVX512F)) return 64;
+  return CPU_FEATURE_ACTIVE(AVX2) ? 32 : 0;
+#else
   __builtin_cpu_init();
   if (__builtin_cpu_supports("avx512f")) return 64;
   return __builtin_cpu_supports("avx2") ? 32 : 0;
-}();
+#endif
+}
+const int kDetectedWideSpans = DetectedWideSpans();
+int wide_spans = kDetectedWideSpans;
 }  // namespace
 #endif
+
+int Screen::WideSpans() {
+#if KUDLEN_WIDE_SPANS
+  return wide_spans;
+#else
+  return 0;
+#endif
+}
+
+void Screen::LimitWideSpans(int bytes) {
+#if KUDLEN_WIDE_SPANS
+  wide_spans = bytes >= 64   ? kDetectedWideSpans
+               : bytes >= 32 ? std::min(kDetectedWideSpans, 32)
+                             : 0;
+#else
+  (void)bytes;
+#endif
+}
 
 namespace {
 // A span of n >= 1 pixels of the checker at `to`, copied from its row of the fill `from` (started
 // at the span's phase).
 inline void StoreChecker(uint8_t* to, const uint8_t* from, int n) {
 #if KUDLEN_WIDE_SPANS
-  if (n > 64 && kWideSpans) {
-    return kWideSpans == 64 ? StoreRepeated64(to, from, n) : StoreRepeated32(to, from, n);
+  if (n > 64 && wide_spans) {
+    return wide_spans == 64 ? StoreRepeated64(to, from, n) : StoreRepeated32(to, from, n);
   }
 #endif
   if (n > 32) {
@@ -432,10 +463,10 @@ void Screen::Bar(int x1, int y1, int x2, int y2) {
   const uint8_t* const phase[2] = {&kCheckerRows.row[fill_][0], &kCheckerRows.row[fill_][1]};
   uint8_t* to = RowsAcross(y1, y2, y1) + x1;
 #if KUDLEN_WIDE_SPANS
-  if (n > 64 && kWideSpans) {
+  if (n > 64 && wide_spans) {
     const int odd = (x1 + y1) & 1;
     const uint8_t* const phases[2] = {phase[odd], phase[odd ^ 1]};
-    return kWideSpans == 64 ? StoreRepeatedRows64(to, n, y2 - y1 + 1, phases)
+    return wide_spans == 64 ? StoreRepeatedRows64(to, n, y2 - y1 + 1, phases)
                             : StoreRepeatedRows32(to, n, y2 - y1 + 1, phases);
   }
 #endif

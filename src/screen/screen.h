@@ -57,6 +57,12 @@ class Screen {
   static constexpr int MaxX() { return kWidth - 1; }
   static constexpr int MaxY() { return kHeight - 1; }
 
+  // The widest stores the checker's long spans are stored in: 64 or 32 bytes where the processor
+  // has them, else 0 (16-byte stores). A test narrows them, so that every form is drawn and
+  // checked on a machine that has the widest; bytes above what the processor has are not taken.
+  static int WideSpans();
+  static void LimitWideSpans(int bytes);
+
   // Graphics state.
   void SetColor(int c) { color_ = c & 15; }
   void SetFillColor(int c) { fill_ = c & 15; }  // the checker fill in colour c

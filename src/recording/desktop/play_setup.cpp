@@ -192,7 +192,9 @@ std::string SetUpSave(const RecordedGame& game, bool replace) {
       return "cannot remove " + there.path + ": " + std::strerror(errno);
     return "";
   }
-  Result<std::unique_ptr<OutputFile>> out = OutputFile::OpenWhole(there.path, OutputRule());
+  // A save: flushed to the disk, as the game flushes its own.
+  Result<std::unique_ptr<OutputFile>> out =
+      OutputFile::OpenWhole(there.path, OutputRule(), Flush::kToDisk);
   if (!out) return CannotWrite(there.path, out.reason());
   if (std::fwrite(game.save->data(), 1, game.save->size(), (*out)->stream()) != game.save->size())
     return CannotWrite(there.path, std::strerror(errno));

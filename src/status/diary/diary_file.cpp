@@ -24,7 +24,8 @@ std::string AppendToDiaryFile(const std::string& path, const GameEnd& end, const
     const std::string text = DiaryWith(
         std::string_view(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size()),
         DiaryLine(end));
-    Result<std::unique_ptr<OutputFile>> out = OutputFile::OpenWhole(path, rule);
+    // Kept by the player across weeks, as the save is: flushed to the disk.
+    Result<std::unique_ptr<OutputFile>> out = OutputFile::OpenWhole(path, rule, Flush::kToDisk);
     if (!out) return out.reason();
     std::fwrite(text.data(), 1, text.size(), (*out)->stream());  // its error reaches Commit
     if (const Result<> written = (*out)->Commit(); !written) return written.reason();
