@@ -56,15 +56,22 @@ TEST(PictureScaler, EveryPixelASquareOfItsColourInsideTheRectangleOnly) {
       {16, 7, 45, 9},        // starts on a step, ends between 8-pixel steps
       {624, 470, 640, 480},  // the bottom right corner
   };
-  for (int scale = 1; scale <= 4; ++scale)
-    for (const PictureRect& rect : rects) {
-      SCOPED_TRACE(testing::Message()
-                   << "rect " << rect.x0 << "," << rect.y0 << " to " << rect.x1 << "," << rect.y1);
-      for (int margin : {2, 8}) {
-        Check<uint32_t>(scale, rect, margin);
-        Check<uint16_t>(scale, rect, margin);
+  // Each vector form this processor has (AVX2, SSSE3, neither), as other machines take them.
+  for (int level = 2, taken = -1; level >= 0; --level) {
+    if (LimitPictureScalerVectors(level) == taken) continue;
+    taken = LimitPictureScalerVectors(level);
+    SCOPED_TRACE(testing::Message() << "vector form " << taken);
+    for (int scale = 1; scale <= 4; ++scale)
+      for (const PictureRect& rect : rects) {
+        SCOPED_TRACE(testing::Message() << "rect " << rect.x0 << "," << rect.y0 << " to " << rect.x1
+                                        << "," << rect.y1);
+        for (int margin : {2, 8}) {
+          Check<uint32_t>(scale, rect, margin);
+          Check<uint16_t>(scale, rect, margin);
+        }
       }
-    }
+  }
+  LimitPictureScalerVectors(2);
 }
 
 // The part of a band that changed: whole 8-pixel columns around every difference in the band's

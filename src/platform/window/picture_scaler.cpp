@@ -149,14 +149,16 @@ int ExpandRow8(const uint8_t* from, const uint32_t* palette, int x0, int x1, uin
 }
 
 // Read at the program's start, before the processor's features are known unless asked for.
-const bool kHasSsse3 = [] {
+const bool kProcessorHasSsse3 = [] {
   __builtin_cpu_init();
   return __builtin_cpu_supports("ssse3") != 0;
 }();
-const bool kHasAvx2 = [] {
+const bool kProcessorHasAvx2 = [] {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") != 0;
 }();
+bool has_ssse3 = kProcessorHasSsse3;  // narrowed by LimitPictureScalerVectors alone
+bool has_avx2 = kProcessorHasAvx2;
 #endif
 
 template <typename Pixel>
@@ -172,9 +174,9 @@ void Scale(const uint8_t* picture, const uint32_t* colours, PictureRect r, int s
     // At 1x by AVX2's permutes, up to 3x by SSSE3's shuffles, where the squares' rows are each a
     // few vectors.
     if constexpr (sizeof(Pixel) == 4) {
-      if (scale == 1 && kHasAvx2) {
+      if (scale == 1 && has_avx2) {
         x = ExpandRow8(from, palette, r.x0, r.x1, first);
-      } else if (kHasSsse3) {
+      } else if (has_ssse3) {
         x = ExpandRows16(from, palette, r.x0, r.x1, scale, first, pitch);
       }
     }
@@ -189,6 +191,17 @@ void Scale(const uint8_t* picture, const uint32_t* colours, PictureRect r, int s
 }
 
 }  // namespace
+
+int LimitPictureScalerVectors(int level) {
+#ifdef KUDLEN_SSSE3
+  has_avx2 = kProcessorHasAvx2 && level >= 2;
+  has_ssse3 = kProcessorHasSsse3 && level >= 1;
+  return has_avx2 ? 2 : has_ssse3 ? 1 : 0;
+#else
+  (void)level;
+  return 0;
+#endif
+}
 
 void ScalePicture(const uint8_t* picture, const uint32_t* colours, PictureRect rect, int scale,
                   uint8_t* target, int pitch, int bytes) {

@@ -24,6 +24,11 @@ using kudlen::PictureRect;
 void ScalePicture(const uint8_t* picture, const uint32_t* colours, PictureRect rect, int scale,
                   uint8_t* target, int pitch, int bytes);
 
+// The vector forms ScalePicture takes where the processor has them: 2 (AVX2 at 1x, SSSE3 at the
+// other factors), 1 (SSSE3 alone), 0 (neither). A test narrows them, so that each form is
+// checked on a machine that has the widest; gives the level taken.
+int LimitPictureScalerVectors(int level);
+
 // Where a display's pixel keeps each of its colours' bits (true colour, 8 bits a colour or fewer).
 struct PixelMasks {
   uint32_t red = 0, green = 0, blue = 0;
