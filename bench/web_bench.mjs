@@ -2,8 +2,8 @@
 // the first picture against a page that draws one 640 x 480 canvas, and, while the game plays
 // (the title's key, then every care animation), the longest task of the page's main thread
 // against a 60 Hz display frame (and the longest of each kind, with its cause), the canvas
-// uploads in one display frame, and the mean time of an upload of the band of rows that changed
-// against a whole-canvas putImageData in the same page.
+// uploads in one display frame, and the mean time of an upload of the part that changed (a
+// rectangle of rows and columns) against a whole-canvas putImageData in the same page.
 //
 // usage: node bench/web_bench.mjs SITE_DIR [ROUNDS]   (make bench runs it after make web)
 // The browser is the chromium on PATH, or KUDLEN_CHROMIUM; playwright-core comes from tests/web.
@@ -59,7 +59,10 @@ function countUploads() {
       if (seen.first < 0 && seen.started >= 0) seen.first = performance.now();
       ++seen.total;
       seen.mostInAFrame = Math.max(seen.mostInAFrame, ++seen.thisFrame);
-      if (seen.bands) seen.bands.push(args.length === 7 ? [args[4], args[6]] : [0, args[0].height]);
+      if (seen.bands) {
+        seen.bands.push(args.length === 7 ? args.slice(3)
+                                          : [0, 0, args[0].width, args[0].height]);
+      }
       return put.apply(this, args);
     };
   }
@@ -164,7 +167,7 @@ async function play(browser, server) {
   await page.waitForFunction(() => window.__uploads.first >= 0, null, {timeout: 30000});
   await page.waitForTimeout(500);
   await browser.startTracing(page, {categories: ['disabled-by-default-devtools.timeline']});
-  // The bands of rows the page uploads from here on, while it plays.
+  // The parts (x, y, width, height) the page uploads from here on, while it plays.
   await page.evaluate(() => (window.__uploads.bands = []));
   // The title, then each of the six care actions from the menu, each waited through.
   await page.keyboard.press('Space');
@@ -185,7 +188,7 @@ async function play(browser, server) {
   }
   const trace = JSON.parse((await browser.stopTracing()).toString());
   const uploads = await page.evaluate(() => window.__uploads);
-  // The same uploads again in the same page, each of the bands played (putImageData's dirty
+  // The same uploads again in the same page, each of the parts played (putImageData's dirty
   // rectangle) and, in turn, each as a whole-canvas putImageData, of pictures of the game's size;
   // each upload made to happen by reading a pixel back (the canvas would otherwise only record
   // it), which costs both the same. The mean time of an upload of each, over 3 turns.
@@ -196,8 +199,8 @@ async function play(browser, server) {
     window.__uploads.bands = null;  // these uploads are not the page's
     const mean = (list) => {
       const t0 = performance.now();
-      list.forEach(([y0, rows], i) => {
-        c.putImageData(pictures[i % 2], 0, 0, 0, y0, 640, rows);
+      list.forEach(([x, y, w, h], i) => {
+        c.putImageData(pictures[i % 2], 0, 0, x, y, w, h);
         c.getImageData(0, 0, 1, 1);
       });
       return (performance.now() - t0) / list.length;
@@ -205,10 +208,12 @@ async function play(browser, server) {
     const band = [], whole = [];
     for (let turn = 0; turn < 3; ++turn) {
       band.push(mean(bands));
-      whole.push(mean(bands.map(() => [0, 480])));
+      whole.push(mean(bands.map(() => [0, 0, 640, 480])));
     }
-    const rows = bands.reduce((sum, [, r]) => sum + r, 0) / Math.max(1, bands.length);
-    return {bandMs: band.sort()[1], wholeMs: whole.sort()[1], rows, played: bands.length};
+    const count = Math.max(1, bands.length);
+    const rows = bands.reduce((sum, [, , , h]) => sum + h, 0) / count;
+    const share = bands.reduce((sum, [, , w, h]) => sum + w * h, 0) / count / (640 * 480);
+    return {bandMs: band.sort()[1], wholeMs: whole.sort()[1], rows, share, played: bands.length};
   }));
   await context.close();
   const events = trace.traceEvents || trace;
@@ -229,8 +234,8 @@ const browser = await chromium.launch({
     '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required'],
 });
 try {
-  const first = [], floor = [], firstRatio = [], game = [], gameRatio = [], longest = [], most = [], band = [], bandRows = [],
-    whole = [], bandRatio = [];
+  const first = [], floor = [], firstRatio = [], game = [], gameRatio = [], longest = [], most = [],
+    band = [], bandRows = [], bandShare = [], whole = [], bandRatio = [];
   let bandsPlayed = 0;
   const kinds = new Map();  // over every round: the longest task of each kind, with its cause
   for (let round = 0; round < rounds; ++round) {
@@ -243,6 +248,7 @@ try {
     longest.push(p.longest / FRAME_MS), most.push(p.uploads.mostInAFrame);
     band.push(p.uploads.bandMs), whole.push(p.uploads.wholeMs);
     bandRatio.push(p.uploads.bandMs / p.uploads.wholeMs), bandRows.push(p.uploads.rows);
+    bandShare.push(p.uploads.share * 100);
     bandsPlayed = p.uploads.played;
     for (const [kind, k] of p.kinds)
       if (!kinds.has(kind) || kinds.get(kind).ms < k.ms) kinds.set(kind, {...k, round});
@@ -262,7 +268,7 @@ try {
   row('band upload of play (mean)', 'a whole-canvas putImageData', `${(median(whole) * 1000).toFixed(0)} us`,
       spread(bandRatio), '<= 0.25', median(bandRatio) <= 0.25);
   console.log(`(the first picture ${spread(first)} ms, the game's own ${spread(game)} ms; a band upload ${spread(band.map((m) => m * 1000))} us, ` +
-      `${spread(bandRows)} rows of 480 on average, ${bandsPlayed} uploads)`);
+      `${spread(bandRows)} rows of 480 and ${spread(bandShare)} % of the pixels on average, ${bandsPlayed} uploads)`);
   console.log('The longest task of each kind while playing, over all rounds, in display frames, and its cause:');
   for (const [kind, k] of [...kinds].sort((a, b) => b[1].ms - a[1].ms))
     console.log(`  ${(k.ms / FRAME_MS).toFixed(2).padStart(5)}  ${kind.padEnd(28)} ${k.ms.toFixed(1)} ms at ${(k.atMs / 1000).toFixed(1)} s of round ${k.round + 1}: ${k.cause}`);

@@ -576,18 +576,32 @@ class BlitPresenter : public Presenter {
   SDL_Surface* converted_ = nullptr;
 };
 
-// SDL's software renderer: a streaming texture of the picture in 32-bit pixels (converted ahead,
-// in the peer's favour), copied scaled to the window and presented.
+// SDL's software renderer: a streaming texture, copied scaled to the window and presented. Given
+// the picture in 32-bit pixels (converted ahead, in the peer's favour, `from_8_bits` false), or
+// given the game's own 8-bit picture, as ours is (true): an indexed surface with the game's
+// palette, blitted by SDL into the texture's pixels, SDL's own conversion.
 class SoftwareRendererPresenter : public Presenter {
  public:
-  explicit SoftwareRendererPresenter(int scale) : window_(PeerWindow(scale)) {
+  SoftwareRendererPresenter(int scale, bool from_8_bits)
+      : window_(PeerWindow(scale)), from_8_bits_(from_8_bits) {
     if (!window_) return;
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) return;
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
                                  kudlen::Screen::kWidth, kudlen::Screen::kHeight);
+    SDL_Color colours[16];
+    for (int i = 0; i < 16; ++i)
+      colours[i] = {kudlen::kEgaPalette[i].r, kudlen::kEgaPalette[i].g, kudlen::kEgaPalette[i].b,
+                    255};
     for (int i = 0; i < 2; ++i) {
       const auto& pixels = i ? Pictures().b : Pictures().a;
+      if (from_8_bits_) {
+        indexed_[i] = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<uint8_t*>(pixels.data()), kudlen::Screen::kWidth, kudlen::Screen::kHeight, 8,
+            kudlen::Screen::kWidth, SDL_PIXELFORMAT_INDEX8);
+        if (indexed_[i]) SDL_SetPaletteColors(indexed_[i]->format->palette, colours, 0, 16);
+        continue;
+      }
       argb_[i].resize(pixels.size());
       for (size_t p = 0; p < pixels.size(); ++p) {
         const kudlen::Rgb c = kudlen::kEgaPalette[pixels[p]];
@@ -596,22 +610,34 @@ class SoftwareRendererPresenter : public Presenter {
     }
   }
   ~SoftwareRendererPresenter() override {
+    for (SDL_Surface* p : indexed_) SDL_FreeSurface(p);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
   }
-  bool ok() const { return texture_ != nullptr; }
+  bool ok() const { return texture_ && (!from_8_bits_ || (indexed_[0] && indexed_[1])); }
+  int failures = 0;
   void Show(bool second) override {
-    SDL_UpdateTexture(texture_, nullptr, argb_[second].data(), kudlen::Screen::kWidth * 4);
+    if (from_8_bits_) {
+      SDL_Surface* pixels = nullptr;
+      if (SDL_LockTextureToSurface(texture_, nullptr, &pixels) != 0 ||
+          SDL_BlitSurface(indexed_[second], nullptr, pixels, nullptr) != 0)
+        ++failures;
+      SDL_UnlockTexture(texture_);
+    } else {
+      SDL_UpdateTexture(texture_, nullptr, argb_[second].data(), kudlen::Screen::kWidth * 4);
+    }
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
   }
 
  private:
   SDL_Window* window_;
+  bool from_8_bits_;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   std::vector<uint32_t> argb_[2];
+  SDL_Surface* indexed_[2] = {};
 };
 
 bool StartVideo() {
@@ -639,19 +665,24 @@ double PresentUs(P& presenter, int n) {
 }
 
 // Per round and factor: our present, and SDL's framebuffer, surface blit and software renderer
-// in turn, each in a window of its own; the ratio of ours to the fastest of SDL's in that round.
+// (given the 8-bit picture, and given it converted ahead) in turn, each in a window of its own.
+// The goal's ratio is ours to the fastest of SDL's paths given the same 8-bit picture in that
+// round (the job is presenting the game's picture, which is 8-bit: converting it is part of it);
+// `ratio_preconverted` is ours to the fastest of all, the software renderer given 32-bit pixels
+// among them.
 void BM_PresentGoal(benchmark::State& state) {
   const int scale = int(state.range(0));
   if (!StartVideo()) {
     state.SkipWithError("no video");
     return;
   }
-  std::vector<double> ratios, fastest_us, ours_us;
+  std::vector<double> ratios, preconverted_ratios, fastest_us, ours_us;
   std::map<std::string, int> fastest_names;
   std::map<std::string, std::vector<double>> peer_us;
+  constexpr char kPreconverted[] = "sdl_software_preconverted";
   int round = 0;
   for (auto _ : state) {
-    // The four in a turning order, so that no path is always the first after a quiet moment.
+    // The five in a turning order, so that no path is always the first after a quiet moment.
     double ours = -1;
     std::vector<std::pair<double, std::string>> peers;
     auto measure = [&](int which) {
@@ -666,16 +697,24 @@ void BM_PresentGoal(benchmark::State& state) {
         if (p.ok()) peers.push_back({PresentUs(p, 300), "sdl_blit"});
         if (p.failures) std::fprintf(stderr, "kudlen-bench: blit failed: %s\n", SDL_GetError());
       } else {
-        SoftwareRendererPresenter p(scale);
-        if (p.ok()) peers.push_back({PresentUs(p, 300), "sdl_software"});
+        SoftwareRendererPresenter p(scale, which == 3);
+        if (p.ok())
+          peers.push_back({PresentUs(p, 300), which == 3 ? "sdl_software" : kPreconverted});
+        if (p.failures)
+          std::fprintf(stderr, "kudlen-bench: texture blit failed: %s\n", SDL_GetError());
       }
     };
-    for (int i = 0; i < 4; ++i) measure((round + i) % 4);
+    for (int i = 0; i < 5; ++i) measure((round + i) % 5);
     ++round;
     if (ours < 0) return state.SkipWithError("no window");
-    if (peers.empty()) return state.SkipWithError("no SDL path");
-    const auto fastest = *std::min_element(peers.begin(), peers.end());
+    std::vector<std::pair<double, std::string>> same_picture;
+    for (const auto& peer : peers)
+      if (peer.second != kPreconverted) same_picture.push_back(peer);
+    if (same_picture.empty()) return state.SkipWithError("no SDL path");
+    const auto fastest = *std::min_element(same_picture.begin(), same_picture.end());
+    const auto fastest_of_all = *std::min_element(peers.begin(), peers.end());
     ratios.push_back(ours / fastest.first);
+    preconverted_ratios.push_back(ours / fastest_of_all.first);
     fastest_us.push_back(fastest.first);
     ours_us.push_back(ours);
     ++fastest_names[fastest.second];
@@ -691,10 +730,17 @@ void BM_PresentGoal(benchmark::State& state) {
   state.counters["ratio"] = median(ratios);
   state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
   state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
-  std::string label = "fastest in rounds:";
+  state.counters["ratio_preconverted"] = median(preconverted_ratios);
+  state.counters["ratio_preconverted_min"] =
+      *std::min_element(preconverted_ratios.begin(), preconverted_ratios.end());
+  state.counters["ratio_preconverted_max"] =
+      *std::max_element(preconverted_ratios.begin(), preconverted_ratios.end());
+  std::string label = "fastest given the 8-bit picture in rounds:";
   for (const auto& [name, rounds] : fastest_names)
     label += " " + name + " " + std::to_string(rounds) + "x";
-  state.SetLabel(label + (median(ratios) <= 1 ? "; goal (<= 1) met" : "; goal (<= 1) NOT MET"));
+  state.SetLabel(label + (median(ratios) <= 1 ? "; goal (<= 1) met" : "; goal (<= 1) NOT MET") +
+                 (median(preconverted_ratios) <= 1 ? "; <= 1 of the pre-converted peer too"
+                                                   : "; > 1 of the pre-converted peer"));
 }
 BENCHMARK(BM_PresentGoal)
     ->ArgName("scale")
@@ -839,7 +885,7 @@ void BM_AnimationFramesGoal(benchmark::State& state) {
         BlitPresenter p(scale);
         if (p.ok()) peers.push_back(PresentUs(p, 100));
       } else {
-        SoftwareRendererPresenter p(scale);
+        SoftwareRendererPresenter p(scale, false);
         if (p.ok()) peers.push_back(PresentUs(p, 100));
       }
     };

@@ -74,8 +74,8 @@ import {makeStore} from './storage.js';
     closeDisplay() {
       speaker.silence();
     },
-    show(rgba, y0, y1) {
-      picture.show(rgba, y0, y1);
+    show(rgba, x0, y0, x1, y1) {
+      picture.show(rgba, x0, y0, x1, y1);
     },
     sleep(untilMs, forKey, wakeUp) {
       if (forKey) picture.flush();

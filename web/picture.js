@@ -12,12 +12,13 @@ export function makePicture(canvas) {
   let shownAny = false;
   if (kudlenTitle) sourceContext.drawImage(kudlenTitle, 0, 0);
 
-  // Rows y0 .. y1 - 1 of the source onto the canvas, enlarged; the whole picture by default.
-  function draw(y0 = 0, y1 = HEIGHT) {
+  // Columns x0 .. x1 - 1 of rows y0 .. y1 - 1 of the source onto the canvas, enlarged; the whole
+  // picture by default.
+  function draw({x0, y0, x1, y1} = {x0: 0, y0: 0, x1: WIDTH, y1: HEIGHT}) {
     const factor = canvas.width / WIDTH;
     context.imageSmoothingEnabled = false;
-    context.drawImage(source, 0, y0, WIDTH, y1 - y0, 0, y0 * factor, canvas.width,
-                      (y1 - y0) * factor);
+    context.drawImage(source, x0, y0, x1 - x0, y1 - y0, x0 * factor, y0 * factor,
+                      (x1 - x0) * factor, (y1 - y0) * factor);
   }
 
   function fit() {
@@ -29,40 +30,44 @@ export function makePicture(canvas) {
   // The controls change their height (a line shown, a message): the room changes with them.
   new ResizeObserver(() => fit()).observe(document.getElementById('controls'));
 
-  // The picture waiting for the next display frame, and the band of its rows that changed since
-  // the one on the canvas (every picture handed over since adds its own rows).
+  // The picture waiting for the next display frame, and the part of it that changed since the one
+  // on the canvas (every picture handed over since adds its own part).
+  const NOTHING = {x0: 0, y0: 0, x1: 0, y1: 0};
   let waiting = null;
-  let band = {y0: 0, y1: 0};
+  let part = NOTHING;
   function showWaiting() {
     if (waiting === null) return;  // shown already, by flush
-    const {y0, y1} = band;
-    if (y1 > y0) {
-      // Only the band: putImageData's dirty rectangle, then the band enlarged.
-      sourceContext.putImageData(new ImageData(waiting, WIDTH, HEIGHT), 0, 0, 0, y0, WIDTH, y1 - y0);
-      draw(y0, y1);
+    const {x0, y0, x1, y1} = part;
+    if (x1 > x0 && y1 > y0) {
+      // Only that part: putImageData's dirty rectangle, then the part enlarged.
+      sourceContext.putImageData(new ImageData(waiting, WIDTH, HEIGHT), 0, 0, x0, y0, x1 - x0,
+                                 y1 - y0);
+      draw(part);
     }
     waiting = null;
-    band = {y0: 0, y1: 0};
+    part = NOTHING;
   }
 
   return {
     fit,
     // Puts a 640 x 480 picture, four bytes a pixel, on the canvas at the next display frame (only
-    // its rows y0 .. y1 - 1, which are all that changed since the picture before), not
-    // at once: a task of the game may hand over several pictures, and only the last before a
-    // frame is ever seen, so the canvas takes one upload a frame at most, outside the game's own
-    // tasks. `rgba` is a view of the program's memory (which never grows), so it holds the latest
-    // picture when the frame comes.
-    show(rgba, y0 = 0, y1 = HEIGHT) {
+    // its columns x0 .. x1 - 1 of rows y0 .. y1 - 1, which are all that changed since the
+    // picture before), not at once: a task of the game may hand over several pictures, and only
+    // the last before a frame is ever seen, so the canvas takes one upload a frame at most,
+    // outside the game's own tasks. `rgba` is a view of the program's memory (which never
+    // grows), so it holds the latest picture when the frame comes.
+    show(rgba, x0 = 0, y0 = 0, x1 = WIDTH, y1 = HEIGHT) {
       if (!shownAny) {
         shownAny = true;
         kudlenFirst.replaced();
       }
       if (waiting === null) requestAnimationFrame(showWaiting);
       waiting = rgba;
-      if (y1 > y0) {
-        band = band.y1 > band.y0 ? {y0: Math.min(band.y0, y0), y1: Math.max(band.y1, y1)}
-                                 : {y0, y1};
+      if (x1 > x0 && y1 > y0) {
+        const had = part.x1 > part.x0 && part.y1 > part.y0;
+        part = had ? {x0: Math.min(part.x0, x0), y0: Math.min(part.y0, y0),
+                      x1: Math.max(part.x1, x1), y1: Math.max(part.y1, y1)}
+                   : {x0, y0, x1, y1};
       }
     },
     // The waiting picture at once: the game waits for a key or has ended, and nothing follows it.

@@ -388,7 +388,10 @@ test('a control is there only once it acts', {timeout: 60000}, async () => {
   await page.locator('#send').click();
   await shown(['send-pet']);
   // Recording: the link comes with the recording, which begins with the game.
-  await Promise.all([page.waitForEvent('load'), page.locator('#record').check()]);
+  await Promise.all([page.waitForEvent('load'), page.locator('#record').click()]);
+  // A click, not check(): the click reloads the page, and check() reads the switch back
+  // from a page that may be going; the new page is asked instead.
+  await page.waitForFunction(() => document.getElementById('record')?.checked);
   await runTo(page, 'key');
   await shown(['recording']);
   await page.context().close();

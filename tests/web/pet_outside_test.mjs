@@ -395,7 +395,10 @@ test('a game recorded in the page plays again in kudlen-replay, to the same pict
     async () => {
       const page = await openPage(pet);
       // The switch starts the game anew, recording.
-      await Promise.all([page.waitForEvent('load'), page.locator('#record').check()]);
+      await Promise.all([page.waitForEvent('load'), page.locator('#record').click()]);
+      // A click, not check(): the click reloads the page, and check() reads the switch back
+      // from a page that may be going; the new page is asked instead.
+      await page.waitForFunction(() => document.getElementById('record')?.checked);
       await page.waitForFunction(() => window.kudlenPage?.started());
       await press(page, 'Space', 1000);
       await press(page, 'ArrowRight');

@@ -11,8 +11,8 @@ bool kudlen_web_open_display();
 // The game is over: the page shows so.
 void kudlen_web_close_display();
 // Puts a 640 x 480 picture, four bytes a pixel (red, green, blue, opaque), on the canvas: its
-// rows y0 .. y1 - 1, the only ones that changed since the picture before.
-void kudlen_web_show(const uint8_t* rgba, int y0, int y1);
+// columns x0 .. x1 - 1 of rows y0 .. y1 - 1, the only part that changed since the picture before.
+void kudlen_web_show(const uint8_t* rgba, int x0, int y0, int x1, int y1);
 // The browser's monotonic clock, in milliseconds.
 double kudlen_web_now();
 // Hands control back to the browser until the clock reaches `until_ms`, or, with `for_key`, until

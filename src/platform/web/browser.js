@@ -3,8 +3,8 @@
 mergeInto(LibraryManager.library, {
   kudlen_web_open_display: function() { return Module.kudlen.openDisplay(); },
   kudlen_web_close_display: function() { Module.kudlen.closeDisplay(); },
-  kudlen_web_show: function(rgba, y0, y1) {
-    Module.kudlen.show(new Uint8ClampedArray(HEAPU8.buffer, rgba, 640 * 480 * 4), y0, y1);
+  kudlen_web_show: function(rgba, x0, y0, x1, y1) {
+    Module.kudlen.show(new Uint8ClampedArray(HEAPU8.buffer, rgba, 640 * 480 * 4), x0, y0, x1, y1);
   },
   kudlen_web_now: function() { return performance.now(); },
   kudlen_web_sleep: function(untilMs, forKey) {

@@ -4,6 +4,7 @@
 
 #include "base/program_end.h"
 #include "files/local_time.h"
+#include "platform/changed_part.h"
 #include "platform/web/browser.h"
 
 namespace kudlen::web {
@@ -11,7 +12,8 @@ namespace kudlen::web {
 WebServices::WebServices(bool keep_speaker_log)
     : start_ms_(kudlen_web_now()),
       keep_log_(keep_speaker_log),
-      rgba_(size_t(Screen::kWidth) * Screen::kHeight * 4) {}
+      rgba_(size_t(Screen::kWidth) * Screen::kHeight * 4),
+      on_canvas_(size_t(Screen::kWidth) * Screen::kHeight) {}
 
 bool WebServices::Key(const DomKey& key) {
   const KeyPress press = MapKey(key);
@@ -44,20 +46,31 @@ void WebServices::CloseDisplay() {
 
 void WebServices::Show() {
   if (!display_open_ || screen_->generation() == shown_) return;
-  // Only the rows drawn on since the last picture: the others are on the canvas already.
-  const Screen::Rows band = screen_->ChangedSince(shown_);
-  const size_t from = size_t(band.y0) * Screen::kWidth, to = size_t(band.y1) * Screen::kWidth;
+  // Only the part that changed within the rows drawn on since the last picture: the rest is on
+  // the canvas already. The first picture goes whole.
   const Screen::Pixels& pixels = screen_->pixels();
-  uint8_t* out = rgba_.data() + from * 4;
-  for (size_t i = from; i < to; ++i) {
-    const Rgb& rgb = palette_[pixels[i] & 15];
-    *out++ = rgb.r;
-    *out++ = rgb.g;
-    *out++ = rgb.b;
-    *out++ = 255;
+  PictureRect part{0, 0, Screen::kWidth, Screen::kHeight};
+  if (shown_ != ~uint64_t(0)) {
+    const Screen::Rows band = screen_->ChangedSince(shown_);
+    part = ChangedPart(on_canvas_.data(), pixels.data(), band.y0, band.y1);
   }
-  kudlen_web_show(rgba_.data(), band.y0, band.y1);
   shown_ = screen_->generation();
+  if (part.empty()) return;
+  for (int y = part.y0; y < part.y1; ++y) {
+    const size_t from = size_t(y) * Screen::kWidth + size_t(part.x0);
+    const size_t to = from + size_t(part.x1 - part.x0);
+    std::copy(pixels.begin() + ptrdiff_t(from), pixels.begin() + ptrdiff_t(to),
+              on_canvas_.begin() + ptrdiff_t(from));
+    uint8_t* out = rgba_.data() + from * 4;
+    for (size_t i = from; i < to; ++i) {
+      const Rgb& rgb = palette_[pixels[i] & 15];
+      *out++ = rgb.r;
+      *out++ = rgb.g;
+      *out++ = rgb.b;
+      *out++ = 255;
+    }
+  }
+  kudlen_web_show(rgba_.data(), part.x0, part.y0, part.x1, part.y1);
 }
 
 uint8_t WebServices::WaitKey() {

@@ -62,8 +62,9 @@ class WebServices final : public Services {
   bool display_open_ = false;
   std::array<Rgb, 16> palette_{};
   std::vector<uint8_t> rgba_;
-  uint64_t shown_ = ~uint64_t(0);  // the screen generation on the canvas
-  PauseTimeline timeline_;         // in milliseconds of the page's clock
+  uint64_t shown_ = ~uint64_t(0);   // the screen generation on the canvas
+  std::vector<uint8_t> on_canvas_;  // the picture on the canvas, a colour number a pixel
+  PauseTimeline timeline_;          // in milliseconds of the page's clock
   std::vector<SpeakerSwitch> log_;
 };
 

@@ -43,7 +43,10 @@ template <int scale, bool aligned>
 __attribute__((target("ssse3"))) int ExpandRows16(const uint8_t* from, const uint32_t* palette,
                                                   int x0, int x1, uint8_t* first, int pitch) {
   // Aligned, the stores go past the cache: the display's pixels are written for the X server to
-  // read, and reading their old lines in first would only double the traffic.
+  // read, on another core, which holds the lines it read at the last present; a store through the
+  // cache would first have to take each line back from that core (at 1x a present took nearly
+  // twice as long so where the server ran on another core; only where both share one core is
+  // the cache the faster).
   auto store = [](__m128i* at, __m128i v) {
     if constexpr (aligned) {
       _mm_stream_si128(at, v);
@@ -99,10 +102,7 @@ __attribute__((target("ssse3"))) int ExpandRows16(const uint8_t* from, const uin
     case 2:
       return ExpandRows16<1, false>(from, palette, x0, x1, first, pitch);
     case 3:
-      // At 1x the whole picture (1.2 MB) stays in the processor's cache, where the X server
-      // reads it from: streamed past the cache, it would be read from memory (presents about a
-      // quarter slower here).
-      return ExpandRows16<1, false>(from, palette, x0, x1, first, pitch);
+      return ExpandRows16<1, true>(from, palette, x0, x1, first, pitch);
     case 4:
       return ExpandRows16<2, false>(from, palette, x0, x1, first, pitch);
     case 5:
@@ -116,11 +116,49 @@ __attribute__((target("ssse3"))) int ExpandRows16(const uint8_t* from, const uin
   }
 }
 
+// At 1x with AVX2, 8 pixels at a time: each colour number widened to 32 bits picks its colour
+// from the palette's first eight and its last eight by two permutes, bit 3 choosing between
+// them. Stored past the cache where the row's start allows (as ExpandRows16 does, for the same
+// reason). Gives the column where it stopped.
+template <bool streamed>
+__attribute__((target("avx2"))) int ExpandRow8(const uint8_t* from, const uint32_t* palette, int x0,
+                                               int x1, uint8_t* to) {
+  const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(palette));
+  const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(palette + 8));
+  int x = x0;
+  for (; x + 8 <= x1; x += 8, to += 32) {
+    const __m256i index =
+        _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + x)));
+    const __m256 a = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(low, index));
+    const __m256 b = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(high, index));
+    // Bit 3 into the sign bit, which the blend reads; the bits above it fall off, as & 15 does.
+    const __m256 pick = _mm256_castsi256_ps(_mm256_slli_epi32(index, 28));
+    const __m256i pixels = _mm256_castps_si256(_mm256_blendv_ps(a, b, pick));
+    if constexpr (streamed) {
+      _mm256_stream_si256(reinterpret_cast<__m256i*>(to), pixels);
+    } else {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), pixels);
+    }
+  }
+  return x;
+}
+
+int ExpandRow8(const uint8_t* from, const uint32_t* palette, int x0, int x1, uint8_t* to) {
+  return (reinterpret_cast<uintptr_t>(to) & 31) == 0 ? ExpandRow8<true>(from, palette, x0, x1, to)
+                                                     : ExpandRow8<false>(from, palette, x0, x1, to);
+}
+
 // Read at the program's start, before the processor's features are known unless asked for.
-const bool kHasSsse3 = [] {
+const bool kProcessorHasSsse3 = [] {
   __builtin_cpu_init();
   return __builtin_cpu_supports("ssse3") != 0;
 }();
+const bool kProcessorHasAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+bool has_ssse3 = kProcessorHasSsse3;  // narrowed by LimitPictureScalerVectors alone
+bool has_avx2 = kProcessorHasAvx2;
 #endif
 
 template <typename Pixel>
@@ -133,9 +171,14 @@ void Scale(const uint8_t* picture, const uint32_t* colours, PictureRect r, int s
     uint8_t* first = target + size_t(y) * scale * pitch + size_t(r.x0) * scale * sizeof(Pixel);
     int x = r.x0;
 #ifdef KUDLEN_SSSE3
-    // Up to 3x, where the squares' rows are each a few vectors.
+    // At 1x by AVX2's permutes, up to 3x by SSSE3's shuffles, where the squares' rows are each a
+    // few vectors.
     if constexpr (sizeof(Pixel) == 4) {
-      if (kHasSsse3) x = ExpandRows16(from, palette, r.x0, r.x1, scale, first, pitch);
+      if (scale == 1 && has_avx2) {
+        x = ExpandRow8(from, palette, r.x0, r.x1, first);
+      } else if (has_ssse3) {
+        x = ExpandRows16(from, palette, r.x0, r.x1, scale, first, pitch);
+      }
     }
 #endif
     if (x == r.x1) continue;
@@ -149,29 +192,15 @@ void Scale(const uint8_t* picture, const uint32_t* colours, PictureRect r, int s
 
 }  // namespace
 
-PictureRect ChangedPart(const uint8_t* before, const uint8_t* now, int y0, int y1) {
-  // By 8 pixels at a time.
-  constexpr int kWords = kW / 8;
-  PictureRect r{kW, Screen::kHeight, 0, 0};
-  for (int y = std::max(y0, 0); y < std::min(y1, Screen::kHeight); ++y) {
-    const uint8_t* a = before + size_t(y) * kW;
-    const uint8_t* b = now + size_t(y) * kW;
-    if (std::memcmp(a, b, kW) == 0) continue;
-    int first = 0, last = kWords - 1;
-    auto differs = [&](int i) {
-      uint64_t u, v;
-      std::memcpy(&u, a + 8 * i, 8);
-      std::memcpy(&v, b + 8 * i, 8);
-      return u != v;
-    };
-    while (!differs(first)) ++first;
-    while (!differs(last)) --last;
-    r.x0 = std::min(r.x0, 8 * first);
-    r.x1 = std::max(r.x1, 8 * last + 8);
-    r.y0 = std::min(r.y0, y);
-    r.y1 = y + 1;
-  }
-  return r.empty() ? PictureRect{} : r;
+int LimitPictureScalerVectors(int level) {
+#ifdef KUDLEN_SSSE3
+  has_avx2 = kProcessorHasAvx2 && level >= 2;
+  has_ssse3 = kProcessorHasSsse3 && level >= 1;
+  return has_avx2 ? 2 : has_ssse3 ? 1 : 0;
+#else
+  (void)level;
+  return 0;
+#endif
 }
 
 void ScalePicture(const uint8_t* picture, const uint32_t* colours, PictureRect rect, int scale,

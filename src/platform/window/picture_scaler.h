@@ -1,6 +1,7 @@
 // The 16-colour picture into a display's pixels at a whole factor: each pixel a square of
-// `scale` x `scale` pixels of its colour. The heart of presenting, so the 4-byte case goes 16
-// pixels at a time where the processor can (SSSE3's byte shuffle as the palette lookup).
+// `scale` x `scale` pixels of its colour. The heart of presenting, so the 4-byte case goes 8 or
+// 16 pixels at a time where the processor can (at 1x AVX2's permutes as the palette lookup,
+// else SSSE3's byte shuffle), stored past the cache.
 // At a size that is no whole factor, SmoothScaler: the picture enlarged and smoothed down once.
 #pragma once
 
@@ -8,26 +9,25 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/changed_part.h"
 #include "platform/picture_fit.h"
 #include "screen/display_driver.h"
 
 namespace kudlen::window {
 
-struct PictureRect {
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // ends excluded
-  bool empty() const { return x0 >= x1 || y0 >= y1; }
-};
-
-// Where the 640-wide picture `now` differs from `before` within rows y0 .. y1 - 1 (the rows the
-// screen marks as drawn on since `before`; the others are the same): the smallest rectangle of
-// whole 8-pixel columns holding every difference, empty when there is none.
-PictureRect ChangedPart(const uint8_t* before, const uint8_t* now, int y0, int y1);
+using kudlen::ChangedPart;
+using kudlen::PictureRect;
 
 // Pixels `rect` of the 640-wide `picture` into `target`, the top left corner of the whole
 // picture's place on the display, `pitch` bytes a row, `bytes` (2 or 4) a pixel; `colours` are
 // the 16 colours as the display's pixel values.
 void ScalePicture(const uint8_t* picture, const uint32_t* colours, PictureRect rect, int scale,
                   uint8_t* target, int pitch, int bytes);
+
+// The vector forms ScalePicture takes where the processor has them: 2 (AVX2 at 1x, SSSE3 at the
+// other factors), 1 (SSSE3 alone), 0 (neither). A test narrows them, so that each form is
+// checked on a machine that has the widest; gives the level taken.
+int LimitPictureScalerVectors(int level);
 
 // Where a display's pixel keeps each of its colours' bits (true colour, 8 bits a colour or fewer).
 struct PixelMasks {

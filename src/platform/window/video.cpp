@@ -278,7 +278,21 @@ void Video::DrawToImage(PictureRect rect, bool whole) {
     whole = true;
   }
   whole = whole || renewed;
-  if (whole) rect = {0, 0, kW, kH};
+  // The image drawn into lacks what the present before drew into the other one: that too.
+  const bool asked_whole = whole;
+  const PictureRect asked = rect;
+  whole = whole || other_drew_whole_;
+  if (whole) {
+    rect = {0, 0, kW, kH};
+  } else if (!other_drew_.empty()) {
+    rect = {std::min(rect.x0, other_drew_.x0), std::min(rect.y0, other_drew_.y0),
+            std::max(rect.x1, other_drew_.x1), std::max(rect.y1, other_drew_.y1)};
+  }
+  // Once this present draws: what the other image will lack.
+  auto drawing = [&] {
+    other_drew_whole_ = asked_whole;
+    other_drew_ = asked;
+  };
   const Placement place = Place(w, h);
   const int scale = place.fit.factor, left = place.left, top = place.top;
   if (!place.fit.smoothed()) CutToShown(place, w, h, &rect);
@@ -297,9 +311,11 @@ void Video::DrawToImage(PictureRect rect, bool whole) {
       std::memset(row + size_t(right) * 4, 0, size_t(w - right) * 4);
     }
   }
-  // In bands of about a megabyte: the server copies one band into the window while the next is
-  // converted, and the present waits only for the last copy.
-  constexpr int kBandBytes = 1 << 20;
+  // In bands of a megabyte and a quarter: the server copies one band into the window while the
+  // next is converted, and the present does not wait for the last copy (the next one draws into
+  // the other image). At 1x the whole picture is one band, one request: where the X server runs
+  // on the game's own core, a second band only made it switch between the two once more.
+  constexpr int kBandBytes = 5 << 18;
   if (place.fit.smoothed()) {
     if (whole || smooth_format_ != format_) {
       smooth_.Prepare(
@@ -309,6 +325,7 @@ void Video::DrawToImage(PictureRect rect, bool whole) {
     }
     const PictureRect area = smooth_.Reach(rect);
     if (area.empty()) return;
+    drawing();
     const int band_rows = std::max(1, kBandBytes / ((area.x1 - area.x0) * 4));
     uint8_t* corner = pixels + size_t(top) * pitch + size_t(left) * 4;
     for (int y0 = area.y0; y0 < area.y1; y0 += band_rows) {
@@ -322,9 +339,10 @@ void Video::DrawToImage(PictureRect rect, bool whole) {
         image_.Put(left + band.x0, top + band.y0, band.x1 - band.x0, band.y1 - band.y0);
       }
     }
-    image_.Wait();
+    image_.Flip();
     return;
   }
+  drawing();
   const int band_rows = std::max(1, kBandBytes / ((rect.x1 - rect.x0) * scale * scale * 4));
   uint8_t* origin = pixels + size_t(top) * pitch + size_t(left) * 4;
   for (int y0 = rect.y0; y0 < rect.y1; y0 += band_rows) {
@@ -340,7 +358,7 @@ void Video::DrawToImage(PictureRect rect, bool whole) {
                  (band.y1 - band.y0) * scale);
     }
   }
-  image_.Wait();
+  image_.Flip();
 }
 
 void Video::DrawToRenderer(PictureRect rect) {

@@ -103,6 +103,9 @@ class Video {
   SDL_Texture* enlarged_ = nullptr;
   int enlarged_factor_ = 0;
   X11Image image_;  // when open, the window's framebuffer
+  // What the last present drew into the image that the next one does not draw into (game pixels).
+  PictureRect other_drew_;
+  bool other_drew_whole_ = true;
   bool shown_ = false;
   bool has_picture_ = false;
   std::unique_ptr<Screen::Pixels> drawn_;  // the picture on the window
