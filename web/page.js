@@ -440,7 +440,7 @@ import {makeStore} from './storage.js';
     printErr: (text) => console.warn(text),
   };
   // For the page's other parts (live_text.js, status_panel.js, send_pet.js, record_game.js): the
-  // stored save, a line in the message, a dialog's question. Events on window: 'kudlen-started'
+  // stored save, a line in the message, a dialog's question, a task after the one running. Events on window: 'kudlen-started'
   // once the game runs (its exports can be called from then on), 'kudlen-stored' whenever the
   // game changes the stored save, 'kudlen-diary' whenever a game's end is added to the diary.
   window.kudlenPage = {
@@ -450,6 +450,7 @@ import {makeStore} from './storage.js';
     replacePet,
     say,
     ask,
+    nextTask,
   };
   // For tests and the curious: the speaker log of this run, when the page was opened with
   // ?speaker-log.

@@ -13,7 +13,8 @@ let queued = false;
 function refresh() {
   if (queued || !page.started()) return;
   queued = true;
-  queueMicrotask(async () => {
+  // In a task of its own: the game's step that changed the save is not made longer by it.
+  page.nextTask(async () => {
     queued = false;
     const diary = page.storedDiary();
     const save = page.storedSave();

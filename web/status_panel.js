@@ -28,7 +28,8 @@ function refresh() {
   const filled = !report.closest('section').classList.contains('unfilled');
   if (queued || (!shown && filled) || !page.started()) return;
   queued = true;
-  queueMicrotask(async () => {
+  // In a task of its own: the game's step that changed the save is not made longer by it.
+  page.nextTask(async () => {
     queued = false;
     showStatus(report, await status.statusJson(page.storedSave()));
     report.closest('section').classList.remove('unfilled');
