@@ -57,9 +57,10 @@ TEST(PictureScaler, EveryPixelASquareOfItsColourInsideTheRectangleOnly) {
       {624, 470, 640, 480},  // the bottom right corner
   };
   // Each vector form this processor has (AVX2, SSSE3, neither), as other machines take them.
-  for (int level = 2, taken = -1; level >= 0; --level) {
-    if (LimitPictureScalerVectors(level) == taken) continue;
-    taken = LimitPictureScalerVectors(level);
+  for (int level = 2, last = -1; level >= 0; --level) {
+    const int taken = LimitPictureScalerVectors(level);
+    if (taken == last) continue;
+    last = taken;
     SCOPED_TRACE(testing::Message() << "vector form " << taken);
     for (int scale = 1; scale <= 4; ++scale)
       for (const PictureRect& rect : rects) {

@@ -281,30 +281,25 @@ import {makeStore} from './storage.js';
   // "Load save" opens the file chooser.
   uploadButton.addEventListener('click', () => document.getElementById('upload').click());
 
-  document.getElementById('download').addEventListener('click', (e) => {
-    const bytes = store.read();
-    if (!bytes) {
-      e.preventDefault();
-      say('There is no save yet: Kudlen is saved when you leave with Esc or close the page.');
-      return;
-    }
-    const link = e.currentTarget;
-    link.href = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
-    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
-  });
-
+  // A link that hands over what `read` gives (null: nothing yet, and `none` is said instead).
+  function offerOnClick(id, read, type, none) {
+    document.getElementById(id).addEventListener('click', (e) => {
+      const data = read();
+      if (data == null) {
+        e.preventDefault();
+        say(none);
+        return;
+      }
+      const link = e.currentTarget;
+      link.href = URL.createObjectURL(new Blob([data], {type}));
+      setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+    });
+  }
+  offerOnClick('download', () => store.read(), 'application/octet-stream',
+      'There is no save yet: Kudlen is saved when you leave with Esc or close the page.');
   // The diary kept beside the save, as the desktop game's kudlen-diary.csv.
-  document.getElementById('download-diary').addEventListener('click', (e) => {
-    const text = store.readDiary();
-    if (text === null) {
-      e.preventDefault();
-      say('There is no diary yet: a line goes into it each time a game ends.');
-      return;
-    }
-    const link = e.currentTarget;
-    link.href = URL.createObjectURL(new Blob([text], {type: 'text/csv'}));
-    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
-  });
+  offerOnClick('download-diary', () => store.readDiary(), 'text/csv',
+      'There is no diary yet: a line goes into it each time a game ends.');
 
   document.getElementById('upload').addEventListener('change', async (e) => {
     const input = e.target;
