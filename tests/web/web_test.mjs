@@ -471,7 +471,8 @@ async function openHeld(width, height, scale, {fail, start} = {}) {
   if (fail) await context.route(`**/${fail}`, (route) => route.abort());
   const page = await context.newPage();
   page.on('pageerror', (e) => console.error('page error:', e.message));
-  await page.goto(server.url);
+  // Not to its load: the page's load waits on the program preloaded, which is held back.
+  await page.goto(server.url, {waitUntil: 'commit'});
   // The title picture is on the canvas once first_picture.js has run, while the page is read.
   await page.waitForFunction(() => window.kudlenFirst);
   return {context, page, release};
