@@ -409,6 +409,8 @@ import {makeStore} from './storage.js';
     const waiting = registration?.waiting;
     if (!waiting || !workers.controller) return;
     say('Kudlen is being updated to a new version.');
+    let nudge = null;
+    let frame = null;
     await new Promise((resolve) => {
       // A build that fails to take over (made redundant by a newer one), or one the browser holds
       // back for long, lets the game start as the build it is: the service worker keeps serving
@@ -418,7 +420,23 @@ import {makeStore} from './storage.js';
       });
       setTimeout(resolve, 30000);
       waiting.postMessage('kudlen-take-over');
+      // Chromium can lose a take-over asked for while the old build's worker is about to stop
+      // (a check for updates, which it makes after each page load, comes in between): the new
+      // build then waits for minutes. Every page load in the worker's scope makes it look again,
+      // so until the new build has taken over, a hidden frame loads a small file of the page's
+      // every 3 s (its icon, which every build's worker keeps: no request reaches the host).
+      nudge = setInterval(() => {
+        frame?.remove();
+        frame = document.createElement('iframe');
+        frame.hidden = true;
+        frame.setAttribute('aria-hidden', 'true');
+        frame.tabIndex = -1;
+        frame.src = 'icon-192.png';
+        document.body.appendChild(frame);
+      }, 3000);
     });
+    clearInterval(nudge);
+    frame?.remove();
     say('');
   }
 

@@ -16,18 +16,25 @@ export const speaker = {
   offset: null,   // audio time minus performance time, in seconds, while the anchor holds
   lastEdge: 0,    // audio time of the last switch
   muted: false,
+  unavailable: false,  // this browser or page can make no audio context with its worklet
   // Makes the audio context, suspended, with its worklet: once the title picture is up, before
   // the first key. Making a context takes a browser tens of milliseconds; made inside a key's
   // task, it held up the picture that key brings. A player's key or tap then only resumes it
   // (wake): browsers start sound only from a player's action.
+  // A page that is no secure context (a plain http:// host) has no audio worklet: the game plays
+  // silent there, and the speaker is never half made (a context without its worklet).
   prepare() {
-    if (this.context) return;
+    if (this.context || this.unavailable) return;
+    let c = null;
     try {
-      const c = this.context = new AudioContext({latencyHint: 'interactive'});
+      c = new AudioContext({latencyHint: 'interactive'});
+      if (!c.audioWorklet) throw new Error('no audio worklet');
       if (c.state === 'running') c.suspend();
-      this.gain = c.createGain();
-      this.gain.gain.value = VOLUME;
-      this.gain.connect(c.destination);
+      const gain = c.createGain();
+      gain.gain.value = VOLUME;
+      gain.connect(c.destination);
+      this.context = c;
+      this.gain = gain;
       const wasm = fetch('speaker.wasm').then((r) => {
         if (!r.ok) throw new Error('speaker.wasm: ' + r.status);
         return r.arrayBuffer();
@@ -43,7 +50,10 @@ export const speaker = {
           })
           .catch((e) => console.warn('no speaker:', e.message));  // the game plays on silent
     } catch (e) {
+      this.unavailable = true;
       this.context = null;
+      this.gain = null;
+      c?.close().catch(() => {});
     }
   },
   // Resumed from a key or a tap.

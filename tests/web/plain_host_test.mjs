@@ -15,7 +15,7 @@ import {appendFileSync, cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, 
 import {tmpdir} from 'node:os';
 import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
-import {CHROMIUM_ARGS, chromiumDriver, findChromium} from './browser.mjs';
+import {CHROMIUM_ARGS, chromiumDriver, findChromium, playKeys} from './browser.mjs';
 
 const [, siteDir] = process.argv.slice(2).map((p) => resolve(p));
 const chromium = await chromiumDriver('plain host test', join(siteDir, 'kudlen.wasm'));
@@ -78,14 +78,32 @@ async function waitInPage(page, fn, ms = 30000) {
     } catch { /* the page loads anew */ }
     await new Promise((done) => setTimeout(done, 200));
   }
-  assert.fail(`${fn} did not come to hold within ${ms} ms`);
+  assert.fail(`${fn} did not come to hold within ${ms} ms; the page: ${await pageNow(page)}`);
 }
+
+// What the page shows and which builds its service worker has, for a failure's message.
+const pageNow = (page) => page.evaluate(async () => {
+  const r = await navigator.serviceWorker?.getRegistration();
+  const of = (w) => w ? `${w.state} ${new URL(w.scriptURL).pathname}` : 'none';
+  return JSON.stringify({
+    message: document.getElementById('message')?.textContent,
+    state: window.kudlenState?.(),
+    builds: [...new XMLSerializer().serializeToString(document).matchAll(/build \d/g)]
+        .map((m) => m[0]),
+    controller: of(navigator.serviceWorker?.controller),
+    active: of(r?.active), waiting: of(r?.waiting), installing: of(r?.installing),
+    caches: await caches.keys(),
+  });
+}).catch((e) => `not read: ${e.message}`);
 
 const gameStarted = (page) => page.waitForFunction(() => window.kudlenPage?.started(), null,
     {timeout: 20000});
 
 test('two tabs on a host that is no secure context are one game', async () => {
   const context = await browser.newContext();
+  // Such a page has no audio worklet: the game plays silent, with no error on the way.
+  const errors = [];
+  context.on('weberror', (e) => errors.push(e.error().message));
   const first = await context.newPage();
   await first.goto(`http://kudlen.test:${port}/`);
   assert.deepEqual(await first.evaluate(() => [isSecureContext, 'locks' in navigator]),
@@ -98,6 +116,26 @@ test('two tabs on a host that is no secure context are one game', async () => {
   assert.equal(await second.evaluate(() => typeof Module.FS), 'undefined', 'a second game started');
   await first.close();
   await gameStarted(second);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('a page that is no secure context plays its game silent to the end', async () => {
+  // Such a page has no audio worklet: the speaker is never made, and no error is thrown on the
+  // way (a speaker half made once threw at the game's first tone and left it stopped).
+  const context = await browser.newContext();
+  const errors = [];
+  context.on('weberror', (e) => errors.push(e.error().message));
+  const page = await context.newPage();
+  await page.clock.install();
+  await page.goto(`http://kudlen.test:${port}/`);
+  for (const end = Date.now() + 20000; !await page.evaluate(() => window.kudlenPage?.started());) {
+    assert.ok(Date.now() < end, 'the game never started');
+    await page.clock.runFor(200);
+  }
+  const state = await playKeys(page, ['space', 'esc'], 'a silent game');
+  assert.deepEqual([state.waits, await page.locator('#message').textContent(), errors],
+      ['ended', 'Kudlen is saved in this browser.', []]);
   await context.close();
 });
 
