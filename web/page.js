@@ -261,6 +261,11 @@ import {makeStore} from './storage.js';
   }
   try { speaker.muted = localStorage.getItem(SOUND_KEY) === 'off'; } catch (e) { /* no storage */ }
   showSound();
+  // Where there can be no sound, the page says why instead of offering to turn it on.
+  if (speaker.unavailable) {
+    soundButton.hidden = true;
+    document.getElementById('no-sound').hidden = false;
+  }
   soundButton.addEventListener('click', () => {
     speaker.muted = !speaker.muted;
     try { localStorage.setItem(SOUND_KEY, speaker.muted ? 'off' : 'on'); } catch (e) { /* */ }

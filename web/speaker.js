@@ -16,7 +16,8 @@ export const speaker = {
   offset: null,   // audio time minus performance time, in seconds, while the anchor holds
   lastEdge: 0,    // audio time of the last switch
   muted: false,
-  unavailable: false,  // this browser or page can make no audio context with its worklet
+  // This browser or page can make no audio context with its worklet.
+  unavailable: !('audioWorklet' in (globalThis.BaseAudioContext?.prototype ?? {})),
   // Makes the audio context, suspended, with its worklet: once the title picture is up, before
   // the first key. Making a context takes a browser tens of milliseconds; made inside a key's
   // task, it held up the picture that key brings. A player's key or tap then only resumes it

@@ -133,6 +133,8 @@ test('a page that is no secure context plays its game silent to the end', async 
     assert.ok(Date.now() < end, 'the game never started');
     await page.clock.runFor(200);
   }
+  assert.deepEqual([await page.locator('#sound').isVisible(),
+    await page.locator('#no-sound').isVisible()], [false, true], 'a sound button that does nothing');
   const state = await playKeys(page, ['space', 'esc'], 'a silent game');
   assert.deepEqual([state.waits, await page.locator('#message').textContent(), errors],
       ['ended', 'Kudlen is saved in this browser.', []]);
