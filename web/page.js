@@ -286,6 +286,12 @@ import {makeStore} from './storage.js';
   // "Load save" opens the file chooser.
   uploadButton.addEventListener('click', () => document.getElementById('upload').click());
 
+  // Points `link` at `data` for the download its click starts, and lets the data go once that
+  // download has had time to begin.
+  function pointAt(link, data, type) {
+    link.href = URL.createObjectURL(new Blob([data], {type}));
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  }
   // A link that hands over what `read` gives (null: nothing yet, and `none` is said instead).
   function offerOnClick(id, read, type, none) {
     document.getElementById(id).addEventListener('click', (e) => {
@@ -295,9 +301,7 @@ import {makeStore} from './storage.js';
         say(none);
         return;
       }
-      const link = e.currentTarget;
-      link.href = URL.createObjectURL(new Blob([data], {type}));
-      setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+      pointAt(e.currentTarget, data, type);
     });
   }
   offerOnClick('download', () => store.read(), 'application/octet-stream',
@@ -458,7 +462,8 @@ import {makeStore} from './storage.js';
     printErr: (text) => console.warn(text),
   };
   // For the page's other parts (live_text.js, status_panel.js, send_pet.js, record_game.js): the
-  // stored save, a line in the message, a dialog's question, a task after the one running. Events on window: 'kudlen-started'
+  // stored save, a line in the message, a dialog's question, a task after the one running, a
+  // download link pointed at its data. Events on window: 'kudlen-started'
   // once the game runs (its exports can be called from then on), 'kudlen-stored' whenever the
   // game changes the stored save, 'kudlen-diary' whenever a game's end is added to the diary.
   window.kudlenPage = {
@@ -469,6 +474,7 @@ import {makeStore} from './storage.js';
     say,
     ask,
     nextTask,
+    pointAt,
   };
   // For tests and the curious: the speaker log of this run, when the page was opened with
   // ?speaker-log.

@@ -28,7 +28,4 @@ toggle.addEventListener('change', () => {
   }
 });
 
-link.addEventListener('click', () => {
-  link.href = URL.createObjectURL(new Blob([text], {type: 'text/plain'}));
-  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
-});
+link.addEventListener('click', () => window.kudlenPage.pointAt(link, text, 'text/plain'));

@@ -48,8 +48,7 @@ calendarLink.addEventListener('click', async (e) => {
   e.preventDefault();
   if (!page.started()) return;
   const ics = await status.calendar(page.storedSave(), CALENDAR_DAYS);
-  calendarLink.href = URL.createObjectURL(new Blob([ics], {type: 'text/calendar'}));
-  setTimeout(() => URL.revokeObjectURL(calendarLink.href), 10000);
+  page.pointAt(calendarLink, ics, 'text/calendar');
   calendarLink.dataset.ready = '1';
   calendarLink.click();
 });
