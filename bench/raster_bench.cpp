@@ -40,8 +40,11 @@ using kudlen::Screen;
 using Calls = std::vector<DrawCall>;
 
 // A folder holding the game's data files, on tmpfs where there is one.
-std::string ScratchDir(const char* name) {
-  const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+// A folder for a run, with the game's data files: in memory where there is /dev/shm, else in
+// `base` (the system's temporary folder when none is given).
+std::string ScratchDir(const char* name, fs::path base = {}) {
+  if (base.empty())
+    base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
   std::string dir = (base / (std::string(name) + "-XXXXXX")).string();
   if (!mkdtemp(dir.data())) std::abort();
   for (const char* f : kudlen::kDataFiles)
@@ -472,18 +475,37 @@ void MeasureGoals(int rounds) {
   const Calls whole_bar = {Call(Op::kBar, {0, 0, 639, 479})};
 
   const std::string dir = ScratchDir("kudlen-goals");
-  const std::string png = dir + "/shot.png", tones = dir + "/tones.txt";
+  // The same game in a folder on the disk the build is on, as a player's folder is: there the
+  // save's flushes reach the disk, and each output replaces the one of the run before.
+  const std::string disk_dir = ScratchDir("kudlen-goals", KUDLEN_BUILD_DIR);
   std::string path = PathSetting(false);
-  const std::vector<const char*> game = {
-      KUDLEN_REPLAY, "--dir",        dir.c_str(), "--clock",       "2026-03-05 10:00:00", "--keys",
-      "x,enter,esc", "--screenshot", png.c_str(), "--speaker-log", tones.c_str()};
+  auto game_in = [](const std::string& folder) {
+    return std::vector<std::string>{KUDLEN_REPLAY,
+                                    "--dir",
+                                    folder,
+                                    "--clock",
+                                    "2026-03-05 10:00:00",
+                                    "--keys",
+                                    "x,enter,esc",
+                                    "--screenshot",
+                                    folder + "/shot.png",
+                                    "--speaker-log",
+                                    folder + "/tones.txt"};
+  };
+  const std::vector<std::string> game_words = game_in(dir), disk_game_words = game_in(disk_dir);
+  auto argv_of = [](const std::vector<std::string>& words) {
+    std::vector<const char*> argv;
+    for (const std::string& w : words) argv.push_back(w.c_str());
+    return argv;
+  };
+  const std::vector<const char*> game = argv_of(game_words), disk_game = argv_of(disk_game_words);
   // A spawned process's time: the median of `n` runs (a process's start varies more than a
   // drawing's, and the quickest run of many is luck).
   auto spawn_us = [&](const std::vector<const char*>& argv, bool fresh_pet, int n,
-                      const char* cwd = nullptr) {
+                      const char* cwd = nullptr, const std::string& pet_folder = {}) {
     std::vector<double> us;
     for (int i = 0; i < n; ++i) {
-      if (fresh_pet) fs::remove(fs::path(dir) / "kudlen.dat");
+      if (fresh_pet) fs::remove(fs::path(pet_folder.empty() ? dir : pet_folder) / "kudlen.dat");
       const auto t0 = std::chrono::steady_clock::now();
       if (!RunProcess(argv, {path.data()}, cwd)) std::fprintf(stderr, "%s failed\n", argv[0]);
       us.push_back(
@@ -496,7 +518,7 @@ void MeasureGoals(int rounds) {
   // outputs still in the scratch folder.
   const char* large_folder = "/usr/bin";
   std::vector<double> memsets, menu_ratio, bar_ratio, true_us, game_ratio, start_ratio,
-      picture_ratio, large_folder_ratio;
+      picture_ratio, large_folder_ratio, disk_ratio;
   std::map<std::string, int> worst_pictures;  // which picture was the worst, in how many rounds
   for (int round = 0; round < rounds; ++round) {
     const double m = memset_us();
@@ -520,10 +542,12 @@ void MeasureGoals(int rounds) {
     true_us.push_back(t);
     game_ratio.push_back(spawn_us(game, true, 40) / t);
     large_folder_ratio.push_back(spawn_us(game, true, 40, large_folder) / t);
+    disk_ratio.push_back(spawn_us(disk_game, true, 40, nullptr, disk_dir) / t);
     start_ratio.push_back(spawn_us({KUDLEN_REPLAY, "--version"}, false, 40) / t);
   }
   const ReplayMemory memory = MeasureReplayMemory(dir);
   fs::remove_all(dir);
+  fs::remove_all(disk_dir);
   const std::string worst_picture =
       std::max_element(worst_pictures.begin(), worst_pictures.end(), [](auto& a, auto& b) {
         return a.second < b.second;
@@ -545,6 +569,8 @@ void MeasureGoals(int rounds) {
            SpreadOf(game_ratio), 2},
           {std::string("the same, started in ") + large_folder, "/bin/true spawned",
            SpreadOf(true_us), SpreadOf(large_folder_ratio), 2},
+          {"the same, its folder on the build's disk", "/bin/true spawned", SpreadOf(true_us),
+           SpreadOf(disk_ratio), 2},
           // What limits the figures above: the same program started and ended at once.
           {"kudlen-replay --version (its start alone)", "/bin/true spawned", SpreadOf(true_us),
            SpreadOf(start_ratio), 2},

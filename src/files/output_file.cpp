@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include "files/link_paths.h"
@@ -49,6 +50,25 @@ size_t WriteAll(int fd, std::string_view bytes) {
 int LateWriteError(int fd) {
   const int copy = ::dup(fd);
   return copy < 0 || ::close(copy) != 0 ? errno : 0;
+}
+
+// Puts the finished output under its name: 0, or the errno. Where a file has that name already,
+// Linux's ext4 writes the new file's blocks out at a rename that replaces it (its guard for
+// programs that never fsync), which cost 0.1 to 0.4 ms an output on this machine's disk; an output
+// is not forced to the disk anyway (above), so the two names are exchanged instead and the old
+// file, now under the temporary name, removed. Where the names cannot be exchanged (no file of
+// that name yet, a file system without the call) it is a plain rename; should what had the name
+// be no file to remove (a folder put there meanwhile), the exchange is undone and the output fails.
+int PutInPlace(const std::string& temp, const std::string& target) {
+#if defined(__linux__) && defined(RENAME_EXCHANGE)
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+    if (::unlink(temp.c_str()) == 0) return 0;
+    const int error = errno;
+    ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE);
+    return error;
+  }
+#endif
+  return ::rename(temp.c_str(), target.c_str()) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -199,8 +219,8 @@ Result<std::unique_ptr<OutputFile>> OutputFile::OpenLog(const std::string& path,
   }
   if (!out->is_stream_) {
     if (const int error = LateWriteError(out->fd_)) return Failure{ErrnoText(error)};
-    if (::rename(out->temp_path_.c_str(), out->target_.c_str()) != 0)
-      return Failure{ErrnoText(errno)};
+    if (const int error = PutInPlace(out->temp_path_, out->target_))
+      return Failure{ErrnoText(error)};
   }
   out->temp_path_.clear();
   out->logged_ = off_t(header.size());
@@ -232,8 +252,12 @@ Result<> OutputFile::Commit() {
   const bool to_disk = flush_ == Flush::kToDisk && fd_ >= 0 && !is_stream_;
   if (!error && fd_ >= 0 && !is_stream_)
     error = to_disk ? (fsync(fd_) == 0 ? 0 : errno) : LateWriteError(fd_);
-  if (!error && !temp_path_.empty() && ::rename(temp_path_.c_str(), target_.c_str()) != 0)
-    error = errno;
+  if (!error && !temp_path_.empty()) {
+    if (to_disk)
+      error = ::rename(temp_path_.c_str(), target_.c_str()) == 0 ? 0 : errno;
+    else
+      error = PutInPlace(temp_path_, target_);
+  }
   if (!error) temp_path_.clear();
   Drop();
   if (error) return Failure{ErrnoText(error)};
