@@ -113,9 +113,12 @@ TEST(OutputReplace, TheNameHoldsTheNewOutputAloneOrTheOutputFails) {
         EXPECT_TRUE(fs::is_directory(fs::symlink_status(name))) << what;
         EXPECT_EQ(Slurp(name / "inside"), "a file of the folder") << what;
       }
-      if (fs::exists(dir / "kept")) EXPECT_EQ(Slurp(dir / "kept"), "old output") << what;
-      if (fs::exists(dir / "elsewhere"))
+      if (fs::exists(dir / "kept")) {
+        EXPECT_EQ(Slurp(dir / "kept"), "old output") << what;
+      }
+      if (fs::exists(dir / "elsewhere")) {
         EXPECT_EQ(Slurp(dir / "elsewhere"), "not to be touched") << what;
+      }
     }
   }
 }
