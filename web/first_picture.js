@@ -68,17 +68,14 @@ window.kudlenFirst = (() => {
     return true;
   }
 
-  // The title picture (title_picture.js) on the canvas, enlarged, unless the game has shown its
-  // own picture by then; picture.js keeps it as its picture until the game shows one.
-  let replaced = false;
-  function drawTitle() {
-    if (!kudlenTitle || replaced) return;
+  // The title picture (title_picture.js) on the canvas, enlarged; picture.js keeps it as its
+  // picture until the game shows one.
+  fit();
+  if (kudlenTitle) {
     const context = canvas.getContext('2d', {alpha: false});
     context.imageSmoothingEnabled = false;
     context.drawImage(kudlenTitle, 0, 0, canvas.width, canvas.height);
   }
-  fit();
-  drawTitle();
   performance.mark('kudlen-title-drawn');
   // The title waits for its key: the line under it says how to pass it.
   hint.hidden = !kudlenTitle;
@@ -116,8 +113,6 @@ window.kudlenFirst = (() => {
 
   return {
     fit,
-    // The game has shown a picture of its own: the title picture is no longer drawn.
-    replaced() { replaced = true; },
     // A key for the game from elsewhere (a button of the page) while it does not run yet.
     keep,
     // The game waits for another tab's to end: no key is kept for it meanwhile, nor is the line

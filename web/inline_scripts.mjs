@@ -1,6 +1,7 @@
 // The page's first steps put into the page as inline scripts, so that they run while the page is
-// read, each in place of its placeholder "<!-- inline NAME.js -->": the title picture in the head, the picture's fit and the keys kept for the game after the controls;
-// and its style sheet, whose request of its own held every script after it back.
+// read, each in place of its placeholder "<!-- inline NAME.js -->": the title picture in the
+// head, the picture's fit and the keys kept for the game after the controls; and its style
+// sheet, whose request of its own held every script after it back.
 // What they hold from the build: the screen's size and the fit's figure from the program's
 // constants, and the title picture (kudlen-replay's picture of it, as raw RGB: ImageMagick's
 // convert TITLE.png rgb:TITLE.rgb).

@@ -437,9 +437,7 @@ import {makeStore} from './storage.js';
       nudge = setInterval(() => {
         frame?.remove();
         frame = document.createElement('iframe');
-        frame.hidden = true;
-        frame.setAttribute('aria-hidden', 'true');
-        frame.tabIndex = -1;
+        frame.hidden = true;  // neither shown, nor focused, nor read out
         frame.src = 'icon-192.png';
         document.body.appendChild(frame);
       }, 3000);

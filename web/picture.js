@@ -9,7 +9,6 @@ export function makePicture(canvas) {
   const sourceContext = source.getContext('2d', {alpha: false});
   let context = canvas.getContext('2d', {alpha: false});
   // The title picture drawn ahead (title_picture.js) until the game shows its own.
-  let shownAny = false;
   if (kudlenTitle) sourceContext.drawImage(kudlenTitle, 0, 0);
 
   // Columns x0 .. x1 - 1 of rows y0 .. y1 - 1 of the source onto the canvas, enlarged; the whole
@@ -57,10 +56,6 @@ export function makePicture(canvas) {
     // outside the game's own tasks. `rgba` is a view of the program's memory (which never
     // grows), so it holds the latest picture when the frame comes.
     show(rgba, x0 = 0, y0 = 0, x1 = WIDTH, y1 = HEIGHT) {
-      if (!shownAny) {
-        shownAny = true;
-        kudlenFirst.replaced();
-      }
       if (waiting === null) requestAnimationFrame(showWaiting);
       waiting = rgba;
       if (x1 > x0 && y1 > y0) {
