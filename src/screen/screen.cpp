@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/processor_features.h"
 #include "screen/bitmap_font.h"
 #include "screen/line_steps.h"
 
@@ -273,11 +274,8 @@ constexpr GlyphRowMasks kGlyphRowMasks;
 
 }  // namespace
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if KUDLEN_X86_FEATURES && defined(__x86_64__)
 #define KUDLEN_WIDE_SPANS 1
-#if __has_include(<sys/platform/x86.h>)
-#include <sys/platform/x86.h>
-#endif
 namespace {
 // The long spans of the checker (the whole-screen bars) in the widest stores the processor has:
 // the fill repeats every two pixels, so every 32 or 64 bytes of a span are the same, one vector
@@ -345,20 +343,10 @@ __attribute__((target("avx512f"))) void StoreRepeatedRows64(uint8_t* to, int n, 
                                                             const uint8_t* const from[2]) {
   StoreRepeatedRows<Bytes64>(to, n, rows, from);
 }
-// The widest stores the long spans use: 64 bytes, 32, or 0 for the 16-byte loop. The C library
-// has read the processor's features before any program code runs, and says what it found
-// without asking the processor again: here every question to it (cpuid) traps to the virtual
-// machine's host, and the compiler's own reading of the features (__builtin_cpu_init) asks about
-// ten more at every start of a program.
+// The widest stores the long spans use: 64 bytes, 32, or 0 for the 16-byte loop.
 int DetectedWideSpans() {
-#if __has_include(<sys/platform/x86.h>)
-  if (CPU_FEATURE_ACTIVE(AVX512F)) return 64;
-  return CPU_FEATURE_ACTIVE(AVX2) ? 32 : 0;
-#else
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512f")) return 64;
-  return __builtin_cpu_supports("avx2") ? 32 : 0;
-#endif
+  if (ProcessorHas(Vectors::kAvx512f)) return 64;
+  return ProcessorHas(Vectors::kAvx2) ? 32 : 0;
 }
 const int kDetectedWideSpans = DetectedWideSpans();
 int wide_spans = kDetectedWideSpans;

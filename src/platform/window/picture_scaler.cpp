@@ -4,12 +4,13 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__x86_64__) || defined(__i386__)
+#include "base/processor_features.h"
+#include "screen/screen.h"
+
+#if KUDLEN_X86_FEATURES
 #include <immintrin.h>
 #define KUDLEN_SSSE3 1
 #endif
-
-#include "screen/screen.h"
 
 namespace kudlen::window {
 namespace {
@@ -148,15 +149,8 @@ int ExpandRow8(const uint8_t* from, const uint32_t* palette, int x0, int x1, uin
                                                      : ExpandRow8<false>(from, palette, x0, x1, to);
 }
 
-// Read at the program's start, before the processor's features are known unless asked for.
-const bool kProcessorHasSsse3 = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("ssse3") != 0;
-}();
-const bool kProcessorHasAvx2 = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
-}();
+const bool kProcessorHasSsse3 = ProcessorHas(Vectors::kSsse3);
+const bool kProcessorHasAvx2 = ProcessorHas(Vectors::kAvx2);
 bool has_ssse3 = kProcessorHasSsse3;  // narrowed by LimitPictureScalerVectors alone
 bool has_avx2 = kProcessorHasAvx2;
 #endif
