@@ -143,8 +143,6 @@ TEST(OneGamePerFolder, TwoFoldersSharingOnePetAreOneGame) {
   }
 }
 
-// Two first starts at the same moment on a player folder that is not there yet: one makes and
-// stocks it, the other finds it locked or stocked; neither leaves a part of a file.
 // Where letter case is kept apart (the scratch folder's file system), folders whose names differ
 // in case alone are two folders, each locked under its own name; a name with no letters, or the
 // only one of its spellings, is the folder as it is; a spelling that is not there is no folder.
@@ -170,6 +168,8 @@ TEST(OneGamePerFolder, FoldersOfOtherSpellingsAreTwoWhereCaseIsKeptApart) {
   EXPECT_EQ(taking->outcome, FolderLock::Outcome::kTaken);
 }
 
+// Two first starts at the same moment on a player folder that is not there yet: one makes and
+// stocks it, the other finds it locked or stocked; neither leaves a part of a file.
 TEST(OneGamePerFolder, TwoFirstStartsAtOnceLeaveWholeCopies) {
   GameDir built;  // the data files as the build makes them, the programs' own
   for (int round = 0; round < 10; ++round) {
